@@ -1,0 +1,47 @@
+# Corvanta: make deps | run | test | bench | screenshots
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD_RELEASE := build/release
+BUILD_DEBUG := build/debug
+
+DEB_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev \
+  libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev unzip p7zip-full \
+  xvfb xauth xdotool x11-apps sox openmpt123 xmp gzip
+
+.PHONY: all deps run test bench screenshots release debug clean
+
+all: release
+
+deps:
+	@missing=$$(for p in $(DEB_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  echo "Installing:" $$missing; \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+
+release: deps
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD_RELEASE) -j $(JOBS)
+
+debug: deps
+	cmake -S . -B $(BUILD_DEBUG) -DCMAKE_BUILD_TYPE=Debug -DCORVANTA_SANITIZE=ON >/dev/null
+	cmake --build $(BUILD_DEBUG) -j $(JOBS)
+
+run: release
+	$(BUILD_RELEASE)/corvanta
+
+test: debug
+	cd $(BUILD_DEBUG) && ctest --output-on-failure -j $(JOBS)
+	@if [ -x fuzz/run.sh ]; then fuzz/run.sh; fi
+
+bench: deps
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCORVANTA_BENCH=ON >/dev/null
+	cmake --build build/bench -j $(JOBS)
+	@if [ -x bench/run.sh ]; then bench/run.sh build/bench; fi
+
+screenshots: release
+	@if [ -x tools/screenshots.sh ]; then tools/screenshots.sh $(BUILD_RELEASE) screenshots; fi
+
+clean:
+	rm -rf build

@@ -1,0 +1,47 @@
+// The headless back end's controls: a virtual PC on a virtual clock. Used by the
+// corvanta-headless program and by the in-process tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct HeadlessOptions {
+    bool soundCard = true;
+    bool mouse = true;
+    uint32_t heapBytes = 400 * 1024;
+    double maxSeconds = 3600.0;  // virtual-time limit; past it the run stops and fails
+};
+
+// Powers the virtual PC on afresh: memory, devices, clock, files table, heap, exit
+// handler, console. Files in the current directory are not touched.
+void HeadlessReset(const HeadlessOptions& options = {});
+
+// Runs `part` as the program would run: returns the exit status when it ends the run
+// (ExitProgram, a runtime error, the time limit), or nullopt when it simply returns.
+std::optional<int> HeadlessRun(const std::function<void()>& part);
+
+// Input, applied at the current virtual time.
+bool HeadlessKey(std::string_view name);  // a character, or Enter, Escape, Tab, ShiftTab,
+                                          // Up, Down, Left, Right, PageUp, PageDown, AltQ,
+                                          // AltE, Space, KeypadPlus, KeypadMinus; false if unknown
+void HeadlessType(std::string_view text);
+void HeadlessMouse(int screenX, int screenY);  // the pointer's hot spot on that pixel
+void HeadlessButton(bool down);                // left button
+
+// Observations.
+double HeadlessSeconds();          // virtual time since power-on
+uint64_t HeadlessFrames();         // screens presented
+uint64_t HeadlessAudioSamples();   // sound-card samples produced
+std::vector<std::string> HeadlessTextScreen();  // 25 lines, UTF-8, no trailing blanks
+std::string HeadlessConsoleOutput();            // everything mirrored to standard output
+// Writes the screen as it is now: mode 13h at 320 x 200 through the DAC, text mode at
+// 640 x 400. False on an I/O error.
+bool HeadlessSaveScreen(const std::string& path);
+// The DAC entry as 6-bit values.
+void HeadlessDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
+// Speaker tones started so far: (virtual seconds, hz), 0 hz = silence.
+const std::vector<std::pair<double, uint16_t>>& HeadlessToneLog();

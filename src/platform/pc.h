@@ -1,0 +1,158 @@
+// The virtual PC: the one header the magazine includes to reach its hardware and DOS.
+//
+// The magazine is written against a DOS PC with a VGA card, a keyboard with the BIOS
+// ring buffer, an optional mouse driver, the programmable interval timer, the interrupt
+// controller, an optional Sound Blaster and the PC speaker. This header gives it exactly
+// those, modelled in src/platform/core and driven by a back end (desktop or headless)
+// chosen at link time. Nothing here exposes SDL or the host operating system.
+//
+// Failures follow DOS and the runtime library: a failed file call, an exhausted heap or
+// an arithmetic error raises a runtime error (RunError), which runs the armed exit
+// handler and ends the run. Functions named Try... report the DOS error number instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+// ---------------------------------------------------------------------------------
+// CPU services: port I/O, software interrupts, interrupt vectors, low memory.
+
+// Register block of a software interrupt call. Only AX, BX, CX and DX are passed.
+struct Registers {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+};
+inline uint8_t HighByte(uint16_t w) { return static_cast<uint8_t>(w >> 8); }
+inline uint8_t LowByte(uint16_t w) { return static_cast<uint8_t>(w & 0xFF); }
+inline uint16_t MakeWord(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
+
+// int 10h (BIOS video: AH=00h mode set; AX=1007h, 1010h, 1015h palette services) and
+// int 33h (mouse driver: functions 3, 7, 8). Other numbers and functions do nothing.
+void Interrupt(uint8_t number, Registers& regs);
+
+uint8_t PortIn(uint16_t port);
+void PortOut(uint16_t port, uint8_t value);
+
+// cli / sti. While interrupts are disabled the timer interrupt does not run; the
+// interrupt runner takes the same lock. Calls do not nest: one Enable undoes any
+// number of Disables.
+void DisableInterrupts();
+void EnableInterrupts();
+
+struct FarPointer {
+    uint16_t segment = 0;
+    uint16_t offset = 0;
+};
+inline bool operator==(FarPointer a, FarPointer b) { return a.segment == b.segment && a.offset == b.offset; }
+
+// An interrupt routine of the magazine (the timer interrupt). RoutineAddress gives the
+// far address under which it can be stored in a vector.
+using InterruptRoutine = void (*)();
+FarPointer RoutineAddress(InterruptRoutine routine);
+FarPointer GetInterruptVector(uint8_t number);  // DOS int 21h AH=35h
+void SetInterruptVector(uint8_t number, FarPointer address);  // DOS int 21h AH=25h
+
+// Conventional memory below 64 KB: the interrupt vector table, the BIOS data area
+// (0040:0000, with the keyboard ring at 0040:001E..003D, head 001A, tail 001C) and the
+// first bytes of resident drivers. Addresses outside the model read as 0 and ignore writes.
+uint8_t PeekByte(uint16_t segment, uint16_t offset);
+uint16_t PeekWord(uint16_t segment, uint16_t offset);
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
+void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+
+// ---------------------------------------------------------------------------------
+// VGA.
+
+// Segment A000h: the 64,000-byte mode 13h frame buffer, pixel (x, y) at y * 320 + x.
+// The magazine writes it directly. In text mode it keeps its bytes but is not shown.
+uint8_t* VideoMemory();
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
+
+// Ports: 3C8h DAC write index, 3C7h DAC read index, 3C9h DAC data (auto-increment after
+// each blue), 3DAh input status 1 (bit 3 vertical retrace, bit 0 display disabled; a
+// 70 Hz retrace). The current video mode (03h or 13h) as the BIOS last set it:
+uint8_t CurrentVideoMode();
+
+// ---------------------------------------------------------------------------------
+// Time.
+
+// Busy wait of that many milliseconds (CRT Delay).
+void Delay(uint32_t milliseconds);
+
+// PC speaker (CRT Sound / NoSound): PIT channel 2 and port 61h.
+void Tone(uint16_t hz);
+void Silence();
+
+// ---------------------------------------------------------------------------------
+// Keyboard (DOS / CRT semantics over the BIOS ring).
+
+bool KeyWaiting();   // a keystroke is waiting (or the second code of an extended key)
+uint8_t ReadKey();   // waits; 0 then the scan code for an extended key
+
+// ---------------------------------------------------------------------------------
+// Console: the 80 x 25 text screen, also mirrored to standard output as UTF-8.
+
+void WriteText(std::string_view cp437);
+void EndLine();
+void SetTextColour(uint8_t colour);
+
+// ---------------------------------------------------------------------------------
+// Heap with a budget.
+
+void* Allocate(uint32_t bytes);            // exhaustion: runtime error 203
+void Release(void* block, uint32_t bytes);
+uint32_t LargestFreeBlock();
+
+// ---------------------------------------------------------------------------------
+// Process: exit handler, exit, runtime errors.
+
+using ExitHandler = void (*)();
+void SetExitHandler(ExitHandler handler);
+void ClearExitHandler();
+
+// Ends the run with that exit status. While an exit handler is armed it runs first (it
+// may itself end the run with another status). Never returns.
+[[noreturn]] void ExitProgram(int code);
+
+// Raises runtime error `code` at the caller's location: the armed exit handler runs;
+// without one the platform prints its one-line report and the run ends with `code`.
+[[noreturn]] void RunError(uint16_t code, std::source_location where = std::source_location::current());
+
+// The runtime error raised last (0 = none) and its code location as segment:offset.
+uint16_t RuntimeErrorCode();
+FarPointer RuntimeErrorAddress();
+
+// ---------------------------------------------------------------------------------
+// DOS files in the current directory, with DOS error numbers
+// (2 file not found, 3 path not found, 5 access denied, 100 read error, 101 write error).
+
+struct RecordFile {
+    int handle = -1;
+    uint16_t recordSize = 1;
+};
+
+// Fatal forms: any failure raises a runtime error with the DOS error number.
+RecordFile OpenRecordFile(const char* name, uint16_t recordSize);    // existing file, read/write
+RecordFile CreateRecordFile(const char* name, uint16_t recordSize);  // create or truncate
+void SeekRecord(RecordFile& file, int32_t record);
+int32_t FileSizeInRecords(RecordFile& file);
+bool AtEndOfFile(RecordFile& file);
+void ReadRecords(RecordFile& file, void* buffer, uint16_t count);    // short read: error 100
+void WriteRecords(RecordFile& file, const void* buffer, uint16_t count);  // short write: 101
+void CloseFile(RecordFile& file);
+void DeleteFile(const char* name);
+
+// Checked forms: the DOS error number, 0 on success.
+uint16_t TryOpenRecordFile(RecordFile& file, const char* name, uint16_t recordSize);
+// Reads up to count records; returns how many whole records were read.
+uint16_t TryReadRecords(RecordFile& file, void* buffer, uint16_t count);
+
+struct TextFile {
+    int handle = -1;
+};
+TextFile CreateTextFile(const char* name);
+void WriteTextLine(TextFile& file, std::string_view cp437);  // the line, then CR LF
+void CloseTextFile(TextFile& file);

@@ -1,0 +1,6 @@
+// What a back end runs: defined by the magazine's shell.
+#pragma once
+
+void InitialiseProgram();  // every subsystem's initialisation, in order
+void Main();               // the program; ends the run through ExitProgram
+void AbandonRun();         // the host asked to stop: silence, remove the data files
