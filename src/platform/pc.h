@@ -144,6 +144,7 @@ void ReadRecords(RecordFile& file, void* buffer, uint16_t count);    // short re
 void WriteRecords(RecordFile& file, const void* buffer, uint16_t count);  // short write: 101
 void CloseFile(RecordFile& file);
 void DeleteFile(const char* name);
+uint16_t TryDeleteFile(const char* name);  // the DOS error number, 0 when deleted
 
 // Checked forms: the DOS error number, 0 on success.
 uint16_t TryOpenRecordFile(RecordFile& file, const char* name, uint16_t recordSize);

@@ -1,0 +1,1 @@
+// Nothing: keeps a library with no sources yet buildable.

@@ -1,0 +1,67 @@
+// The DOS mouse driver behind interrupt 33h, and the start-up choice of input device.
+#include "input/mouse.h"
+
+#include "platform/pc.h"
+
+bool mouseEnabled = false;
+
+bool MouseDriverPresent() {
+    FarPointer v = GetInterruptVector(0x33);
+    if (v.segment == 0 && v.offset == 0) return false;
+    return PeekByte(v.segment, v.offset) != 0xCF;
+}
+
+void MouseRead(int16_t& x, int16_t& y, bool& left, bool& middle, bool& right) {
+    Registers r;
+    r.ax = 3;
+    Interrupt(0x33, r);
+    x = static_cast<int16_t>(r.cx);
+    y = static_cast<int16_t>(r.dx);
+    left = (r.bx & 1) != 0;
+    right = (r.bx & 2) != 0;
+    middle = (r.bx & 4) != 0;
+}
+
+void MouseSetHorizontalRange(int16_t minimum, int16_t maximum) {
+    Registers r;
+    r.ax = 7;
+    r.cx = static_cast<uint16_t>(minimum);
+    r.dx = static_cast<uint16_t>(maximum);
+    Interrupt(0x33, r);
+}
+
+void MouseSetVerticalRange(int16_t minimum, int16_t maximum) {
+    Registers r;
+    r.ax = 8;
+    r.cx = static_cast<uint16_t>(minimum);
+    r.dx = static_cast<uint16_t>(maximum);
+    Interrupt(0x33, r);
+}
+
+void ChooseInputDevice() {
+    mouseEnabled = MouseDriverPresent();
+    if (mouseEnabled) {
+        MouseSetHorizontalRange(0, 1550);
+        MouseSetVerticalRange(10, 189);
+        EndLine();
+        WriteText("Use:  ");
+        WriteText("[M]ouse ");
+        WriteText("[N]one");
+        for (;;) {
+            uint8_t c = ReadKey();
+            if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+            if (c == 0) {
+                ReadKey();
+                continue;
+            }
+            if (c == 'M') break;
+            if (c == 'N') {
+                mouseEnabled = false;
+                break;
+            }
+        }
+    }
+    EndLine();
+    WriteText("Please wait...");
+    EndLine();
+}

@@ -1,0 +1,304 @@
+// DOS: record files in the current directory, the heap, the console, the exit handler
+// and runtime errors.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/core/machine.h"
+
+namespace {
+
+// DOS accepts 8.3 names of letters, digits and a few marks; anything else (a path
+// separator, a wildcard, a control character) cannot name a file in the current
+// directory.
+bool ValidDosName(const char* name) {
+    static const char* const kAllowed = "!#$%&'()-@^_`{}~";
+    size_t length = std::strlen(name);
+    if (length == 0) return false;
+    size_t dot = std::string_view(name).find('.');
+    size_t base = dot == std::string_view::npos ? length : dot;
+    if (base == 0 || base > 8) return false;
+    if (dot != std::string_view::npos && (length - dot - 1 > 3 || std::strchr(name + dot + 1, '.'))) return false;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (i == dot) continue;
+        if (c >= 128 || std::isalnum(c) || std::strchr(kAllowed, c)) continue;
+        return false;
+    }
+    return true;
+}
+
+uint16_t DosError(int err) {
+    switch (err) {
+        case ENOENT: return 2;
+        case ENOTDIR:
+        case ENAMETOOLONG: return 3;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+        case EEXIST: return 5;
+        default: return 5;
+    }
+}
+
+Machine::OpenFile* FileOf(int handle) {
+    if (handle < 0 || static_cast<size_t>(handle) >= machine.files.size()) return nullptr;
+    auto& f = machine.files[static_cast<size_t>(handle)];
+    return f.stream ? &f : nullptr;
+}
+
+int NewHandle(std::FILE* stream, const char* name) {
+    for (size_t i = 0; i < machine.files.size(); ++i) {
+        if (!machine.files[i].stream) {
+            machine.files[i] = {stream, name};
+            return static_cast<int>(i);
+        }
+    }
+    machine.files.push_back({stream, name});
+    return static_cast<int>(machine.files.size() - 1);
+}
+
+uint16_t OpenStream(int& handle, const char* name, const char* mode) {
+    if (!ValidDosName(name)) return 3;
+    std::FILE* stream = std::fopen(name, mode);
+    if (!stream) return DosError(errno);
+    handle = NewHandle(stream, name);
+    return 0;
+}
+
+[[noreturn]] void FileError(uint16_t code, std::source_location where) { RunError(code, where); }
+
+// The code location of a runtime error: a segment per source file and the line.
+FarPointer CodeLocation(const std::source_location& where) {
+    std::string_view file = where.file_name();
+    size_t slash = file.find_last_of('/');
+    if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    uint16_t segment = 0x1000;
+    for (char c : file) segment = static_cast<uint16_t>(segment * 31 + static_cast<unsigned char>(c));
+    return FarPointer{segment, static_cast<uint16_t>(where.line())};
+}
+
+void Mirror(std::string_view utf8) {
+    machine.consoleOutput += utf8;
+    if (machine.mirrorToStdout) {
+        std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+void ScrollIfNeeded() {
+    if (machine.cursorRow < 25) return;
+    std::memmove(machine.textBuffer.data(), machine.textBuffer.data() + 80, 80 * 24 * sizeof(uint16_t));
+    for (int c = 0; c < 80; ++c) machine.textBuffer[24 * 80 + c] = 0x0720;
+    machine.cursorRow = 24;
+}
+
+}  // namespace
+
+// ----- files
+
+uint16_t TryOpenRecordFile(RecordFile& file, const char* name, uint16_t recordSize) {
+    SyncClock();
+    file.recordSize = recordSize ? recordSize : 1;
+    return OpenStream(file.handle, name, "r+b");
+}
+
+RecordFile OpenRecordFile(const char* name, uint16_t recordSize) {
+    RecordFile file;
+    if (uint16_t e = TryOpenRecordFile(file, name, recordSize)) FileError(e, std::source_location::current());
+    return file;
+}
+
+RecordFile CreateRecordFile(const char* name, uint16_t recordSize) {
+    SyncClock();
+    RecordFile file;
+    file.recordSize = recordSize ? recordSize : 1;
+    if (uint16_t e = OpenStream(file.handle, name, "w+b")) FileError(e, std::source_location::current());
+    return file;
+}
+
+void SeekRecord(RecordFile& file, int32_t record) {
+    auto* f = FileOf(file.handle);
+    if (!f) FileError(103, std::source_location::current());  // file not open
+    if (record < 0 || std::fseek(f->stream, static_cast<long>(record) * file.recordSize, SEEK_SET) != 0)
+        FileError(100, std::source_location::current());
+}
+
+int32_t FileSizeInRecords(RecordFile& file) {
+    auto* f = FileOf(file.handle);
+    if (!f) FileError(103, std::source_location::current());
+    long here = std::ftell(f->stream);
+    std::fseek(f->stream, 0, SEEK_END);
+    long size = std::ftell(f->stream);
+    std::fseek(f->stream, here, SEEK_SET);
+    return static_cast<int32_t>(size / file.recordSize);
+}
+
+bool AtEndOfFile(RecordFile& file) {
+    auto* f = FileOf(file.handle);
+    if (!f) FileError(103, std::source_location::current());
+    long here = std::ftell(f->stream);
+    std::fseek(f->stream, 0, SEEK_END);
+    long size = std::ftell(f->stream);
+    std::fseek(f->stream, here, SEEK_SET);
+    return here >= size;
+}
+
+uint16_t TryReadRecords(RecordFile& file, void* buffer, uint16_t count) {
+    auto* f = FileOf(file.handle);
+    if (!f || count == 0) return 0;
+    std::fseek(f->stream, 0, SEEK_CUR);  // switching between writing and reading
+    size_t got = std::fread(buffer, file.recordSize, count, f->stream);
+    return static_cast<uint16_t>(got);
+}
+
+void ReadRecords(RecordFile& file, void* buffer, uint16_t count) {
+    if (!FileOf(file.handle)) FileError(103, std::source_location::current());
+    if (TryReadRecords(file, buffer, count) != count) FileError(100, std::source_location::current());
+}
+
+void WriteRecords(RecordFile& file, const void* buffer, uint16_t count) {
+    auto* f = FileOf(file.handle);
+    if (!f) FileError(103, std::source_location::current());
+    std::fseek(f->stream, 0, SEEK_CUR);
+    if (std::fwrite(buffer, file.recordSize, count, f->stream) != count) FileError(101, std::source_location::current());
+}
+
+void CloseFile(RecordFile& file) {
+    auto* f = FileOf(file.handle);
+    if (!f) FileError(103, std::source_location::current());
+    int rc = std::fclose(f->stream);
+    f->stream = nullptr;
+    file.handle = -1;
+    if (rc != 0) FileError(101, std::source_location::current());
+}
+
+void DeleteFile(const char* name) {
+    SyncClock();
+    if (!ValidDosName(name)) FileError(3, std::source_location::current());
+    if (std::remove(name) != 0) FileError(DosError(errno), std::source_location::current());
+}
+
+uint16_t TryDeleteFile(const char* name) {
+    if (!ValidDosName(name)) return 3;
+    return std::remove(name) == 0 ? 0 : DosError(errno);
+}
+
+TextFile CreateTextFile(const char* name) {
+    SyncClock();
+    TextFile file;
+    if (uint16_t e = OpenStream(file.handle, name, "wb")) FileError(e, std::source_location::current());
+    return file;
+}
+
+void WriteTextLine(TextFile& file, std::string_view cp437) {
+    auto* f = FileOf(file.handle);
+    if (!f) FileError(103, std::source_location::current());
+    if (std::fwrite(cp437.data(), 1, cp437.size(), f->stream) != cp437.size() || std::fwrite("\r\n", 1, 2, f->stream) != 2)
+        FileError(101, std::source_location::current());
+}
+
+void CloseTextFile(TextFile& file) {
+    RecordFile r{file.handle, 1};
+    CloseFile(r);
+    file.handle = -1;
+}
+
+// ----- heap
+
+void* Allocate(uint32_t bytes) {
+    if (bytes > LargestFreeBlock()) RunError(203);
+    void* block = std::malloc(bytes ? bytes : 1);
+    if (!block) RunError(203);
+    machine.heapUsed += bytes;
+    return block;
+}
+
+void Release(void* block, uint32_t bytes) {
+    if (!block) return;
+    std::free(block);
+    machine.heapUsed = bytes > machine.heapUsed ? 0 : machine.heapUsed - bytes;
+}
+
+uint32_t LargestFreeBlock() { return machine.heapBudget - machine.heapUsed; }
+
+// ----- console
+
+void WriteText(std::string_view cp437) {
+    SyncClock();
+    {
+        std::lock_guard lock(deviceMutex);
+        for (char ch : cp437) {
+            if (machine.cursorColumn >= 80) {
+                machine.cursorColumn = 0;
+                ++machine.cursorRow;
+                ScrollIfNeeded();
+            }
+            machine.textBuffer[static_cast<size_t>(machine.cursorRow * 80 + machine.cursorColumn)] =
+                static_cast<uint16_t>(static_cast<uint8_t>(ch) | machine.textAttribute << 8);
+            ++machine.cursorColumn;
+        }
+        machine.screenChanged = true;
+    }
+    Mirror(Cp437ToUtf8(cp437));
+}
+
+void EndLine() {
+    {
+        std::lock_guard lock(deviceMutex);
+        machine.cursorColumn = 0;
+        ++machine.cursorRow;
+        ScrollIfNeeded();
+        machine.screenChanged = true;
+    }
+    Mirror("\n");
+}
+
+void SetTextColour(uint8_t colour) { machine.textAttribute = static_cast<uint8_t>((machine.textAttribute & 0xF0) | (colour & 0x0F)); }
+
+std::vector<std::string> TextScreenLines() {
+    std::vector<std::string> lines;
+    for (int r = 0; r < 25; ++r) {
+        std::string cp;
+        for (int c = 0; c < 80; ++c) cp += static_cast<char>(machine.textBuffer[static_cast<size_t>(r * 80 + c)] & 0xFF);
+        while (!cp.empty() && (cp.back() == ' ' || cp.back() == '\0')) cp.pop_back();
+        lines.push_back(Cp437ToUtf8(cp));
+    }
+    return lines;
+}
+
+// ----- process
+
+void SetExitHandler(ExitHandler handler) { machine.exitHandler = handler; }
+void ClearExitHandler() { machine.exitHandler = nullptr; }
+
+void ExitProgram(int code) {
+    if (ExitHandler handler = machine.exitHandler) {
+        machine.exitHandler = nullptr;  // an exit routine runs at most once
+        handler();
+    }
+    throw ProgramExit{code};
+}
+
+void RunError(uint16_t code, std::source_location where) {
+    machine.runtimeError = code;
+    machine.runtimeErrorAddress = CodeLocation(where);
+    if (ExitHandler handler = machine.exitHandler) {
+        machine.exitHandler = nullptr;
+        handler();
+    }
+    // No handler took over: the runtime's own one-line report.
+    char report[64];
+    std::snprintf(report, sizeof report, "Runtime error %u at %04X:%04X.", code, machine.runtimeErrorAddress.segment,
+                  machine.runtimeErrorAddress.offset);
+    if (machine.cursorColumn != 0) EndLine();
+    WriteText(report);
+    EndLine();
+    throw ProgramExit{code > 255 ? 255 : code};
+}
+
+uint16_t RuntimeErrorCode() { return machine.runtimeError; }
+FarPointer RuntimeErrorAddress() { return machine.runtimeErrorAddress; }

@@ -1,0 +1,184 @@
+// The virtual PC's state and the interface between its device models and a back end.
+// Included by src/platform only.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+
+// Machine time is counted in ticks of the 1,193,180 Hz timer clock.
+constexpr int64_t kTimerClock = 1193180;
+constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+constexpr int kRetraceHz = 70;
+constexpr int64_t kRetraceTicks = 76;  // the retrace pulse: about two scan lines (64 us)
+constexpr int64_t kPortTicks = 1;      // one ISA bus access
+constexpr int kIdlePollsPerFrame = 8;  // idle polls in one frame before a poll waits
+
+inline int64_t MillisecondsToTicks(uint64_t ms) { return static_cast<int64_t>((ms * kTimerClock + 500) / 1000); }
+inline double TicksToSeconds(int64_t t) { return static_cast<double>(t) / kTimerClock; }
+inline int64_t RetraceStart(int64_t frame) { return frame * kTimerClock / kRetraceHz; }
+inline int64_t FrameAt(int64_t t) {
+    int64_t k = t * kRetraceHz / kTimerClock;
+    while (RetraceStart(k + 1) <= t) ++k;
+    while (k > 0 && RetraceStart(k) > t) --k;
+    return k;
+}
+
+// The end of a run, carried up to the back end's main.
+struct ProgramExit {
+    int status;
+};
+// The host asked the run to stop (window closed, Ctrl+C, SIGTERM) or a limit was hit.
+struct HostStop {
+    int status;
+    std::string reason;
+};
+
+struct KeyStroke {
+    uint8_t character;
+    uint8_t scan;
+};
+
+struct SoundBlasterState {
+    bool present = false;
+    bool resetHigh = false;
+    std::deque<uint8_t> dataOut;  // bytes the DSP has for base+0Ah
+    uint8_t pendingCommand = 0;   // a command waiting for its data byte
+    bool speakerOn = false;
+    uint8_t dacLevel = 128;
+    uint64_t samples = 0;
+};
+
+struct Machine {
+    // Clock.
+    int64_t now = 0;          // machine time in timer ticks
+    int64_t lastFrame = 0;    // retrace whose start was handled last
+    int idlePolls = 0;        // idle polls within the current frame
+    int64_t idlePollFrame = -1;
+    bool wallClock = false;   // the desktop: time never runs behind the wall clock
+
+    // Memory below 64 KB: vectors, BIOS data area, driver stubs.
+    std::array<uint8_t, 0x10000> low{};
+    std::vector<void (*)()> routines;  // magazine interrupt routines by address
+
+    // VGA.
+    std::array<uint8_t, kScreenBytes> vram{};
+    std::array<uint8_t, 768> dac{};
+    uint8_t dacWriteIndex = 0, dacReadIndex = 0, dacWriteComponent = 0, dacReadComponent = 0;
+    std::array<uint8_t, 16> attributePalette{};
+    uint8_t videoMode = 3;
+    bool statusPolledOutsideRetrace = false;  // the last read of 3DAh found no retrace
+    std::array<uint16_t, 80 * 25> textBuffer{};  // character | attribute << 8
+    int cursorRow = 0, cursorColumn = 0;
+    uint8_t textAttribute = 7;
+    bool screenChanged = true;
+    uint64_t frames = 0;
+
+    // Keyboard.
+    uint8_t pendingScan = 0;
+    bool hasPendingScan = false;
+    std::deque<KeyStroke> hostKeys;  // typed keys waiting for room in the BIOS ring
+
+    // Mouse driver.
+    bool mousePresent = true;
+    int mouseX = 320, mouseY = 100;
+    int mouseMinX = 0, mouseMaxX = 639, mouseMinY = 0, mouseMaxY = 199;
+    uint16_t mouseButtons = 0;
+    int lastReadX = -1, lastReadY = -1;
+    uint16_t lastReadButtons = 0xFFFF;
+
+    // Timer, interrupt controller, speaker.
+    uint8_t picMask = 0xB8;
+    bool interruptsEnabled = true;
+    uint32_t pitDivisor[3] = {65536, 65536, 65536};
+    uint8_t pitMode[3] = {3, 3, 3};
+    uint8_t pitAccess[3] = {3, 3, 3};    // 1 low, 2 high, 3 low then high
+    bool pitHighNext[3] = {false, false, false};
+    uint16_t pitLatchLow[3] = {0, 0, 0};
+    uint8_t port61 = 0;
+    int64_t nextTimerInterrupt = kNever;
+    std::vector<std::pair<double, uint16_t>> toneLog;
+
+    SoundBlasterState blaster;
+
+    // DOS.
+    struct OpenFile {
+        std::FILE* stream = nullptr;
+        std::string name;
+    };
+    std::vector<OpenFile> files;
+    uint32_t heapBudget = 400 * 1024;
+    uint32_t heapUsed = 0;
+    ExitHandler exitHandler = nullptr;
+    uint16_t runtimeError = 0;
+    FarPointer runtimeErrorAddress{};
+    std::string consoleOutput;  // UTF-8, as mirrored to standard output
+    bool mirrorToStdout = true;
+
+    // Limits.
+    int64_t maxTicks = kNever;
+};
+
+extern Machine machine;
+// True on the thread that is running an interrupt routine.
+extern thread_local bool insideInterrupt;
+// Guards device state shared with the audio thread of a back end.
+extern std::recursive_mutex deviceMutex;
+// Taken by DisableInterrupts in the foreground and by a back end's interrupt runner.
+extern std::mutex interruptMutex;
+// Set by a back end from any thread (signal, window close): the foreground stops at its
+// next platform call.
+extern std::atomic<bool> hostStopRequested;
+
+// Power-on state of every device; `soundCard` and `mouse` say what is fitted.
+void PowerOn(bool soundCard, bool mouse, uint32_t heapBytes);
+
+// Time. Charges `ticks` of work to the clock; waits until machine time `t`, presenting
+// retraces, running due timer interrupts and taking host input on the way.
+void ChargeTicks(int64_t ticks);
+void WaitUntil(int64_t t);
+void SyncClock();                  // catch up with the wall clock and the host's input
+void CountIdlePoll(bool idle);     // a poll that found nothing new may wait one frame
+
+// Timer interrupts: the number due by machine time t (headless), or run for audio.
+void RunTimerInterrupt();          // one interrupt 08h as the PIC would deliver it
+bool TimerInterruptInstalled();    // vector 08h holds a magazine routine and IRQ 0 is open
+int64_t TimerInterruptPeriod();    // ticks between interrupts
+
+// Keyboard entry as the BIOS keyboard interrupt does it.
+void TypeKeyStroke(KeyStroke key);
+void FeedHostKeys();               // move typed keys into the ring while it has room
+std::vector<KeyStroke> KeysInRing();
+bool KeyStrokeByName(std::string_view name, KeyStroke& key);
+bool KeyStrokeForCharacter(char c, KeyStroke& key);
+
+// Mouse: the host pointer's hot spot on screen pixel (x, y).
+void SetMouseScreenPosition(int x, int y);
+void SetMouseButton(bool down);
+
+// Rendering: the current screen as RGB (mode 13h at 320 x 200 through the DAC, the text
+// mode at 640 x 400). Returns width and height.
+void RenderScreen(std::vector<uint8_t>& rgb, int& width, int& height);
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height);
+std::vector<std::string> TextScreenLines();  // UTF-8, trailing blanks removed
+std::string Cp437ToUtf8(std::string_view cp437);
+const char* Cp437Utf8(uint8_t c);
+
+// Audio: the speaker's square wave for the current state: 0 when off, else its frequency.
+double SpeakerFrequency();
+
+// Back end hooks, defined once by each back end.
+int64_t BackendWallTicks();          // wall time in ticks; only called when wallClock
+void BackendRetrace();               // a retrace started: present if changed, poll input
+void BackendSleepUntil(int64_t t);   // wallClock back ends: sleep until wall time t
+int64_t BackendNextInput();          // machine time of the next scripted input, or kNever
+void BackendTakeInput();             // apply host input that is due at machine.now
+void BackendTimerInterruptsDue();    // headless: run the interrupts due by machine.now

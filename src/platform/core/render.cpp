@@ -1,0 +1,104 @@
+// The screen as a picture: mode 13h through the DAC, the text mode through the
+// attribute palette and the DAC with the built-in 8 x 16 font; PNG files.
+#include <png.h>
+
+#include <cstdio>
+
+#include "platform/core/machine.h"
+#include "platform/core/text_font.h"
+
+namespace {
+
+const char* const kCp437High[128] = {
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " ",
+};
+const char* const kCp437Low[32] = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+};
+
+uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+
+}  // namespace
+
+const char* Cp437Utf8(uint8_t c) {
+    static char ascii[128][2];
+    if (c >= 128) return kCp437High[c - 128];
+    if (c < 32) return kCp437Low[c];
+    if (c == 127) return "⌂";
+    ascii[c][0] = static_cast<char>(c);
+    ascii[c][1] = 0;
+    return ascii[c];
+}
+
+std::string Cp437ToUtf8(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (char ch : cp437) out += Cp437Utf8(static_cast<uint8_t>(ch));
+    return out;
+}
+
+void RenderScreen(std::vector<uint8_t>& rgb, int& width, int& height) {
+    std::lock_guard lock(deviceMutex);
+    const auto& dac = machine.dac;
+    if (machine.videoMode == 0x13) {
+        width = kScreenWidth;
+        height = kScreenHeight;
+        rgb.resize(static_cast<size_t>(width * height * 3));
+        for (int i = 0; i < kScreenBytes; ++i) {
+            const uint8_t* c = &dac[machine.vram[static_cast<size_t>(i)] * 3u];
+            rgb[static_cast<size_t>(i) * 3] = Expand6(c[0]);
+            rgb[static_cast<size_t>(i) * 3 + 1] = Expand6(c[1]);
+            rgb[static_cast<size_t>(i) * 3 + 2] = Expand6(c[2]);
+        }
+        return;
+    }
+    width = 640;
+    height = 400;
+    rgb.assign(static_cast<size_t>(width * height * 3), 0);
+    for (int row = 0; row < 25; ++row) {
+        for (int col = 0; col < 80; ++col) {
+            uint16_t cell = machine.textBuffer[static_cast<size_t>(row * 80 + col)];
+            uint8_t ch = cell & 0xFF, attr = static_cast<uint8_t>(cell >> 8);
+            const uint8_t* fg = &dac[machine.attributePalette[attr & 0x0F] * 3u];
+            const uint8_t* bg = &dac[machine.attributePalette[(attr >> 4) & 0x07] * 3u];
+            for (int y = 0; y < 16; ++y) {
+                uint8_t bits = TextFont8x16[ch][y];
+                for (int x = 0; x < 8; ++x) {
+                    const uint8_t* c = (bits & (0x80 >> x)) ? fg : bg;
+                    size_t p = (static_cast<size_t>(row * 16 + y) * 640 + static_cast<size_t>(col * 8 + x)) * 3;
+                    rgb[p] = Expand6(c[0]);
+                    rgb[p + 1] = Expand6(c[1]);
+                    rgb[p + 2] = Expand6(c[2]);
+                }
+            }
+        }
+    }
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {
+    std::FILE* fp = std::fopen(path.c_str(), "wb");
+    if (!fp) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, fp);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y)
+            png_write_row(png, const_cast<png_bytep>(rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3));
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(fp) == 0 && ok;
+}

@@ -1,0 +1,173 @@
+// The headless back end: the virtual PC on a virtual clock, with scripted input, screen
+// captures, an audio capture and a report.
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/audio.h"
+#include "platform/core/machine.h"
+#include "platform/headless/headless_script.h"
+
+namespace {
+
+struct HeadlessState {
+    HeadlessOptions options;
+    std::vector<ScriptEvent> script;
+    size_t nextEvent = 0;
+    std::string captureDir = ".";
+    std::array<uint8_t, kScreenBytes> presented{};
+    // Audio capture.
+    bool captureAudio = false;
+    AudioSynth synth;
+    int64_t renderedSamples = 0;  // output samples rendered so far
+    std::vector<int16_t> wav;
+    std::vector<std::string> shotErrors;
+};
+
+HeadlessState state;
+
+constexpr double kWavRate = 22050.0;
+
+void RenderAudioTo(int64_t t) {
+    if (!state.captureAudio) return;
+    int64_t target = static_cast<int64_t>(static_cast<double>(t) * kWavRate / kTimerClock);
+    double hz = SpeakerFrequency();
+    while (state.renderedSamples < target) {
+        float v = SynthSample(state.synth, machine.blaster.dacLevel, machine.blaster.speakerOn, hz);
+        state.wav.push_back(static_cast<int16_t>(v * 32000.0f));
+        ++state.renderedSamples;
+    }
+}
+
+void ApplyEvent(const ScriptEvent& e) {
+    switch (e.kind) {
+        case ScriptEvent::Key: TypeKeyStroke(e.key); break;
+        case ScriptEvent::Mouse: SetMouseScreenPosition(e.x, e.y); break;
+        case ScriptEvent::Press: SetMouseButton(true); break;
+        case ScriptEvent::Release: SetMouseButton(false); break;
+        case ScriptEvent::Shot: {
+            std::string path = state.captureDir + "/" + e.text;
+            if (!HeadlessSaveScreen(path)) state.shotErrors.push_back(path);
+            break;
+        }
+        case ScriptEvent::Remove: std::remove(e.text.c_str()); break;
+    }
+}
+
+}  // namespace
+
+// ----- back end hooks
+
+int64_t BackendWallTicks() { return machine.now; }
+void BackendSleepUntil(int64_t) {}
+
+void BackendRetrace() {
+    if (machine.screenChanged || std::memcmp(state.presented.data(), machine.vram.data(), kScreenBytes) != 0) {
+        std::memcpy(state.presented.data(), machine.vram.data(), kScreenBytes);
+        machine.screenChanged = false;
+        ++machine.frames;
+    }
+}
+
+int64_t BackendNextInput() {
+    return state.nextEvent < state.script.size() ? state.script[state.nextEvent].at : kNever;
+}
+
+void BackendTakeInput() {
+    while (state.nextEvent < state.script.size() && state.script[state.nextEvent].at <= machine.now)
+        ApplyEvent(state.script[state.nextEvent++]);
+}
+
+void BackendTimerInterruptsDue() {
+    while (machine.nextTimerInterrupt <= machine.now) {
+        int64_t at = machine.nextTimerInterrupt;
+        RenderAudioTo(at);
+        machine.nextTimerInterrupt = at + TimerInterruptPeriod();
+        if (machine.interruptsEnabled) {
+            int64_t saved = machine.now;
+            machine.now = at;
+            RunTimerInterrupt();
+            machine.now = saved;
+        }
+        if (!TimerInterruptInstalled()) machine.nextTimerInterrupt = kNever;
+    }
+    RenderAudioTo(machine.now);
+}
+
+// ----- controls
+
+void HeadlessReset(const HeadlessOptions& options) {
+    PowerOn(options.soundCard, options.mouse, options.heapBytes);
+    machine.maxTicks = static_cast<int64_t>(options.maxSeconds * kTimerClock);
+    machine.mirrorToStdout = false;
+    auto capture = state.captureAudio;
+    auto dir = state.captureDir;
+    state = HeadlessState{};
+    state.options = options;
+    state.captureAudio = capture;
+    state.captureDir = dir;
+    state.synth.rate = kWavRate;
+}
+
+void HeadlessSetScript(std::vector<ScriptEvent> events) {
+    state.script = std::move(events);
+    state.nextEvent = 0;
+}
+void HeadlessSetCaptureDir(const std::string& dir) { state.captureDir = dir; }
+void HeadlessCaptureAudio(bool on) { state.captureAudio = on; }
+void HeadlessMirrorConsole(bool on) { machine.mirrorToStdout = on; }
+const std::vector<int16_t>& HeadlessWav() { return state.wav; }
+const std::vector<std::string>& HeadlessShotErrors() { return state.shotErrors; }
+
+std::optional<int> HeadlessRun(const std::function<void()>& part) {
+    try {
+        part();
+    } catch (const ProgramExit& e) {
+        return e.status;
+    } catch (const HostStop& s) {
+        return s.status;
+    }
+    return std::nullopt;
+}
+
+bool HeadlessKey(std::string_view name) {
+    KeyStroke k;
+    if (!KeyStrokeByName(name, k)) return false;
+    TypeKeyStroke(k);
+    return true;
+}
+
+void HeadlessType(std::string_view text) {
+    for (char c : text) {
+        KeyStroke k;
+        if (KeyStrokeForCharacter(c, k)) TypeKeyStroke(k);
+    }
+}
+
+void HeadlessMouse(int screenX, int screenY) { SetMouseScreenPosition(screenX, screenY); }
+void HeadlessButton(bool down) { SetMouseButton(down); }
+
+double HeadlessSeconds() { return TicksToSeconds(machine.now); }
+uint64_t HeadlessFrames() { return machine.frames; }
+uint64_t HeadlessAudioSamples() { return machine.blaster.samples; }
+std::vector<std::string> HeadlessTextScreen() { return TextScreenLines(); }
+std::string HeadlessConsoleOutput() { return machine.consoleOutput; }
+
+bool HeadlessSaveScreen(const std::string& path) {
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    RenderScreen(rgb, w, h);
+    std::string file = path;
+    if (file.find('.', file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/')) == std::string::npos)
+        file += ".png";
+    return WritePng(file, rgb, w, h);
+}
+
+void HeadlessDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
+    red = machine.dac[index * 3u];
+    green = machine.dac[index * 3u + 1];
+    blue = machine.dac[index * 3u + 2];
+}
+
+const std::vector<std::pair<double, uint16_t>>& HeadlessToneLog() { return machine.toneLog; }

@@ -1,0 +1,96 @@
+#include "platform/headless/headless_script.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+bool ParseNumber(const std::string& word, double& value) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(value);
+}
+
+bool ParseCoordinate(const std::string& word, int limit, int& value) {
+    double v;
+    if (!ParseNumber(word, v) || v != std::floor(v) || v < 0 || v >= limit) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+// A file name in the current directory: no path, nothing hidden.
+bool PlainFileName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name != "." && name != "..";
+}
+
+}  // namespace
+
+bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error) {
+    std::istringstream in(text);
+    std::string raw;
+    int lineNumber = 0;
+    int64_t at = 0;
+    const int64_t frame = kTimerClock / kRetraceHz + 1;
+    auto fail = [&](const std::string& why) {
+        error = "script line " + std::to_string(lineNumber) + ": " + why + ": \"" + raw + "\"";
+        return false;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNumber;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        size_t start = raw.find_first_not_of(" \t");
+        if (start == std::string::npos || raw[start] == '#') continue;
+        std::string line = raw.substr(start);
+        std::string command = line.substr(0, line.find_first_of(" \t"));
+        std::string rest = line.size() > command.size() ? line.substr(command.size() + 1) : "";
+        std::istringstream words(rest);
+        std::vector<std::string> args;
+        for (std::string w; words >> w;) args.push_back(w);
+        ScriptEvent e;
+        e.at = at;
+        e.line = lineNumber;
+        if (command == "wait") {
+            double s;
+            if (args.size() != 1 || !ParseNumber(args[0], s) || s < 0) return fail("wait takes a number of seconds");
+            at += static_cast<int64_t>(std::llround(s * kTimerClock));
+        } else if (command == "key") {
+            if (args.size() != 1 || !KeyStrokeByName(args[0], e.key)) return fail("unknown key");
+            e.kind = ScriptEvent::Key;
+            events.push_back(e);
+        } else if (command == "type") {
+            if (rest.empty()) return fail("type takes a text");
+            for (char c : rest) {
+                if (!KeyStrokeForCharacter(c, e.key)) return fail(std::string("no key types '") + c + "'");
+                e.kind = ScriptEvent::Key;
+                events.push_back(e);
+            }
+        } else if (command == "mouse" || command == "click") {
+            if (args.size() != 2 || !ParseCoordinate(args[0], kScreenWidth, e.x) || !ParseCoordinate(args[1], kScreenHeight, e.y))
+                return fail(command + " takes a screen position X Y (0..319, 0..199)");
+            e.kind = ScriptEvent::Mouse;
+            events.push_back(e);
+            if (command == "click") {
+                e.kind = ScriptEvent::Press;
+                events.push_back(e);
+                at += frame;
+                e.at = at;
+                e.kind = ScriptEvent::Release;
+                events.push_back(e);
+            }
+        } else if (command == "press" || command == "release") {
+            if (!args.empty()) return fail(command + " takes nothing");
+            e.kind = command == "press" ? ScriptEvent::Press : ScriptEvent::Release;
+            events.push_back(e);
+        } else if (command == "shot" || command == "remove") {
+            if (args.size() != 1 || !PlainFileName(args[0])) return fail(command + " takes a file name without a path");
+            e.kind = command == "shot" ? ScriptEvent::Shot : ScriptEvent::Remove;
+            e.text = args[0];
+            events.push_back(e);
+        } else {
+            return fail("unknown command '" + command + "'");
+        }
+    }
+    return true;
+}

@@ -1,0 +1,170 @@
+// The program's spine: initialisation, start-up, shutdown, the fatal-error screen.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "display/palette.h"
+#include "input/mouse.h"
+#include "platform/pc.h"
+#include "platform/program.h"
+#include "resources/resources.h"
+#include "shell/backdrop.h"
+#include "shell/menu.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "sound/sound_driver.h"
+
+#if __has_include("text/text.h")
+#include "text/text.h"
+#define CORVANTA_HAVE_TEXT 1
+#endif
+#if __has_include("resources/picture_screens.h")
+#include "resources/picture_screens.h"
+#define CORVANTA_HAVE_PICTURE_SCREENS 1
+#endif
+#if __has_include("display/sprites.h")
+#include "display/sprites.h"
+#define CORVANTA_HAVE_SPRITES 1
+#endif
+#if __has_include("input/pointer.h")
+#include "input/pointer.h"
+#define CORVANTA_HAVE_POINTER 1
+#endif
+#if __has_include("content/release_lists.h")
+#include "content/release_lists.h"
+#define CORVANTA_HAVE_RELEASE_LISTS 1
+#endif
+#if __has_include("shell/menus.h")
+#include "shell/menus.h"
+#define CORVANTA_HAVE_MENUS 1
+#endif
+
+const char ExitKeystrokes[] = "\xFA\xFA" "K" "\xFA" "E" "\xFA" "B" "\xFA\xFA";
+
+namespace {
+
+const char* const kDataFiles[] = {"keb.snd", "kebissue.idx", "kebissue.txt"};
+
+void MusicFadeHook() {
+    if (soundPort != 0 && masterVolume > 0) masterVolume = static_cast<uint16_t>(masterVolume - 1);
+}
+
+void ClearPointerSaveUnder() {
+#ifdef CORVANTA_HAVE_POINTER
+    std::fill(std::begin(pointerSaveUnder), std::end(pointerSaveUnder), uint8_t{0});
+#endif
+}
+
+}  // namespace
+
+void DeleteDataFiles() {
+    for (const char* name : kDataFiles) DeleteFile(name);
+}
+
+void StuffKeyboard(std::string_view text) {
+    size_t length = std::min<size_t>(text.size(), 15);
+    DisableInterrupts();
+    PokeWord(0x40, 0x1A, 0x1E);
+    PokeWord(0x40, 0x1C, static_cast<uint16_t>(0x1E + 2 * length));
+    for (size_t i = 0; i < length; ++i)
+        PokeWord(0x40, static_cast<uint16_t>(0x1E + 2 * i), static_cast<uint8_t>(text[i]));
+    EnableInterrupts();
+}
+
+void ShowFatalError() {
+    ClearExitHandler();
+    SetVideoMode(0x03);
+    WriteText("Our apologies, an error has occured.  Please contact a KEB member with the");
+    EndLine();
+    WriteText("following information: ");
+    EndLine();
+    EndLine();
+    FarPointer where = RuntimeErrorAddress();
+    WriteText("  Runtime Error " + std::to_string(RuntimeErrorCode()) + " at " + std::to_string(where.segment) + ":" +
+              std::to_string(where.offset));
+    EndLine();
+    EndLine();
+    WriteText("Please also include a brief description of what the magazine was doing when");
+    EndLine();
+    WriteText("the error occured.");
+    EndLine();
+    EndLine();
+    // The run failed: its exit status is the error code, not success.
+    ExitProgram(std::min<int>(RuntimeErrorCode(), 255));
+}
+
+void InitialiseProgram() {
+    WriteDataFiles();
+#ifdef CORVANTA_HAVE_TEXT
+    BuildFontTable();
+    InitText();
+#endif
+#ifdef CORVANTA_HAVE_MENUS
+    InitMenus();
+#endif
+#ifdef CORVANTA_HAVE_SPRITES
+    for (int b = 1; b <= 3; ++b) drawnBallX[b] = drawnBallY[b] = -1;
+#endif
+    InitSoundDriver();
+}
+
+void Main() {
+    SetExitHandler(ShowFatalError);
+#ifdef CORVANTA_HAVE_RELEASE_LISTS
+    BuildReleaseLists(settings.sortType);
+#endif
+    ClearPointerSaveUnder();
+    EndLine();
+    SetTextColour(15);
+    soundPort = DetectSoundBlaster();
+    WriteText(soundPort != 0 ? "Soundblaster detected." : "Soundblaster not detected.");
+    EndLine();
+    WriteText(MouseDriverPresent() ? "Mouse detected." : "Mouse not detected.");
+    EndLine();
+    ChooseInputDevice();
+    FadeTextPalette();
+    if (soundPort != 0) {
+        masterVolume = 255;
+        if (StartModule("keb.snd", soundPort, 4700) == 1) {
+            WriteText("keb.snd not found!");
+            EndLine();
+            ClearExitHandler();
+            ExitProgram(1);
+        }
+    }
+    SetVideoMode(0x13);
+#ifdef CORVANTA_HAVE_PICTURE_SCREENS
+    ShowStartupScreen();
+#endif
+    BlackOutAllColours();
+    CopyMenuBackdrop();
+    SetUpUiPalette();
+#ifdef CORVANTA_HAVE_TEXT
+    styledTextMode = 3;
+#endif
+    MenuLoop();
+
+    DrawBackdrop(0, 1);
+    FadeOutMenuColours(MusicFadeHook);
+    SetVideoMode(0x03);
+    SetTextColour(15);
+    WriteText("A \xFA Brimwork \xFA Release");
+    EndLine();
+    EndLine();
+    WriteText("Corvanta  Issue# 2 '93");
+    EndLine();
+    WriteText("February 7th, 1993");
+    EndLine();
+    if (soundPort != 0) StopModule();
+    DeleteDataFiles();
+    StuffKeyboard(ExitKeystrokes);
+    ClearExitHandler();
+    ExitProgram(0);
+}
+
+void AbandonRun() {
+    ClearExitHandler();
+    if (soundPort != 0) StopModule();
+    Silence();
+    for (const char* name : kDataFiles) TryDeleteFile(name);
+}

@@ -1,0 +1,11 @@
+// The spine's operations that other parts and the tests use.
+#pragma once
+
+#include <string_view>
+
+extern const char ExitKeystrokes[];  // "··K·E·B··"
+
+void ShowFatalError();
+void DeleteDataFiles();
+// Makes the BIOS believe these keys (at most 15) were typed.
+void StuffKeyboard(std::string_view text);

@@ -1,0 +1,128 @@
+// The virtual PC's own behaviour where a fault would hide: the DAC's auto-increment,
+// DOS ReadKey, record-file error numbers and the script parser.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_script.h"
+#include "platform/pc.h"
+#include "test_support.h"
+
+TEST(VirtualPc, DacWritesAutoIncrementAcrossEntries) {
+    HeadlessReset();
+    PortOut(0x3C8, 254);
+    for (uint8_t v : {1, 2, 3, 4, 5, 6}) PortOut(0x3C9, v);
+    uint8_t r, g, b;
+    HeadlessDac(254, r, g, b);
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{1, 2, 3}));
+    HeadlessDac(255, r, g, b);
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{4, 5, 6}));
+    PortOut(0x3C7, 255);
+    EXPECT_EQ(PortIn(0x3C9), 4);
+    EXPECT_EQ(PortIn(0x3C9), 5);
+    EXPECT_EQ(PortIn(0x3C9), 6);
+}
+
+TEST(VirtualPc, ReadKeyGivesZeroThenTheScanCodeOfAnExtendedKey) {
+    HeadlessReset();
+    ASSERT_TRUE(HeadlessKey("Up"));
+    ASSERT_TRUE(HeadlessKey("q"));
+    EXPECT_TRUE(KeyWaiting());
+    EXPECT_EQ(ReadKey(), 0);
+    EXPECT_TRUE(KeyWaiting());  // the scan code is still to come
+    EXPECT_EQ(ReadKey(), 72);
+    EXPECT_EQ(ReadKey(), 'q');
+    EXPECT_FALSE(KeyWaiting());
+}
+
+TEST(VirtualPc, TheBiosRingHoldsFifteenKeysAndTheRestWait) {
+    HeadlessReset();
+    for (int i = 0; i < 20; ++i) HeadlessKey("a");
+    EXPECT_EQ(PeekWord(0x40, 0x1A), 0x1E);
+    EXPECT_EQ(PeekWord(0x40, 0x1C), 0x1E + 2 * 15);
+    int read = 0;
+    while (KeyWaiting() && read < 30) {
+        ReadKey();
+        ++read;
+    }
+    EXPECT_EQ(read, 20);
+}
+
+TEST(VirtualPc, RecordFilesReportDosErrorNumbers) {
+    TempDirectory dir;
+    HeadlessReset();
+    RecordFile f;
+    EXPECT_EQ(TryOpenRecordFile(f, "missing.dat", 1), 2);
+    EXPECT_EQ(TryOpenRecordFile(f, "../up.dat", 1), 3);  // not a name in this directory
+    EXPECT_EQ(HeadlessRun([] { OpenRecordFile("missing.dat", 1); }), 2);
+    EXPECT_EQ(RuntimeErrorCode(), 2);
+    EXPECT_EQ(HeadlessRun([] { DeleteFile("missing.dat"); }), 2);
+
+    // A short read is error 100; a read past the end of a record file too.
+    EXPECT_EQ(HeadlessRun([] {
+                  RecordFile w = CreateRecordFile("rec.dat", 60);
+                  uint8_t line[60] = {};
+                  WriteRecords(w, line, 1);
+                  CloseFile(w);
+                  RecordFile r = OpenRecordFile("rec.dat", 60);
+                  EXPECT_EQ(FileSizeInRecords(r), 1);
+                  uint8_t two[120];
+                  ReadRecords(r, two, 2);
+              }),
+              100);
+    std::filesystem::permissions("rec.dat", std::filesystem::perms::owner_read);
+    if (geteuid() != 0) {
+        EXPECT_EQ(TryOpenRecordFile(f, "rec.dat", 1), 5);
+    }
+}
+
+TEST(VirtualPc, TheHeapKeepsItsBudget) {
+    HeadlessOptions o;
+    o.heapBytes = 1000;
+    HeadlessReset(o);
+    void* a = Allocate(600);
+    EXPECT_EQ(LargestFreeBlock(), 400u);
+    EXPECT_EQ(HeadlessRun([] { Allocate(401); }), 203);
+    Release(a, 600);
+    EXPECT_EQ(LargestFreeBlock(), 1000u);
+}
+
+TEST(VirtualPc, RetraceWaitsFollowSeventyHertz) {
+    HeadlessReset();
+    double start = HeadlessSeconds();
+    for (int i = 0; i < 70; ++i) {
+        while (PortIn(0x3DA) & 8) {
+        }
+        while (!(PortIn(0x3DA) & 8)) {
+        }
+    }
+    EXPECT_NEAR(HeadlessSeconds() - start, 1.0, 0.02);
+    start = HeadlessSeconds();
+    Delay(500);
+    EXPECT_NEAR(HeadlessSeconds() - start, 0.5, 0.001);
+}
+
+TEST(VirtualPc, ScriptErrorsNameTheLine) {
+    struct Case {
+        const char* script;
+        const char* error;  // empty: valid
+    };
+    const Case cases[] = {
+        {"# comment\n\nwait 1.5\nkey Enter\ntype n\nclick 10 190\nshot start\n", ""},
+        {"wait 1\nkey NoSuchKey\n", "script line 2: unknown key"},
+        {"wait soon\n", "script line 1: wait takes a number of seconds"},
+        {"mouse 320 10\n", "script line 1: mouse takes a screen position"},
+        {"remove ../keb.snd\n", "script line 1: remove takes a file name without a path"},
+        {"\n\n\njump\n", "script line 4: unknown command 'jump'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptEvent> events;
+        std::string error;
+        bool ok = ParseScript(c.script, events, error);
+        EXPECT_EQ(ok, std::string(c.error).empty()) << c.script;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
