@@ -45,10 +45,6 @@ namespace {
 
 const char* const kDataFiles[] = {"keb.snd", "kebissue.idx", "kebissue.txt"};
 
-void MusicFadeHook() {
-    if (soundPort != 0 && masterVolume > 0) masterVolume = static_cast<uint16_t>(masterVolume - 1);
-}
-
 void ClearPointerSaveUnder() {
 #ifdef CORVANTA_HAVE_POINTER
     std::fill(std::begin(pointerSaveUnder), std::end(pointerSaveUnder), uint8_t{0});
@@ -56,6 +52,10 @@ void ClearPointerSaveUnder() {
 }
 
 }  // namespace
+
+void MusicFadeHook() {
+    if (soundPort != 0 && masterVolume > 0) masterVolume = static_cast<uint16_t>(masterVolume - 1);
+}
 
 void DeleteDataFiles() {
     for (const char* name : kDataFiles) DeleteFile(name);

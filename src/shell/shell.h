@@ -6,6 +6,8 @@
 extern const char ExitKeystrokes[];  // "··K·E·B··"
 
 void ShowFatalError();
+// The shutdown fade's hook: the music fades with the picture.
+void MusicFadeHook();
 void DeleteDataFiles();
 // Makes the BIOS believe these keys (at most 15) were typed.
 void StuffKeyboard(std::string_view text);

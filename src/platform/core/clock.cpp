@@ -42,7 +42,8 @@ void WaitUntil(int64_t t) {
     for (;;) {
         SyncClock();
         if (machine.now >= t) return;
-        int64_t step = std::min({t, RetraceStart(machine.lastFrame + 1), BackendNextInput(), machine.maxTicks + 1});
+        int64_t step = std::min({t, RetraceStart(machine.lastFrame + 1), BackendNextInput(),
+                                 machine.maxTicks == kNever ? kNever : machine.maxTicks + 1});
         if (!machine.wallClock) step = std::min(step, machine.nextTimerInterrupt);
         if (machine.wallClock) {
             BackendSleepUntil(step);

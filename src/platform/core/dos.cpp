@@ -62,6 +62,7 @@ int NewHandle(std::FILE* stream, const char* name) {
 }
 
 uint16_t OpenStream(int& handle, const char* name, const char* mode) {
+    machine.openLog.push_back(name);
     if (!ValidDosName(name)) return 3;
     std::FILE* stream = std::fopen(name, mode);
     if (!stream) return DosError(errno);

@@ -115,6 +115,7 @@ struct Machine {
         std::string name;
     };
     std::vector<OpenFile> files;
+    std::vector<std::string> openLog;  // every name opened or created, in order
     uint32_t heapBudget = 400 * 1024;
     uint32_t heapUsed = 0;
     ExitHandler exitHandler = nullptr;

@@ -171,3 +171,5 @@ void HeadlessDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
 }
 
 const std::vector<std::pair<double, uint16_t>>& HeadlessToneLog() { return machine.toneLog; }
+
+const std::vector<std::string>& HeadlessOpenedFiles() { return machine.openLog; }

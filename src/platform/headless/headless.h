@@ -43,5 +43,7 @@ std::string HeadlessConsoleOutput();            // everything mirrored to standa
 bool HeadlessSaveScreen(const std::string& path);
 // The DAC entry as 6-bit values.
 void HeadlessDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
+// Every file name opened or created since power-on, in order.
+const std::vector<std::string>& HeadlessOpenedFiles();
 // Speaker tones started so far: (virtual seconds, hz), 0 hz = silence.
 const std::vector<std::pair<double, uint16_t>>& HeadlessToneLog();

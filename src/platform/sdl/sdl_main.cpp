@@ -1,0 +1,388 @@
+// corvanta: the magazine on a desktop, in an SDL2 window with audio, keyboard and mouse.
+#include <SDL.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/audio.h"
+#include "platform/core/machine.h"
+#include "platform/program.h"
+
+namespace {
+
+struct Desktop {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* screen = nullptr;     // the picture at its own size, nearest
+    SDL_Texture* prescaled = nullptr;  // an integer multiple of it, smoothed to the window
+    int screenW = 0, screenH = 0, prescaledW = 0, prescaledH = 0;
+    SDL_Rect viewport{};
+    SDL_AudioDeviceID audio = 0;
+    AudioSynth synth;
+    double interruptsOwed = 0.0;
+    std::vector<uint8_t> levels;
+    uint64_t counterStart = 0;
+    uint64_t lastInputPoll = 0;
+    std::vector<uint8_t> rgb;
+    std::array<uint8_t, kScreenBytes> presented{};
+    uint8_t presentedMode = 0xFF;
+    bool fullscreen = false;
+};
+
+Desktop desktop;
+
+void OnSignal(int) { hostStopRequested = true; }
+
+// ----- audio: the timer interrupt runs here, one output sample of the card per call.
+
+void AudioCallback(void*, Uint8* stream, int bytes) {
+    auto* out = reinterpret_cast<float*>(stream);
+    int frames = bytes / static_cast<int>(sizeof(float));
+    std::lock_guard interrupts(interruptMutex);
+    bool installed;
+    double rate;
+    {
+        std::lock_guard devices(deviceMutex);
+        installed = TimerInterruptInstalled();
+        rate = static_cast<double>(kTimerClock) / TimerInterruptPeriod();
+    }
+    desktop.levels.clear();
+    if (installed) {
+        desktop.interruptsOwed += frames * rate / desktop.synth.rate;
+        int n = static_cast<int>(desktop.interruptsOwed);
+        desktop.interruptsOwed -= n;
+        try {
+            for (int i = 0; i < n; ++i) {
+                RunTimerInterrupt();
+                desktop.levels.push_back(machine.blaster.dacLevel);
+            }
+        } catch (...) {
+            // An interrupt routine must not end the run from here; the music stops.
+            std::lock_guard devices(deviceMutex);
+            SetInterruptVector(0x08, FarPointer{0xF000, 0xFEA5});
+        }
+    } else {
+        desktop.interruptsOwed = 0.0;
+    }
+    double hz;
+    bool speakerOn;
+    uint8_t held;
+    {
+        std::lock_guard devices(deviceMutex);
+        hz = SpeakerFrequency();
+        speakerOn = machine.blaster.speakerOn;
+        held = machine.blaster.dacLevel;
+    }
+    size_t count = desktop.levels.size();
+    for (int i = 0; i < frames; ++i) {
+        // Each card sample is held until the next, as the card's DAC holds it.
+        uint8_t level = count ? desktop.levels[std::min(count - 1, static_cast<size_t>(i) * count / static_cast<size_t>(frames))] : held;
+        out[i] = SynthSample(desktop.synth, level, speakerOn, hz);
+    }
+}
+
+void OpenAudio() {
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = AudioCallback;
+    desktop.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (desktop.audio == 0) {
+        std::fprintf(stderr, "corvanta: no audio output (%s); running without a sound card\n", SDL_GetError());
+        return;
+    }
+    desktop.synth.rate = have.freq;
+}
+
+// ----- video
+
+void Present() {
+    int w = 0, h = 0;
+    RenderScreen(desktop.rgb, w, h);
+    if (!desktop.screen || w != desktop.screenW || h != desktop.screenH) {
+        if (desktop.screen) SDL_DestroyTexture(desktop.screen);
+        desktop.screen = SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
+        SDL_SetTextureScaleMode(desktop.screen, SDL_ScaleModeNearest);
+        desktop.screenW = w;
+        desktop.screenH = h;
+    }
+    SDL_UpdateTexture(desktop.screen, nullptr, desktop.rgb.data(), w * 3);
+
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(desktop.renderer, &ww, &wh);
+    // Letterboxed 4:3 whatever the mode: 320 x 200 and 640 x 400 pixels are both taller
+    // than wide on the monitors of the time.
+    int vw = ww, vh = ww * 3 / 4;
+    if (vh > wh) {
+        vh = wh;
+        vw = wh * 4 / 3;
+    }
+    desktop.viewport = SDL_Rect{(ww - vw) / 2, (wh - vh) / 2, vw, vh};
+    int factor = std::max(1, (vh + h - 1) / h);
+    int pw = w * factor, ph = h * factor;
+    if (!desktop.prescaled || pw != desktop.prescaledW || ph != desktop.prescaledH) {
+        if (desktop.prescaled) SDL_DestroyTexture(desktop.prescaled);
+        desktop.prescaled = SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, pw, ph);
+        if (desktop.prescaled) SDL_SetTextureScaleMode(desktop.prescaled, SDL_ScaleModeLinear);
+        desktop.prescaledW = pw;
+        desktop.prescaledH = ph;
+    }
+    SDL_SetRenderDrawColor(desktop.renderer, 0, 0, 0, 255);
+    if (desktop.prescaled && SDL_SetRenderTarget(desktop.renderer, desktop.prescaled) == 0) {
+        SDL_RenderCopy(desktop.renderer, desktop.screen, nullptr, nullptr);
+        SDL_SetRenderTarget(desktop.renderer, nullptr);
+        SDL_RenderClear(desktop.renderer);
+        SDL_RenderCopy(desktop.renderer, desktop.prescaled, nullptr, &desktop.viewport);
+    } else {
+        SDL_RenderClear(desktop.renderer);
+        SDL_RenderCopy(desktop.renderer, desktop.screen, nullptr, &desktop.viewport);
+    }
+    SDL_RenderPresent(desktop.renderer);
+}
+
+void SaveScreenshot() {
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    RenderScreen(rgb, w, h);
+    char name[64];
+    std::time_t now = std::time(nullptr);
+    std::strftime(name, sizeof name, "corvanta-%Y%m%d-%H%M%S.png", std::localtime(&now));
+    if (!WritePng(name, rgb, w, h)) std::fprintf(stderr, "corvanta: cannot write %s\n", name);
+}
+
+// ----- input
+
+bool KeyForEvent(const SDL_KeyboardEvent& e, KeyStroke& key) {
+    SDL_Keycode sym = e.keysym.sym;
+    Uint16 mod = e.keysym.mod;
+    bool shift = mod & KMOD_SHIFT, alt = mod & KMOD_ALT, ctrl = mod & KMOD_CTRL;
+    switch (sym) {
+        case SDLK_RETURN: case SDLK_KP_ENTER: key = {13, 0x1C}; return true;
+        case SDLK_ESCAPE: key = {27, 0x01}; return true;
+        case SDLK_TAB: key = shift ? KeyStroke{0, 0x0F} : KeyStroke{9, 0x0F}; return true;
+        case SDLK_BACKSPACE: key = {8, 0x0E}; return true;
+        case SDLK_UP: key = {0, 0x48}; return true;
+        case SDLK_DOWN: key = {0, 0x50}; return true;
+        case SDLK_LEFT: key = {0, 0x4B}; return true;
+        case SDLK_RIGHT: key = {0, 0x4D}; return true;
+        case SDLK_PAGEUP: key = {0, 0x49}; return true;
+        case SDLK_PAGEDOWN: key = {0, 0x51}; return true;
+        case SDLK_HOME: key = {0, 0x47}; return true;
+        case SDLK_END: key = {0, 0x4F}; return true;
+        case SDLK_INSERT: key = {0, 0x52}; return true;
+        case SDLK_DELETE: key = {0, 0x53}; return true;
+        case SDLK_KP_PLUS: key = {'+', 0x4E}; return true;
+        case SDLK_KP_MINUS: key = {'-', 0x4A}; return true;
+        case SDLK_PLUS: key = {'+', 0x0D}; return true;
+        default: break;
+    }
+    if (sym >= SDLK_F1 && sym <= SDLK_F10) {
+        key = {0, static_cast<uint8_t>(0x3B + (sym - SDLK_F1))};
+        return true;
+    }
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_0) {
+        char c = sym == SDLK_KP_0 ? '0' : static_cast<char>('1' + (sym - SDLK_KP_1));
+        return KeyStrokeForCharacter(c, key);
+    }
+    if (sym < 32 || sym > 126) return false;
+    char c = static_cast<char>(sym);
+    KeyStroke plain;
+    if (!KeyStrokeForCharacter(c, plain)) return false;
+    if (alt) {
+        key = {0, plain.scan};  // Alt+key: no character, the key's scan code
+        return true;
+    }
+    if (c >= 'a' && c <= 'z') {
+        bool upper = shift != static_cast<bool>(mod & KMOD_CAPS);
+        key = ctrl ? KeyStroke{static_cast<uint8_t>(c - 'a' + 1), plain.scan}
+                   : KeyStroke{static_cast<uint8_t>(upper ? c - 32 : c), plain.scan};
+        return true;
+    }
+    if (shift) {
+        static const char* plainRow = "1234567890-=[];'`\\,./";
+        static const char* shiftRow = "!@#$%^&*()_+{}:\"~|<>?";
+        if (const char* p = std::strchr(plainRow, c)) c = shiftRow[p - plainRow];
+    }
+    return KeyStrokeForCharacter(c, key);
+}
+
+void MouseToScreen(int wx, int wy) {
+    // Window coordinates to renderer output pixels (they differ on high-density screens).
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(desktop.window, &ww, &wh);
+    SDL_GetRendererOutputSize(desktop.renderer, &ow, &oh);
+    if (ww <= 0 || wh <= 0 || desktop.viewport.w <= 0 || desktop.viewport.h <= 0) return;
+    double px = wx * static_cast<double>(ow) / ww, py = wy * static_cast<double>(oh) / wh;
+    int sx = static_cast<int>((px - desktop.viewport.x) * kScreenWidth / desktop.viewport.w);
+    int sy = static_cast<int>((py - desktop.viewport.y) * kScreenHeight / desktop.viewport.h);
+    SetMouseScreenPosition(std::clamp(sx, 0, kScreenWidth - 1), std::clamp(sy, 0, kScreenHeight - 1));
+}
+
+void PollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: hostStopRequested = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) hostStopRequested = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    machine.screenChanged = true;
+                break;
+            case SDL_KEYDOWN: {
+                const auto& k = e.key.keysym;
+                if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
+                    if (!e.key.repeat) {
+                        desktop.fullscreen = !desktop.fullscreen;
+                        SDL_SetWindowFullscreen(desktop.window, desktop.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                        machine.screenChanged = true;
+                    }
+                    break;
+                }
+                if (k.sym == SDLK_F12) {
+                    if (!e.key.repeat) SaveScreenshot();
+                    break;
+                }
+                if (k.sym == SDLK_c && (k.mod & KMOD_CTRL)) {
+                    hostStopRequested = true;
+                    break;
+                }
+                KeyStroke key;
+                if (KeyForEvent(e.key, key)) TypeKeyStroke(key);
+                break;
+            }
+            case SDL_MOUSEMOTION: MouseToScreen(e.motion.x, e.motion.y); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    MouseToScreen(e.button.x, e.button.y);
+                    SetMouseButton(e.type == SDL_MOUSEBUTTONDOWN);
+                }
+                break;
+            default: break;
+        }
+    }
+}
+
+// Keys still in the BIOS ring are typed into the terminal the program was started
+// from, as DOS would find them at its prompt; where the host forbids it they are dropped.
+void HandKeysToTerminal() {
+    if (!isatty(STDIN_FILENO)) return;
+    for (const auto& k : KeysInRing()) {
+        if (k.character == 0) continue;
+        std::string bytes = Cp437ToUtf8(std::string(1, static_cast<char>(k.character)));
+        for (char b : bytes)
+            if (ioctl(STDIN_FILENO, TIOCSTI, &b) != 0) return;
+    }
+}
+
+}  // namespace
+
+// ----- back end hooks
+
+int64_t BackendWallTicks() {
+    uint64_t elapsed = SDL_GetPerformanceCounter() - desktop.counterStart;
+    return static_cast<int64_t>(static_cast<double>(elapsed) * kTimerClock / static_cast<double>(SDL_GetPerformanceFrequency()));
+}
+
+void BackendRetrace() {
+    PollEvents();
+    bool changed = machine.screenChanged || machine.videoMode != desktop.presentedMode ||
+                   (machine.videoMode == 0x13 && std::memcmp(desktop.presented.data(), machine.vram.data(), kScreenBytes) != 0);
+    if (!changed) return;
+    std::memcpy(desktop.presented.data(), machine.vram.data(), kScreenBytes);
+    desktop.presentedMode = machine.videoMode;
+    machine.screenChanged = false;
+    ++machine.frames;
+    Present();
+}
+
+void BackendSleepUntil(int64_t t) {
+    for (;;) {
+        int64_t now = BackendWallTicks();
+        if (now >= t || hostStopRequested) return;
+        int64_t micros = (t - now) * 1000000 / kTimerClock;
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(micros, 5000)));
+        PollEvents();
+    }
+}
+
+int64_t BackendNextInput() { return kNever; }
+
+void BackendTakeInput() {
+    uint64_t now = SDL_GetTicks64();
+    if (now == desktop.lastInputPoll) return;  // at most once a millisecond
+    desktop.lastInputPoll = now;
+    PollEvents();
+}
+
+void BackendTimerInterruptsDue() {}
+
+int main(int, char**) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "corvanta: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    desktop.window = SDL_CreateWindow("Corvanta  Issue# 2 '93", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!desktop.window) {
+        std::fprintf(stderr, "corvanta: cannot open a window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    desktop.renderer = SDL_CreateRenderer(desktop.window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!desktop.renderer) desktop.renderer = SDL_CreateRenderer(desktop.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!desktop.renderer) {
+        std::fprintf(stderr, "corvanta: cannot draw in the window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    OpenAudio();
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    PowerOn(desktop.audio != 0, true, 400 * 1024);
+    machine.wallClock = true;
+    desktop.counterStart = SDL_GetPerformanceCounter();
+    if (desktop.audio) SDL_PauseAudioDevice(desktop.audio, 0);
+    Present();
+
+    int status = 0;
+    bool stopped = false;
+    try {
+        InitialiseProgram();
+        Main();
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    } catch (const HostStop&) {
+        stopped = true;
+    }
+    if (desktop.audio) SDL_CloseAudioDevice(desktop.audio);
+    desktop.audio = 0;
+    if (stopped) {
+        hostStopRequested = false;
+        try {
+            AbandonRun();
+        } catch (...) {
+        }
+        status = 0;
+    }
+    std::fflush(stdout);
+    HandKeysToTerminal();
+    SDL_DestroyRenderer(desktop.renderer);
+    SDL_DestroyWindow(desktop.window);
+    SDL_Quit();
+    return status;
+}
