@@ -1,0 +1,17 @@
+# The real desktop program under Xvfb.
+if(TARGET corvanta)
+  find_package(X11)
+  find_program(XVFB Xvfb)
+  find_program(XDOTOOL xdotool)
+  if(X11_FOUND AND XVFB AND XDOTOOL)
+    add_executable(x11_close_window ${CMAKE_CURRENT_SOURCE_DIR}/tools/x11_close_window.c)
+    target_link_libraries(x11_close_window PRIVATE X11::X11)
+    target_compile_options(x11_close_window PRIVATE -fno-sanitize=all)
+    target_link_options(x11_close_window PRIVATE -fno-sanitize=all)
+    add_test(NAME desktop_window_under_xvfb
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/desktop_xvfb.sh $<TARGET_FILE:corvanta> $<TARGET_FILE:x11_close_window>)
+    set_tests_properties(desktop_window_under_xvfb PROPERTIES TIMEOUT 120)
+  else()
+    message(WARNING "Xvfb, xdotool or X11 missing: the desktop window test is not registered")
+  endif()
+endif()
