@@ -126,3 +126,77 @@ TEST(VirtualPc, ScriptErrorsNameTheLine) {
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
 }
+
+TEST(VirtualPc, TheSpeakerSoundsInTheAudioCapture) {
+    HeadlessCaptureAudio(true);
+    HeadlessReset();
+    Delay(100);
+    Tone(1000);
+    Delay(200);
+    Silence();
+    Delay(100);
+    const auto& wav = HeadlessWav();
+    HeadlessCaptureAudio(false);
+    ASSERT_NEAR(static_cast<double>(wav.size()), 0.4 * 22050, 5);
+    auto crossings = [&](size_t from, size_t to) {
+        int n = 0;
+        for (size_t i = from + 1; i < to; ++i) n += (wav[i - 1] < 0) != (wav[i] < 0);
+        return n;
+    };
+    EXPECT_NEAR(crossings(2205, 2205 + 4410), 400, 4);  // 1,000 Hz for 0.2 s
+    EXPECT_LE(crossings(0, 2000), 1);                    // silence before
+    EXPECT_LE(crossings(6800, wav.size()), 2);           // and after
+}
+
+TEST(VirtualPc, TheSoundBlasterAnswersOnlyAt220h) {
+    HeadlessReset();
+    for (uint16_t base : {0x210, 0x230}) {
+        PortOut(static_cast<uint16_t>(base + 6), 1);
+        PortOut(static_cast<uint16_t>(base + 6), 0);
+        EXPECT_EQ(PortIn(static_cast<uint16_t>(base + 0x0A)), 0xFF);
+    }
+    PortOut(0x226, 1);
+    PortOut(0x226, 0);
+    EXPECT_TRUE(PortIn(0x22E) & 0x80);
+    EXPECT_EQ(PortIn(0x22A), 0xAA);
+    EXPECT_FALSE(PortIn(0x22E) & 0x80);
+    PortOut(0x22C, 0x10);
+    PortOut(0x22C, 0x80);
+    EXPECT_EQ(HeadlessAudioSamples(), 1u);
+
+    HeadlessOptions none;
+    none.soundCard = false;
+    HeadlessReset(none);
+    PortOut(0x226, 1);
+    PortOut(0x226, 0);
+    EXPECT_EQ(PortIn(0x22A), 0xFF);
+}
+
+namespace {
+int timerCalls = 0;
+void CountTimer() { ++timerCalls; }
+}  // namespace
+
+TEST(VirtualPc, TheTimerInterruptRunsAtTheDivisorsRate) {
+    HeadlessReset();
+    timerCalls = 0;
+    FarPointer saved = GetInterruptVector(0x08);
+    PortOut(0x21, 0xFC);
+    SetInterruptVector(0x08, RoutineAddress(CountTimer));
+    PortOut(0x43, 0x36);
+    PortOut(0x40, 253);
+    PortOut(0x40, 0);
+    Delay(1000);
+    EXPECT_NEAR(timerCalls, 4716, 2);
+    DisableInterrupts();  // held off while interrupts are disabled
+    Delay(100);
+    EnableInterrupts();
+    EXPECT_NEAR(timerCalls, 4716, 2);
+    PortOut(0x21, 0xFF);  // masked at the controller
+    Delay(100);
+    EXPECT_NEAR(timerCalls, 4716, 2);
+    SetInterruptVector(0x08, saved);
+    PortOut(0x21, 0xFC);
+    Delay(100);
+    EXPECT_NEAR(timerCalls, 4716, 2);
+}
