@@ -48,4 +48,16 @@ wait $pid
 status=$?
 [ $status -eq 0 ] || fail "exit status $status"
 [ ! -e keb.snd ] && [ ! -e kebissue.idx ] && [ ! -e kebissue.txt ] || fail "data files left behind"
-echo "desktop program: window opened, text screen shown, closed cleanly"
+
+# SIGTERM ends a run as cleanly as a closed window.
+ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >stdout.txt 2>stderr.txt &
+pid=$!
+for i in $(seq 100); do grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt && break; sleep 0.1; done
+kill -TERM $pid
+for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the program did not end on SIGTERM"
+wait $pid
+status=$?
+[ $status -eq 0 ] || fail "exit status $status after SIGTERM"
+[ ! -e keb.snd ] && [ ! -e kebissue.idx ] && [ ! -e kebissue.txt ] || fail "data files left behind after SIGTERM"
+echo "desktop program: window opened, text screen shown, closed cleanly, SIGTERM handled"
