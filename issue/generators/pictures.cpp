@@ -195,12 +195,17 @@ const StrokeGlyph* FindStrokeGlyph(char c) {
 }
 
 // Lays out `text` with its top-left corner at (x, y), one grid unit = `unit` pixels,
-// `gap` units between letters; `slant` shears the letters (pixels per pixel upward).
+// `gap` units between letters; `slant` shears the letters (pixels per pixel upward);
+// `crooked` tips each letter its own way and lifts or drops it a little.
 StrokeText LayOutStrokes(std::string_view text, double x, double y, double unit, double gap,
-                         double slant = 0.0) {
+                         double slant = 0.0, double crooked = 0.0) {
     StrokeText out;
     double pen = x;
+    int index = 0;
     for (char raw : text) {
+        double tilt = slant + crooked * 0.22 * std::sin(index * 1.9 + 0.7);
+        double lift = crooked * unit * 0.5 * std::sin(index * 2.6 + 0.3);
+        ++index;
         char c = static_cast<char>(std::toupper(static_cast<unsigned char>(raw)));
         const StrokeGlyph* g = FindStrokeGlyph(c);
         if (g == nullptr) {  // space and anything without a glyph
@@ -237,8 +242,8 @@ StrokeText LayOutStrokes(std::string_view text, double x, double y, double unit,
             s = end;
             maxX = std::max(maxX, gx);
             double sy = y + gy * unit;
-            px[n] = pen + gx * unit + (y + 6 * unit - sy) * slant;
-            py[n] = sy;
+            px[n] = pen + gx * unit + (y + 6 * unit - sy) * tilt;
+            py[n] = sy + lift;
             ++n;
         }
         flush();
@@ -738,6 +743,425 @@ void DrawPageBackdrop(Picture& pic) {
     Rivet(pic, mx - 8, 193);
 }
 
+// ---------------------------------------------------------------------------
+// Logos for the adverts: a board's name in the logo face, fitted to a box, on one
+// line or broken at a space onto two, whichever lets the letters be bigger.
+
+struct LogoLayout {
+    StrokeText strokes;
+    double unit = 0, pen = 0, top = 0, lineHeight = 0;
+    int lines = 1;
+};
+
+double StrokeUnits(std::string_view text, double gap) {
+    return LayOutStrokes(text, 0, 0, 1.0, gap).width;
+}
+
+LogoLayout FitLogo(std::string_view text, int x0, int y0, int x1, int y1, double penRatio,
+                   double gap, double slant, double crooked = 0.0) {
+    const double w = x1 - x0, h = y1 - y0;
+    auto unitFor = [&](double widthUnits, int lines) {
+        double heightUnits = lines * 6 + (lines - 1) * 2.4 + 2 * penRatio;
+        return std::min(w / (widthUnits + 2 * penRatio + 6 * slant), h / heightUnits);
+    };
+    std::array<std::string_view, 2> parts = {text, {}};
+    int lines = 1;
+    double best = unitFor(StrokeUnits(text, gap), 1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ' ') continue;
+        std::string_view a = text.substr(0, i), b = text.substr(i + 1);
+        double u = unitFor(std::max(StrokeUnits(a, gap), StrokeUnits(b, gap)), 2);
+        if (u > best * 1.15) {  // two lines only when clearly bigger
+            best = u;
+            parts = {a, b};
+            lines = 2;
+        }
+    }
+    LogoLayout out;
+    out.unit = best;
+    out.pen = best * penRatio;
+    out.lines = lines;
+    out.lineHeight = best * 8.4;
+    double total = best * (lines * 6 + (lines - 1) * 2.4);
+    out.top = y0 + (h - total) / 2;
+    for (int l = 0; l < lines; ++l) {
+        double width = StrokeUnits(parts[l], gap) * best;
+        double left = x0 + (w - width) / 2 - 3 * best * slant;
+        StrokeText t =
+            LayOutStrokes(parts[l], left, out.top + l * out.lineHeight, best, gap, slant, crooked);
+        for (int i = 0; i < t.count && out.strokes.count < static_cast<int>(out.strokes.segments.size()); ++i)
+            out.strokes.segments[out.strokes.count++] = t.segments[i];
+    }
+    return out;
+}
+
+// Shades every pixel near the logo: `shade`(d, light, ty, x, y) returns the entry to
+// write, or -1 to leave the pixel. ty runs 0..1 down each line of letters.
+template <typename Shade>
+void PaintLogo(Picture& pic, const LogoLayout& logo, int y0, int y1, Shade shade) {
+    Field f;
+    FillField(f, logo.strokes, logo.pen, y0, y1);
+    for (int y = std::max(0, y0); y <= std::min(pic.height - 1, y1); ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            double rel = (y + 0.5 - logo.top + logo.pen) / logo.lineHeight;
+            double line = std::floor(std::max(0.0, rel));
+            double ty = Clamp01((y + 0.5 - logo.top - line * logo.lineHeight + logo.pen) /
+                                (6 * logo.unit + 2 * logo.pen));
+            int e = shade(FieldAt(f, x, y), FieldAt(f, x, y) < 0 ? BevelLight(f, x, y) : 0.0, ty,
+                          x, y, f);
+            if (e >= 0) Put(pic, x, y, e);
+        }
+}
+
+// ---------------------------------------------------------------------------
+// The four bulletin-board adverts.
+
+struct AdvertText {
+    std::string_view name;                    // the logo
+    std::string_view motto;                   // a line under the logo
+    std::array<std::string_view, 16> lines;   // the facts, one a line; "" ends them
+};
+
+// The facts as drawn: lines too wide for `maxChars` are broken at spaces.
+struct FactLines {
+    std::array<std::string, 24> lines;
+    int count = 0;
+};
+
+FactLines WrapFacts(const AdvertText& a, int maxChars) {
+    FactLines out;
+    for (std::string_view line : a.lines) {
+        if (line.empty()) break;
+        while (!line.empty() && out.count < static_cast<int>(out.lines.size())) {
+            size_t cut = line.size();
+            if (static_cast<int>(cut) > maxChars) {
+                cut = line.rfind(' ', maxChars);
+                if (cut == std::string_view::npos || cut == 0) cut = maxChars;
+            }
+            out.lines[out.count++] = std::string(line.substr(0, cut));
+            line.remove_prefix(cut);
+            while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
+constexpr std::array<AdvertText, 4> kAdverts = {{
+    {"THE CROOKED LANTERN", "A LIGHT FOR THE WEARY COURIER",
+     {"NODE 1  (555) 014-2293  USR HST 16.8K", "NODE 2  (555) 014-2294  V.32BIS 14.4K",
+      "NODE 3  (555) 014-2295  2400", "SYSOP: GRAVEWIND   CO-SYSOP: VEX", "KEB WORLD HQ",
+      "CINDERFALL WORLD HQ"}},
+    {"ASHFALL STATION", "THE HOTTEST BOARD IN AREA 555",
+     {"(555) 830-1177", "TWO NODES  14.4K DUAL STANDARD", "SYSOP: EMBERLYN   CO-SYSOP: SOOT",
+      "BLACKVANE WORLD HQ", "DUSKMOON HQ"}},
+    {"MIRAGE HARBOUR", "1.2 GIGS ONLINE - 0-DAY WAREZ - NO RATIOS FOR THE ELITE",
+     {"NODE 1: (555) 207-4410  USR DUAL 16.8K", "NODE 2: (555) 207-4411  USR DUAL 16.8K",
+      "NODE 3: (555) 207-4412  ZYXEL 19.2K", "SYSOP: THE HARBOURMASTER", "IRONWAKE WORLD HQ",
+      "HELIX NINE DISTRIBUTION SITE"}},
+    {"THE VAULT OF KERROW", "WHERE THE WAREZ ARE KEPT",
+     {"(555) 461-0093", "ONE NODE  V.32BIS 14.4K", "SYSOP: CAPTAIN NULL", "ORBWEAVER WORLD HQ",
+      "WYRMGATE MEMBER BOARD"}},
+}};
+
+// A logo's dark rim and the shadow it casts down and to the right.
+int RimOrShadow(double d, int x, int y, const Field& f, double rim, int offset) {
+    if (d < rim) return 0;
+    if (FieldAt(f, x - offset, y - offset) < 0) return 0;
+    return -1;
+}
+
+// -- Advert 1: a lantern's glow in the night, the name in crooked brass.
+
+void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
+    pic.height = 199;
+    // 1..16 stars, 17..80 the glow, night to lamplight; 81..112 brass; 113..128
+    // dark iron; 129..160 warm text; 161..176 the flame.
+    Ramp(pal, 1, 16, std::array<Rgb, 2>{{{8, 8, 16}, {63, 60, 50}}});
+    Ramp(pal, 17, 80, std::array<Rgb, 5>{{{2, 2, 7}, {8, 4, 10}, {24, 10, 8}, {44, 24, 6}, {60, 44, 18}}});
+    Ramp(pal, 81, 112, std::array<Rgb, 4>{{{14, 7, 1}, {36, 22, 4}, {54, 42, 12}, {63, 60, 36}}});
+    Ramp(pal, 113, 128, std::array<Rgb, 2>{{{3, 2, 2}, {20, 16, 12}}});
+    Ramp(pal, 129, 160, std::array<Rgb, 3>{{{63, 58, 40}, {56, 40, 16}, {36, 20, 6}}});
+    Ramp(pal, 161, 176, std::array<Rgb, 3>{{{50, 16, 0}, {63, 44, 6}, {63, 63, 44}}});
+
+    const double gx = 160, gy = 52;
+    for (int y = 0; y < 199; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            double r = std::hypot(x - gx, (y - gy) * 1.35);
+            double g = std::exp(-r * r / (2 * 78.0 * 78.0));
+            int e = 17 + static_cast<int>(std::lround(g * 63));
+            if (g < 0.25 && Hash(x, y, 131) % 260 == 0) e = 1 + Hash(x, y, 137) % 16;
+            Put(pic, x, y, e);
+        }
+
+    LogoLayout logo = FitLogo(text.name, 10, 10, 310, 88, 0.62, 1.5, 0.05, 1.0);
+    PaintLogo(pic, logo, 0, 110, [](double d, double light, double ty, int x, int y, const Field& f) {
+        if (d < 0) {
+            double v = 0.75 - 0.5 * ty + (-d < 2.6 ? light * 0.35 : 0.0);
+            return 81 + static_cast<int>(std::lround(Clamp01(v) * 31));
+        }
+        return RimOrShadow(d, x, y, f, 1.6, 4);
+    });
+    DrawTextFace(pic, CentreX(text.motto), 94, text.motto, [](int r) { return 129 + r * 2; }, 0, 0);
+
+    // The lantern, hung a little askew on the left.
+    const int lx = 36, ly = 112;
+    auto skew = [](int x, int y, int top) { return x + (y - top) / 7; };
+    for (int y = ly; y < ly + 70; ++y)
+        for (int x = lx - 24; x < lx + 30; ++x) {
+            int t = y - ly;
+            int sx = skew(x, y, ly) - lx;  // position across the lantern
+            int e = -1;
+            if (t < 6 && std::abs(sx) <= 1) e = 120;                              // the ring
+            else if (t >= 6 && t < 14 && std::abs(sx) <= 4 + (t - 6)) e = 113 + (t - 6);  // cap
+            else if (t >= 14 && t < 54 && std::abs(sx) <= 12) {
+                bool bar = std::abs(sx) >= 11 || std::abs(sx) == 4;
+                if (bar) e = 118;
+                else {
+                    double fl = Clamp01(1 - std::hypot(sx / 6.0, (t - 38) / 12.0));
+                    e = fl > 0.05 ? 161 + static_cast<int>(std::lround(fl * 15))
+                                  : 60 + static_cast<int>(std::lround((1 - std::abs(sx) / 12.0) * 18));
+                }
+            } else if (t >= 54 && t < 60 && std::abs(sx) <= 14 - (t - 54)) e = 122 - (t - 54);
+            if (e >= 0) Put(pic, x, y, e);
+        }
+
+    FactLines facts = WrapFacts(text, 38);
+    int top = 116, step = std::min(11, 76 / std::max(1, facts.count));
+    for (int i = 0; i < facts.count; ++i) {
+        int x = 74 + (240 - TextWidth(facts.lines[i])) / 2;
+        DrawTextFace(pic, x, top + i * step, facts.lines[i], [](int r) { return 129 + r * 3; }, 0, 0);
+    }
+    for (int x = 4; x <= 315; ++x) {
+        Put(pic, x, 3, 96);
+        Put(pic, x, 195, 88);
+    }
+    for (int y = 3; y <= 195; ++y) {
+        Put(pic, 4, y, 96);
+        Put(pic, 315, y, 88);
+    }
+}
+
+// -- Advert 2: the name burning, ash falling, the facts on a charred plate.
+
+void DrawAdvertFire(Picture& pic, Palette& pal, const AdvertText& text) {
+    pic.height = 199;
+    // 0..95 fire, black to white; 96..127 iron; 128..159 plate; 160..191 text;
+    // 192..207 ash.
+    Ramp(pal, 0, 95, std::array<Rgb, 6>{{{0, 0, 0}, {24, 2, 0}, {50, 10, 0}, {63, 32, 0}, {63, 56, 14}, {63, 63, 54}}});
+    Ramp(pal, 96, 127, std::array<Rgb, 4>{{{4, 2, 2}, {18, 8, 6}, {36, 20, 12}, {56, 44, 30}}});
+    Ramp(pal, 128, 159, std::array<Rgb, 3>{{{2, 2, 3}, {8, 7, 9}, {18, 16, 20}}});
+    Ramp(pal, 160, 191, std::array<Rgb, 4>{{{30, 10, 0}, {54, 30, 4}, {63, 54, 20}, {63, 63, 50}}});
+    Ramp(pal, 192, 207, std::array<Rgb, 2>{{{12, 11, 11}, {40, 38, 36}}});
+
+    LogoLayout logo = FitLogo(text.name, 12, 28, 308, 104, 0.7, 1.4, 0.0);
+    Field f;
+    FillField(f, logo.strokes, logo.pen, 0, 198);
+    // Heat rises from the letters: each row takes the cooled heat of the rows under it.
+    std::array<float, kWidth * 200> heat{};
+    auto at = [&](int x, int y) { return heat[y * kWidth + std::clamp(x, 0, kWidth - 1)]; };
+    for (int y = 198; y >= 0; --y)
+        for (int x = 0; x < kWidth; ++x) {
+            double h = 0;
+            double d = FieldAt(f, x, y);
+            if (d < 0 && d > -2.5) h = 0.75 + 0.25 * Hash01(x, y, 83);  // the burning skin
+            if (y + 2 < 199) {
+                double below = (at(x - 1, y + 1) + at(x, y + 1) + at(x + 1, y + 1) + at(x, y + 2)) / 4.0;
+                double drift = SmoothNoise(x / 7.0, y / 9.0, 89);
+                h = std::max(h, below * (0.955 - 0.06 * drift));
+            }
+            heat[y * kWidth + x] = static_cast<float>(h);
+        }
+    for (int y = 0; y < 199; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            int e = static_cast<int>(std::lround(Clamp01(at(x, y) * 1.1) * 95));
+            if (e < 8 && Hash(x, y, 139) % 170 == 0) e = 192 + Hash(x, y, 149) % 16;  // ash
+            Put(pic, x, y, e);
+        }
+    PaintLogo(pic, logo, 0, 198, [](double d, double light, double ty, int, int, const Field&) {
+        if (d >= 0) return d < 1.5 ? 0 : -1;
+        double v = 0.35 + 0.4 * (1 - ty) + (-d < 2.5 ? light * 0.3 : 0.0);
+        return 96 + static_cast<int>(std::lround(Clamp01(v) * 31));
+    });
+
+    FactLines facts = WrapFacts(text, 42);
+    int top = 116, bottom = 195;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 24; x <= 295; ++x) {
+            double v = 0.4 + 0.4 * Fbm(x / 9.0, y / 9.0, 3, 97);
+            if (y == top || x == 24) v = 1.0;
+            if (y == bottom || x == 295) v = 0.0;
+            Put(pic, x, y, 128 + static_cast<int>(std::lround(Clamp01(v) * 31)));
+        }
+    for (int c : {28, 291})
+        for (int r : {top + 4, bottom - 4}) {
+            Put(pic, c, r, 159);
+            Put(pic, c + 1, r + 1, 128);
+        }
+    DrawTextFace(pic, CentreX(text.motto), top + 7, text.motto, [](int r) { return 191 - r * 4; }, 0);
+    int lineTop = top + 22, step = std::min(11, (bottom - 8 - lineTop) / std::max(1, facts.count));
+    for (int i = 0; i < facts.count; ++i)
+        DrawTextFace(pic, CentreX(facts.lines[i]), lineTop + i * step, facts.lines[i],
+                     [](int r) { return 178 - r * 2; }, 0);
+}
+
+// -- Advert 3: a chrome name over a setting sun, a lighthouse, and the sea.
+
+void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
+    pic.height = 199;
+    // 1..47 sky; 48..95 sea; 96..159 chrome; 160..191 gold text; 192..223 ice
+    // text; 224..239 the sun; 240..255 stars.
+    Ramp(pal, 1, 47, std::array<Rgb, 4>{{{1, 0, 6}, {10, 2, 20}, {34, 6, 30}, {60, 24, 18}}});
+    Ramp(pal, 48, 95, std::array<Rgb, 4>{{{1, 1, 8}, {6, 6, 22}, {18, 12, 34}, {40, 24, 36}}});
+    Ramp(pal, 96, 127, std::array<Rgb, 4>{{{6, 10, 30}, {20, 34, 56}, {44, 54, 63}, {63, 63, 63}}});
+    Ramp(pal, 128, 159, std::array<Rgb, 4>{{{20, 10, 2}, {40, 24, 8}, {58, 44, 24}, {63, 60, 48}}});
+    Ramp(pal, 160, 191, std::array<Rgb, 4>{{{24, 12, 0}, {48, 30, 4}, {62, 52, 16}, {63, 63, 44}}});
+    Ramp(pal, 192, 223, std::array<Rgb, 4>{{{6, 14, 26}, {16, 36, 50}, {36, 56, 63}, {60, 63, 63}}});
+    Ramp(pal, 224, 239, std::array<Rgb, 3>{{{52, 12, 8}, {63, 34, 10}, {63, 60, 30}}});
+    Ramp(pal, 240, 255, std::array<Rgb, 2>{{{10, 10, 20}, {63, 63, 63}}});
+
+    const int horizon = 106;
+    for (int y = 0; y < 199; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (y < horizon) {
+                double t = double(y) / horizon;
+                int e = 1 + static_cast<int>(std::lround(std::pow(t, 1.7) * 46));
+                if (t < 0.6 && Hash(x, y, 71) % 700 == 0) e = 240 + Hash(x, y, 72) % 16;
+                Put(pic, x, y, e);
+            } else {
+                double depth = double(y - horizon) / (199 - horizon);
+                double swell = SmoothNoise(x / (30.0 - 20 * depth), y / 2.0, 151);
+                double v = 0.55 - 0.45 * depth + 0.25 * (swell - 0.5);
+                Put(pic, x, y, 48 + static_cast<int>(std::lround(Clamp01(v) * 47)));
+            }
+        }
+    // The sun sits on the horizon; its light breaks up on the water below.
+    const double sunX = 150, sunR = 30;
+    for (int y = horizon - 40; y < horizon; ++y)
+        for (int x = 100; x < 220; ++x) {
+            double r = std::hypot(x + 0.5 - sunX, (y + 0.5 - horizon) * 1.2);
+            if (r > sunR) continue;
+            int above = horizon - y;
+            if (above < 16 && above % 4 < (16 - above) / 5) continue;  // the slices
+            Put(pic, x, y, 224 + static_cast<int>(std::lround(Clamp01(above / 40.0) * 15)));
+        }
+    for (int y = horizon; y < 199; ++y) {
+        double depth = double(y - horizon) / (199 - horizon);
+        double half = sunR * (0.9 - 0.4 * depth);
+        for (int x = static_cast<int>(sunX - half); x <= static_cast<int>(sunX + half); ++x) {
+            double wave = SmoothNoise(x / 4.0, y * 0.9, 157);
+            double edge = 1 - std::fabs(x - sunX) / half;
+            if (wave * edge > 0.32 - 0.1 * depth) Put(pic, x, y, 224 + static_cast<int>(std::lround(edge * 8 * (1 - depth))));
+        }
+    }
+    // A lighthouse on its rock at the right, dark against the sky, its beam
+    // reaching out over the water.
+    const int towerX = 286, towerTop = 72;
+    for (int x = 0; x < towerX; ++x)
+        for (int y = towerTop; y < horizon; ++y) {
+            double dx = towerX - x;
+            if (std::fabs(y - (towerTop + 7.0) - dx * 0.03) < 1.0 + dx * 0.07) {
+                int lift = static_cast<int>(std::lround(12 * (1 - dx / towerX)));
+                Put(pic, x, y, std::min(47, Get(pic, x, y) + lift));
+            }
+        }
+    for (int y = towerTop; y < horizon + 3; ++y)
+        for (int x = towerX - 30; x < kWidth; ++x) {
+            int h = y - towerTop;
+            bool tower = h > 10 && std::abs(x - towerX) <= 3 + h / 9;
+            bool lamp = h >= 4 && h <= 10 && std::abs(x - towerX) <= 3;
+            bool roof = h < 4 && std::abs(x - towerX) <= h + 1;
+            bool rock = y >= horizon - 4 && std::abs(x - towerX) <= 20 - (horizon + 3 - y);
+            if (lamp) Put(pic, x, y, 239);
+            else if (tower || roof || rock) Put(pic, x, y, 0);
+        }
+
+    LogoLayout logo = FitLogo(text.name, 10, 4, 310, 56, 0.6, 1.5, 0.16);
+    PaintLogo(pic, logo, 0, 76, [](double d, double light, double ty, int x, int y, const Field& f) {
+        if (d < 0) {
+            if (-d < 2.4 && light > 0.35) return 127;
+            if (ty < 0.55) return 96 + static_cast<int>(std::lround(ty / 0.55 * 31));
+            return 128 + static_cast<int>(std::lround((ty - 0.55) / 0.45 * 31));
+        }
+        return RimOrShadow(d, x, y, f, 1.6, 3);
+    });
+    DrawTextFace(pic, CentreX(text.motto), 61, text.motto, [](int r) { return 191 - r * 3; }, 0, 0);
+
+    // The facts on dark glass over the sea, below the sun's reflection.
+    FactLines facts = WrapFacts(text, 46);
+    int bottom = 195, top = std::max(horizon + 14, bottom - facts.count * 10 - 6);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 16; x <= 303; ++x) {
+            if (y == top || y == bottom || x == 16 || x == 303) Put(pic, x, y, 208);
+            else Put(pic, x, y, 48 + (std::max(48, std::min(Get(pic, x, y), 95)) - 48) / 4);
+        }
+    for (int i = 0; i < facts.count; ++i)
+        DrawTextFace(pic, CentreX(facts.lines[i]), top + 5 + i * 10, facts.lines[i],
+                     [](int r) { return 223 - r * 3; }, 48);
+}
+
+// -- Advert 4: a bronze name over the stone corridors of a vault.
+
+void DrawAdvertVault(Picture& pic, Palette& pal, const AdvertText& text) {
+    pic.height = 199;
+    // 1..48 stone; 49..64 the corridors; 65..128 bronze; 129..160 pale text;
+    // 161..192 green text; 193..208 panel.
+    Ramp(pal, 1, 48, std::array<Rgb, 4>{{{4, 5, 5}, {12, 14, 13}, {22, 24, 22}, {36, 38, 34}}});
+    Ramp(pal, 49, 64, std::array<Rgb, 2>{{{0, 0, 1}, {5, 6, 7}}});
+    Ramp(pal, 65, 128, std::array<Rgb, 5>{{{12, 5, 1}, {30, 14, 4}, {48, 28, 10}, {60, 46, 24}, {63, 62, 50}}});
+    Ramp(pal, 129, 160, std::array<Rgb, 3>{{{63, 60, 50}, {50, 44, 32}, {30, 24, 16}}});
+    Ramp(pal, 161, 192, std::array<Rgb, 3>{{{30, 63, 36}, {16, 48, 22}, {6, 26, 10}}});
+    Ramp(pal, 193, 208, std::array<Rgb, 2>{{{1, 1, 2}, {8, 8, 10}}});
+
+    for (int y = 0; y < 199; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            int cx = x / 16, cy = y / 16, lx = x % 16, ly = y % 16;
+            bool wall = (lx < 5 && (Hash(cx, cy, 161) & 1)) || (ly < 5 && (Hash(cx, cy, 163) & 1)) ||
+                        (lx < 5 && ly < 5);
+            if (!wall) {
+                Put(pic, x, y, 49 + static_cast<int>(std::lround(Fbm(x / 10.0, y / 10.0, 3, 167) * 15)));
+                continue;
+            }
+            double v = 0.25 + 0.55 * Fbm(x / 6.0, y / 6.0, 4, 173);
+            if ((y % 8 == 0) || ((x + (y / 8 % 2) * 8) % 16 == 0)) v *= 0.35;  // mortar
+            Put(pic, x, y, 1 + static_cast<int>(std::lround(Clamp01(v) * 47)));
+        }
+
+    LogoLayout logo = FitLogo(text.name, 8, 4, 312, 74, 0.72, 1.4, 0.0);
+    PaintLogo(pic, logo, 0, 96, [](double d, double light, double ty, int x, int y, const Field& f) {
+        if (d < 0) {
+            double v = 0.62 - 0.32 * ty + (-d < 3.0 ? light * 0.38 : 0.0);
+            if (((x * 7 + y * 3) % 23) == 0 && -d > 3.0) v += 0.25;  // hammered
+            return 65 + static_cast<int>(std::lround(Clamp01(v) * 63));
+        }
+        return RimOrShadow(d, x, y, f, 1.8, 4);
+    });
+
+    FactLines facts = WrapFacts(text, 46);
+    auto panel = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                int e = 193 + static_cast<int>(Hash(x, y, 179) % 4);
+                if (x - x0 < 3 || y - y0 < 3) e = 65 + 50 - 6 * std::min(x - x0, y - y0);
+                if (x1 - x < 3 || y1 - y < 3) e = 65 + 14 + 3 * std::min(x1 - x, y1 - y);
+                Put(pic, x, y, e);
+            }
+        for (int cx : {x0 + 6, x1 - 7})
+            for (int cy : {y0 + 6, y1 - 7}) {
+                Put(pic, cx, cy, 124);
+                Put(pic, cx + 1, cy, 100);
+                Put(pic, cx, cy + 1, 100);
+                Put(pic, cx + 1, cy + 1, 70);
+            }
+    };
+    panel(40, 82, 279, 100);
+    DrawTextFace(pic, CentreX(text.motto), 88, text.motto, [](int r) { return 129 + r * 3; }, 0);
+    int top = 108, bottom = std::min(196, top + facts.count * 11 + 12);
+    panel(24, top, 295, bottom);
+    for (int i = 0; i < facts.count; ++i)
+        DrawTextFace(pic, CentreX(facts.lines[i]), top + 8 + i * 11, facts.lines[i],
+                     [](int r) { return (r < 2 ? 161 : 165) + r * 2; }, 0);
+}
+
 void WriteAll(const std::filesystem::path& root) {
     const std::filesystem::path pictures = root / "pictures";
     Palette table = MakeStartupColourTable();
@@ -766,6 +1190,17 @@ void WriteAll(const std::filesystem::path& root) {
     Palette blues{};
     for (int i = 0; i < 128; ++i) blues[120 + i] = {0, 0, Six(i < 64 ? i : 127 - i)};
     WritePng(pictures / "PageBackdrop.png", page, blues);
+
+    using DrawAdvert = void (*)(Picture&, Palette&, const AdvertText&);
+    const std::array<DrawAdvert, 4> adverts = {DrawAdvertLantern, DrawAdvertFire, DrawAdvertHarbour,
+                                               DrawAdvertVault};
+    for (int n = 0; n < 4; ++n) {
+        Picture pic;
+        Palette pal{};
+        adverts[n](pic, pal, kAdverts[n]);
+        std::string file = "AdvertPicture" + std::to_string(n + 1) + ".png";
+        WritePng(pictures / file, pic, pal);
+    }
 }
 
 }  // namespace
