@@ -1,26 +1,42 @@
-// The data files at start-up, and the two backdrops. Stand-in: until the codec lands the
-// blocks carry no stream and the files are written as zero bytes of their sizes.
+// The data files written at start-up, and the copies of the two backdrop pictures.
 #include <cstring>
-#include <vector>
 
 #include "platform/pc.h"
+#include "resources/implode.h"
 #include "resources/resources.h"
 
 namespace {
 
-enum class WriteMode { Create, Append };
+// A block that does not decode to exactly its unpacked size stops the run with DOS
+// error 13, "invalid data", before anything of it is written.
+constexpr uint16_t kInvalidData = 13;
+
+// The heap buffer of one step. A fatal error ends the run by unwinding; the buffer then
+// goes back to the heap as the process's memory would.
+struct DataFileBuffer {
+    uint8_t* bytes;
+    uint32_t size;
+    ~DataFileBuffer() { Release(bytes, size); }
+};
+
+}  // namespace
 
 void WriteDataFile(const ResourceBlock& block, const char* name, WriteMode mode) {
-    auto* buffer = static_cast<uint8_t*>(Allocate(block.unpackedSize));
-    std::memset(buffer, 0, block.unpackedSize);
+    const DataFileBuffer held{static_cast<uint8_t*>(Allocate(block.unpackedSize)), block.unpackedSize};
+    uint8_t* buffer = held.bytes;
+    if (block.stream == nullptr) {
+        // The stand-in catalogue carries no streams: its files are zero bytes of their sizes.
+        std::memset(buffer, 0, block.unpackedSize);
+    } else {
+        uint32_t written = 0;
+        const ImplodeStatus status = ImplodeDecode(block.stream, buffer, block.packedSize, block.unpackedSize, &written);
+        if (status != ImplodeStatus::Ok || written != block.unpackedSize) RunError(kInvalidData);
+    }
     RecordFile file = mode == WriteMode::Create ? CreateRecordFile(name, 1) : OpenRecordFile(name, 1);
     if (mode == WriteMode::Append) SeekRecord(file, FileSizeInRecords(file));
     WriteRecords(file, buffer, static_cast<uint16_t>(block.unpackedSize));
     CloseFile(file);
-    Release(buffer, block.unpackedSize);
 }
-
-}  // namespace
 
 void WriteDataFiles() {
     WriteDataFile(ModuleBlockA, "keb.snd", WriteMode::Create);
@@ -32,5 +48,6 @@ void WriteDataFiles() {
 void CopyMenuBackdrop() { std::memcpy(VideoMemory(), MenuBackdrop.data(), MenuBackdrop.size()); }
 
 void CopyPageBackdrop(uint16_t rows) {
-    std::memcpy(VideoMemory(), PageBackdrop.data(), static_cast<size_t>(rows) * kScreenWidth);
+    const size_t bytes = static_cast<size_t>(rows) * kScreenWidth;
+    std::memcpy(VideoMemory(), PageBackdrop.data(), bytes < PageBackdrop.size() ? bytes : PageBackdrop.size());
 }

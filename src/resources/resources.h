@@ -57,6 +57,13 @@ extern const std::array<std::string_view, kAdvertCount + 1> AdvertCaptions;  // 
 
 // Writes "keb.snd", "kebissue.idx" and "kebissue.txt" into the current directory.
 void WriteDataFiles();
+// One step of WriteDataFiles: `block` decoded into a heap buffer of its unpacked size and
+// written with one write to the file `name` in the current directory, which is created
+// (an existing file is truncated) or, for Append, opened and written at its end (a
+// missing file is then fatal). A block that does not decode to exactly its unpacked size
+// stops the run with runtime error 13 (invalid data).
+enum class WriteMode : uint8_t { Create, Append };
+void WriteDataFile(const ResourceBlock& block, const char* name, WriteMode mode);
 // Copies the menu backdrop to the whole screen.
 void CopyMenuBackdrop();
 // Copies the first `rows` rows of the page backdrop to the top of the screen.

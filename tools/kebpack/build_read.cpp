@@ -1,0 +1,1007 @@
+// The issue builder's reading side: every source under issue/ is read, converted to the
+// form the magazine carries and checked against the sizes and limits the magazine relies
+// on. Problems are collected, each naming its file and field or line, so that one run
+// reports all of them.
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <png.h>
+
+#include <nlohmann/json.hpp>
+
+#include "build_issue.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr int64_t kInt32Max = 2147483647;
+constexpr int kMaxRecords = 51;        // page numbers 0..50
+constexpr int kMaxReviewLines = 105;   // the review page's text buffer
+constexpr int kReviewLineText = 50;    // bytes 0..49 of a line record
+constexpr int kMaxListReleases = 14;   // a group's or a type's list: 16 entries, 2 for its header
+constexpr int kMaxOtherReleases = 16;  // the "Other" list has no header
+constexpr int kMaxTagChars = 15;
+constexpr int kMaxNameChars = 32;
+constexpr int kMaxCaptionChars = 50;
+constexpr int kMaxArticleLineChars = 52;
+constexpr int kTextLeft = 10;  // the viewer draws every page line at x = 10
+constexpr uint8_t kColourCode = 0xFA;
+constexpr uint8_t kFontCode = 0xFB;
+
+struct ArticleSize {
+    uint32_t textBytes;
+    int lines;
+};
+constexpr std::array<ArticleSize, kBuildArticles + 1> kArticleSizes{
+    {{0, 0}, {985, 27}, {1647, 39}, {3248, 90}, {2386, 53}, {1250, 30}}};
+
+// Game types as the review page names them (index 0: the record's own text).
+constexpr std::array<std::string_view, 14> kGameTypes{
+    "",           "Action/Arcade",   "Educational",    "Board Game",   "Card Game",
+    "Role Playing", "Sports Sim.",   "Flight Sim.",    "Gambling Sim.", "Auto Sim.",
+    "Graphic Advent.", "Text Adventure", "Non-Releases", "Updates & Add-Ons"};
+
+std::string Quoted(std::string_view cp437) {
+    std::string out = "\"";
+    for (char c : cp437) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b >= 0x20 && b < 0x7F) {
+            out += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "<%02X>", b);
+            out += hex;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Grouped(int64_t n) {
+    std::string digits = std::to_string(n);
+    for (int p = static_cast<int>(digits.size()) - 3; p > 0; p -= 3) digits.insert(static_cast<size_t>(p), ",");
+    return digits;
+}
+
+bool ReadBytes(const fs::path& path, std::vector<uint8_t>& bytes, BuildErrors& errors) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        AddError(errors, path, "", "missing (no such file)");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        AddError(errors, path, "", "cannot be opened");
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        AddError(errors, path, "", "cannot be read");
+        return false;
+    }
+    return true;
+}
+
+bool ReadJson(const fs::path& path, json& value, BuildErrors& errors) {
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(path, bytes, errors)) return false;
+    try {
+        value = json::parse(bytes.begin(), bytes.end());
+    } catch (const json::parse_error& e) {
+        AddError(errors, path, "", std::string("not valid JSON: ") + e.what());
+        return false;
+    }
+    return true;
+}
+
+// The lines of a UTF-8 text file that ends every line with LF. Line numbers count from 1.
+bool ReadLines(const fs::path& path, std::vector<std::string>& lines, BuildErrors& errors) {
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(path, bytes, errors)) return false;
+    lines.clear();
+    if (bytes.empty()) return true;
+    bool ok = true;
+    std::string line;
+    for (uint8_t b : bytes) {
+        if (b == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(static_cast<char>(b));
+        }
+    }
+    if (!line.empty()) {
+        AddError(errors, path, std::to_string(lines.size() + 1), "the last line has no line end (LF)");
+        ok = false;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find('\r') != std::string::npos) {
+            AddError(errors, path, std::to_string(i + 1), "carriage return; lines end with LF alone");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// The rightmost screen column that DrawText at x = 10 paints for `text`: codes take no
+// cell, a font code sets the pitch of the cells that follow, and only glyphs of codes
+// 33..96 (after folding lower case) paint anything. 0 when nothing is painted.
+int RightEdge(std::string_view text) {
+    int font = 1;
+    int cell = 0;
+    int edge = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        if (b == kColourCode || b == kFontCode) {
+            if (i + 1 >= text.size()) break;
+            if (b == kFontCode) font = text[i + 1] == '2' ? 2 : 1;
+            ++i;
+            continue;
+        }
+        const int u = (b >= 'a' && b <= 'z') ? b - 32 : b;
+        const int width = font == 1 ? 5 : 6;
+        if (u >= 33 && u <= 96) edge = kTextLeft + (width + 1) * cell + width;
+        ++cell;
+    }
+    return edge;
+}
+
+int VisibleCells(std::string_view text) {
+    int cells = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        if (b == kColourCode || b == kFontCode) {
+            ++i;
+            continue;
+        }
+        ++cells;
+    }
+    return cells;
+}
+
+bool FitsScreen(std::string_view text) { return RightEdge(text) <= 319; }
+
+// One JSON object being read: the file and the path of the object in it.
+struct JsonContext {
+    const fs::path& file;
+    std::string at;  // "releases[3]"
+    BuildErrors& errors;
+    bool ok = true;
+
+    std::string Field(std::string_view key) const { return at.empty() ? std::string(key) : at + "." + std::string(key); }
+    void Error(std::string_view key, std::string_view what) {
+        AddError(errors, file, Field(key), what);
+        ok = false;
+    }
+};
+
+void CheckKeys(const json& object, std::initializer_list<std::string_view> keys, JsonContext& ctx) {
+    for (const auto& [key, value] : object.items()) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) ctx.Error(key, "unknown field");
+    }
+}
+
+const json* Member(const json& object, std::string_view key, JsonContext& ctx) {
+    const auto it = object.find(std::string(key));
+    if (it == object.end()) {
+        ctx.Error(key, "missing");
+        return nullptr;
+    }
+    return &*it;
+}
+
+bool GetInteger(const json& object, std::string_view key, int64_t low, int64_t high, int64_t& out,
+                JsonContext& ctx) {
+    const json* value = Member(object, key, ctx);
+    if (!value) return false;
+    if (!value->is_number_integer()) {
+        ctx.Error(key, "must be a whole number");
+        return false;
+    }
+    const bool tooBig = value->is_number_unsigned() && value->get<uint64_t>() > static_cast<uint64_t>(high);
+    if (tooBig || value->get<int64_t>() < low || value->get<int64_t>() > high) {
+        ctx.Error(key, value->dump() + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+        return false;
+    }
+    out = value->get<int64_t>();
+    return true;
+}
+
+enum class Codes { None, LeadingFont };
+
+// A text field: converted to code page 437, at most `maxChars` characters. Texts of the
+// index and the tables are plain; a menu caption may start with a font code.
+bool GetText(const json& object, std::string_view key, size_t maxChars, Codes codes, std::string& out,
+             JsonContext& ctx) {
+    const json* value = Member(object, key, ctx);
+    if (!value) return false;
+    if (!value->is_string()) {
+        ctx.Error(key, "must be a string");
+        return false;
+    }
+    std::string problem;
+    if (!Utf8ToCp437(value->get<std::string>(), out, problem)) {
+        ctx.Error(key, problem);
+        return false;
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto b = static_cast<uint8_t>(out[i]);
+        if (b != kColourCode && b != kFontCode) continue;
+        const bool leadingFont = codes == Codes::LeadingFont && i == 0 && b == kFontCode && out.size() > 1 &&
+                                 (out[1] == '1' || out[1] == '2');
+        if (!leadingFont) {
+            ctx.Error(key, std::string("character ") + std::to_string(i + 1) +
+                               (b == kColourCode ? " is the colour code \"\xC2\xB7\"" : " is the font code \"\xE2\x88\x9A\"") +
+                               (codes == Codes::LeadingFont ? "; a caption may only start with \"\xE2\x88\x9A" "1\" or \"\xE2\x88\x9A" "2\""
+                                                            : "; this text is plain"));
+            return false;
+        }
+        ++i;
+    }
+    if (out.size() > maxChars) {
+        ctx.Error(key, std::to_string(out.size()) + " characters; at most " + std::to_string(maxChars));
+        return false;
+    }
+    return true;
+}
+
+const json* GetArray(const json& root, std::string_view key, JsonContext& ctx) {
+    if (!root.is_object()) {
+        ctx.Error("", "the file must hold a JSON object");
+        return nullptr;
+    }
+    const json* array = Member(root, key, ctx);
+    if (array && !array->is_array()) {
+        ctx.Error(key, "must be an array");
+        return nullptr;
+    }
+    return array;
+}
+
+// ---------------------------------------------------------------------------------
+// groups.json and adverts.json
+
+void ReadGroups(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
+    const fs::path file = dir / "groups.json";
+    json root;
+    if (!ReadJson(file, root, errors)) return;
+    JsonContext top{file, "", errors};
+    const json* groups = GetArray(root, "groups", top);
+    if (!groups) return;
+    if (groups->size() != kBuildGroups)
+        top.Error("groups", std::to_string(groups->size()) + " entries; the group table has exactly 14");
+    for (size_t i = 0; i < groups->size() && i < kBuildGroups; ++i) {
+        const json& g = (*groups)[i];
+        JsonContext ctx{file, "groups[" + std::to_string(i) + "]", errors};
+        if (!g.is_object()) {
+            ctx.Error("", "must be an object");
+            continue;
+        }
+        CheckKeys(g, {"tag", "name", "caption", "priorMeggage", "priorScore"}, ctx);
+        GroupSource& out = issue.groups[i + 1];
+        GetText(g, "tag", kMaxTagChars, Codes::None, out.tag, ctx);
+        GetText(g, "name", kMaxNameChars, Codes::None, out.name, ctx);
+        GetText(g, "caption", kMaxCaptionChars, Codes::LeadingFont, out.caption, ctx);
+        int64_t meggage = 0;
+        if (GetInteger(g, "priorMeggage", 0, kInt32Max, meggage, ctx)) out.priorMeggage = static_cast<int32_t>(meggage);
+        if (const json* score = Member(g, "priorScore", ctx)) {
+            const bool number = score->is_number();
+            const double v = number ? score->get<double>() : 0.0;
+            if (!number || std::fmod(v * 2.0, 1.0) != 0.0) {
+                ctx.Error("priorScore", "must be a number that is a whole multiple of 0.5");
+            } else if (!Real6FromDouble(v, out.priorScore)) {
+                ctx.Error("priorScore", score->dump() + " has no exact 6-byte real form");
+            }
+        }
+    }
+}
+
+void ReadAdverts(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
+    const fs::path file = dir / "adverts.json";
+    json root;
+    if (!ReadJson(file, root, errors)) return;
+    JsonContext top{file, "", errors};
+    const json* adverts = GetArray(root, "adverts", top);
+    if (!adverts) return;
+    if (adverts->size() != kBuildAdverts)
+        top.Error("adverts", std::to_string(adverts->size()) + " entries; the advert menu has exactly 4");
+    for (size_t i = 0; i < adverts->size() && i < kBuildAdverts; ++i) {
+        const json& a = (*adverts)[i];
+        JsonContext ctx{file, "adverts[" + std::to_string(i) + "]", errors};
+        if (!a.is_object()) {
+            ctx.Error("", "must be an object");
+            continue;
+        }
+        CheckKeys(a, {"caption"}, ctx);
+        GetText(a, "caption", kMaxCaptionChars, Codes::LeadingFont, issue.advertCaptions[i + 1], ctx);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// reviews/*.txt
+
+// Checks the codes of one converted review line: a colour code needs its digit, a font
+// code "1" or "2".
+bool CheckLineCodes(std::string_view line, std::string& problem) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto b = static_cast<uint8_t>(line[i]);
+        if (b != kColourCode && b != kFontCode) continue;
+        const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+        if (b == kColourCode && !(next >= '0' && next <= '9')) {
+            problem = "the colour code \"\xC2\xB7\" at byte " + std::to_string(i + 1) + " is not followed by a digit";
+            return false;
+        }
+        if (b == kFontCode && next != '1' && next != '2') {
+            problem = "the font code \"\xE2\x88\x9A\" at byte " + std::to_string(i + 1) + " is not followed by 1 or 2";
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+// Reads one review: its converted lines, each at most 50 bytes.
+bool ReadReview(const fs::path& file, std::vector<std::string>& lines, BuildErrors& errors) {
+    std::vector<std::string> utf8;
+    if (!ReadLines(file, utf8, errors)) return false;
+    bool ok = true;
+    lines.clear();
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const std::string where = std::to_string(i + 1);
+        std::string line;
+        std::string problem;
+        if (!Utf8ToCp437(utf8[i], line, problem)) {
+            AddError(errors, file, where, problem);
+            ok = false;
+        } else if (line.size() > kReviewLineText) {
+            AddError(errors, file, where,
+                     std::to_string(line.size()) + " bytes after conversion (a colour code counts 2); a review line holds at most 50");
+            ok = false;
+        } else if (!CheckLineCodes(line, problem)) {
+            AddError(errors, file, where, problem);
+            ok = false;
+        } else if (!FitsScreen(line)) {
+            AddError(errors, file, where, "runs past the right edge of the screen (font 2 fits 44 characters a line)");
+            ok = false;
+        }
+        lines.push_back(std::move(line));
+    }
+    if (lines.size() > kMaxReviewLines) {
+        AddError(errors, file, "",
+                 std::to_string(lines.size()) + " lines; a review holds at most " + std::to_string(kMaxReviewLines));
+        ok = false;
+    }
+    return ok;
+}
+
+// A path named inside the issue: relative, without "..".
+bool InsideIssue(const std::string& name) {
+    const fs::path p(name);
+    if (name.empty() || p.is_absolute() || p.has_root_name()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// releases.json
+
+struct StringField {
+    std::string_view key;
+    int offset;
+    size_t maxChars;
+};
+constexpr std::array<StringField, 14> kStringFields{{{"gameName", 4, 35},
+                                                     {"fileInfo", 40, 29},
+                                                     {"groupText", 71, 10},
+                                                     {"releaseDate", 82, 11},
+                                                     {"distributor", 94, 8},
+                                                     {"gameTypeText", 111, 35},
+                                                     {"soundInfo", 147, 40},
+                                                     {"videoInfo", 188, 40},
+                                                     {"installNotes1", 232, 29},
+                                                     {"installNotes2", 262, 29},
+                                                     {"reviewTime", 292, 10},
+                                                     {"docsInfo", 303, 40},
+                                                     {"cheatsInfo", 344, 40},
+                                                     {"reviewer", 385, 20}}};
+
+struct NumberField {
+    std::string_view key;
+    int offset;
+    int bytes;
+    int64_t low, high;
+};
+constexpr std::array<NumberField, 12> kNumberFields{{{"diskCount", 70, 1, 0, 255},
+                                                     {"installedSize", 103, 4, 0, kInt32Max},
+                                                     {"zipSize", 107, 4, 0, kInt32Max},
+                                                     {"gameTypeIndex", 229, 1, 0, 13},
+                                                     {"groupIndex", 230, 1, 0, 15},
+                                                     {"playability", 406, 1, 0, 10},
+                                                     {"graphics", 407, 1, 0, 10},
+                                                     {"originality", 408, 1, 0, 10},
+                                                     {"sound", 409, 1, 0, 10},
+                                                     {"quality", 410, 1, 0, 255},
+                                                     {"bonus", 411, 1, 0, 255},
+                                                     {"penalty", 412, 1, 0, 255}}};
+
+void PutInt32(uint8_t* at, int64_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int k = 0; k < 4; ++k) at[k] = static_cast<uint8_t>(u >> (8 * k));
+}
+
+struct Release {
+    std::map<std::string, std::string, std::less<>> text;
+    std::map<std::string, int64_t, std::less<>> number;
+    bool complete = false;  // every field read
+};
+
+// The lines of the review page's header that hold record values, with the fields that
+// fill them, so that a line running off the screen can be named.
+void CheckReviewPageLines(const Release& r, const IssueData& issue, JsonContext& ctx) {
+    const auto t = [&](std::string_view key) { return r.text.find(key)->second; };
+    const int64_t type = r.number.find("gameTypeIndex")->second;
+    const int64_t group = r.number.find("groupIndex")->second;
+    std::string groupName = group == 0 ? t("groupText") : group == 15 ? std::string("Other") : issue.groups[group].tag;
+    const std::string c1 = "\xFA" "1";
+    const std::string c4 = "\xFA" "4";
+    struct PageLine {
+        std::string text;
+        std::string_view fields;
+    };
+    const std::array<PageLine, 10> lines{{
+        {c1 + "Game Name:" + c4 + "\xFB" "2" + t("gameName"), "gameName"},
+        {c1 + "Game Type         : " + c4 + (type == 0 ? t("gameTypeText") : std::string(kGameTypes[type])), "gameTypeText"},
+        {c1 + "File Name/Size    : " + c4 + t("fileInfo"), "fileInfo"},
+        {c1 + "Group/Dist./Date  : " + c4 + groupName + "/" + t("distributor") + "/" + t("releaseDate"),
+         group == 0 ? "groupText, distributor, releaseDate" : "distributor, releaseDate (with the group's tag)"},
+        {c1 + "Installation Notes: " + c4 + t("installNotes1"), "installNotes1"},
+        {std::string(20, ' ') + t("installNotes2"), "installNotes2"},
+        {c1 + "Sound     : " + c4 + t("soundInfo"), "soundInfo"},
+        {c1 + "Video     : " + c4 + t("videoInfo"), "videoInfo"},
+        {c1 + "Docs      : " + c4 + t("docsInfo"), "docsInfo"},
+        {c1 + "Cheats    : " + c4 + t("cheatsInfo"), "cheatsInfo"},
+    }};
+    for (const PageLine& line : lines) {
+        if (FitsScreen(line.text)) continue;
+        ctx.Error(line.fields, "the review page line " + Quoted(line.text) + " runs past the right edge of the screen (" +
+                                   std::to_string(VisibleCells(line.text)) +
+                                   " characters; 51 fit in font 1, 44 in font 2)");
+    }
+}
+
+void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErrors& errors) {
+    const fs::path file = dir / "releases.json";
+    json root;
+    if (!ReadJson(file, root, errors)) return;
+    JsonContext top{file, "", errors};
+    const json* releases = GetArray(root, "releases", top);
+    if (!releases) return;
+    const auto count = static_cast<int>(releases->size());
+    if (count > kMaxRecords) {
+        top.Error("releases", std::to_string(count) + " records; an index holds at most 51 (pages 0..50)");
+    } else if (count != kBuildIssueRecords) {
+        top.Error("releases", std::to_string(count) + " records; kebissue.idx holds exactly 23 (9,499 bytes)");
+    }
+
+    std::vector<Release> parsed(static_cast<size_t>(count));
+    std::vector<std::vector<std::string>> reviews(static_cast<size_t>(count));
+    std::set<std::string> reviewFiles;
+    std::map<std::string, int> reviewNames;  // .rev file name -> first record
+    bool reviewsOk = true;
+    for (int i = 0; i < count; ++i) {
+        const json& rec = (*releases)[static_cast<size_t>(i)];
+        JsonContext ctx{file, "releases[" + std::to_string(i) + "]", errors};
+        if (!rec.is_object()) {
+            ctx.Error("", "must be an object");
+            continue;
+        }
+        std::vector<std::string_view> keys{"review"};
+        for (const auto& f : kStringFields) keys.push_back(f.key);
+        for (const auto& f : kNumberFields) keys.push_back(f.key);
+        for (const auto& [key, value] : rec.items())
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) ctx.Error(key, "unknown field");
+
+        Release& r = parsed[static_cast<size_t>(i)];
+        for (const auto& f : kStringFields) {
+            std::string value;
+            if (GetText(rec, f.key, f.maxChars, Codes::None, value, ctx)) r.text.emplace(std::string(f.key), value);
+        }
+        for (const auto& f : kNumberFields) {
+            int64_t value = 0;
+            if (GetInteger(rec, f.key, f.low, f.high, value, ctx)) r.number.emplace(std::string(f.key), value);
+        }
+        if (const json* review = Member(rec, "review", ctx)) {
+            if (!review->is_string() || !InsideIssue(review->get<std::string>())) {
+                ctx.Error("review", "must name a file inside the issue folder, such as \"reviews/01-name.txt\"");
+                reviewsOk = false;
+            } else if (!reviewFiles.insert(review->get<std::string>()).second) {
+                ctx.Error("review", "\"" + review->get<std::string>() + "\" is already the review of an earlier record");
+                reviewsOk = false;
+            } else if (!ReadReview(dir / review->get<std::string>(), reviews[static_cast<size_t>(i)], errors)) {
+                reviewsOk = false;
+                top.ok = false;
+            }
+        } else {
+            reviewsOk = false;
+        }
+        r.complete = ctx.ok && r.text.size() == kStringFields.size() && r.number.size() == kNumberFields.size();
+        if (!ctx.ok) top.ok = false;
+        if (!r.complete) continue;
+
+        const std::string& name = r.text.find("gameName")->second;
+        if (name.empty()) ctx.Error("gameName", "empty; every release needs its name");
+        // The review is extracted to a file named after the first eight characters.
+        std::string stem;
+        for (char c : name.substr(0, 8)) {
+            if (std::strchr(" \",.:;&", c)) c = '_';
+            if (std::strchr("*?<>|/\\+=[]", c) || static_cast<uint8_t>(c) < 0x20) {
+                ctx.Error("gameName", std::string("the first eight characters name the review's file; \"") + c +
+                                          "\" is not allowed in a DOS file name");
+                break;
+            }
+            stem += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        }
+        if (!stem.empty()) {
+            const auto [it, fresh] = reviewNames.emplace(stem, i);
+            if (!fresh)
+                ctx.Error("gameName", "its first eight characters give the same review file " + Quoted(stem + ".REV") +
+                                          " as releases[" + std::to_string(it->second) + "]");
+        }
+        if (groupsOk) CheckReviewPageLines(r, issue, ctx);
+        if (!ctx.ok) top.ok = false;
+    }
+
+    // The lists: a group's or a type's list holds 14 releases below its two header lines,
+    // the "Other" lists 16.
+    std::map<int64_t, std::vector<int>> byGroup, byType;
+    std::array<int64_t, kBuildGroups + 1> groupMeggage{};
+    for (int i = 0; i < count; ++i) {
+        const Release& r = parsed[static_cast<size_t>(i)];
+        if (!r.complete) continue;
+        const int64_t g = r.number.find("groupIndex")->second;
+        const int64_t t = r.number.find("gameTypeIndex")->second;
+        byGroup[(g == 0 || g == 15) ? 15 : g].push_back(i);
+        byType[t == 0 ? 14 : t].push_back(i);
+        if (g >= 1 && g <= kBuildGroups) {
+            groupMeggage[static_cast<size_t>(g)] += r.number.find("zipSize")->second;
+        }
+    }
+    const auto listError = [&](std::string_view field, std::string what, const std::vector<int>& members) {
+        what += " (releases";
+        for (int m : members) what += " " + std::to_string(m);
+        what += ")";
+        top.Error(field, what);
+    };
+    for (const auto& [key, members] : byGroup) {
+        const bool other = key == 15;
+        const size_t cap = other ? kMaxOtherReleases : kMaxListReleases;
+        if (members.size() <= cap) continue;
+        listError("groupIndex",
+                  (other ? std::string("the \"Other\" list (groupIndex 0 and 15)") : "group " + std::to_string(key)) +
+                      " holds " + std::to_string(members.size()) + " releases; its list has room for " +
+                      std::to_string(cap),
+                  members);
+    }
+    for (const auto& [key, members] : byType) {
+        const bool other = key == 14;
+        const size_t cap = other ? kMaxOtherReleases : kMaxListReleases;
+        if (members.size() <= cap) continue;
+        listError("gameTypeIndex",
+                  (other ? std::string("the \"Other\" list (gameTypeIndex 0)") : "game type " + std::to_string(key)) +
+                      " holds " + std::to_string(members.size()) + " releases; its list has room for " +
+                      std::to_string(cap),
+                  members);
+    }
+    // Meggage is summed in signed 32 bits: per group, with the earlier issues, and over
+    // all groups for the rankings' totals.
+    if (groupsOk) {
+        int64_t cumulative = 0;
+        for (int g = 1; g <= kBuildGroups; ++g) {
+            cumulative += groupMeggage[static_cast<size_t>(g)] + issue.groups[static_cast<size_t>(g)].priorMeggage;
+        }
+        if (cumulative > kInt32Max)
+            top.Error("zipSize", "the groups' meggage with priorMeggage sums to " + Grouped(cumulative) +
+                                     ", beyond the 2,147,483,647 a signed 32-bit total holds");
+    }
+
+    // The review lines, back to back in index order.
+    size_t totalLines = 0;
+    for (const auto& lines : reviews) totalLines += lines.size();
+    if (reviewsOk && count == kBuildIssueRecords && totalLines != kBuildIssueLines) {
+        AddError(errors, dir / "reviews", "",
+                 "the reviews hold " + std::to_string(totalLines) +
+                     " lines in all; kebissue.txt holds exactly 602 (36,120 bytes)");
+        top.ok = false;
+    }
+    if (!top.ok) return;
+
+    issue.issueIndex.assign(static_cast<size_t>(count) * kBuildRecordBytes, 0);
+    issue.reviewText.assign(totalLines * kBuildLineBytes, 0);
+    size_t line = 0;
+    for (int i = 0; i < count; ++i) {
+        const Release& r = parsed[static_cast<size_t>(i)];
+        uint8_t* rec = issue.issueIndex.data() + static_cast<size_t>(i) * kBuildRecordBytes;
+        PutInt32(rec, static_cast<int64_t>(line));
+        for (const auto& f : kStringFields) {
+            const std::string& s = r.text.find(f.key)->second;
+            rec[f.offset] = static_cast<uint8_t>(s.size());
+            std::memcpy(rec + f.offset + 1, s.data(), s.size());
+        }
+        for (const auto& f : kNumberFields) {
+            const int64_t v = r.number.find(f.key)->second;
+            if (f.bytes == 4) {
+                PutInt32(rec + f.offset, v);
+            } else {
+                rec[f.offset] = static_cast<uint8_t>(v);
+            }
+        }
+        const auto& lines = reviews[static_cast<size_t>(i)];
+        rec[231] = static_cast<uint8_t>(lines.size());
+        for (const std::string& text : lines) {
+            std::memcpy(issue.reviewText.data() + line * kBuildLineBytes, text.data(), text.size());
+            ++line;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// articles/N-slug.txt
+
+void ReadArticles(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
+    const fs::path folder = dir / "articles";
+    std::array<std::vector<fs::path>, kBuildArticles + 1> found;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        AddError(errors, folder, "", "missing (the five articles live here)");
+        return;
+    }
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".txt") continue;
+        const bool numbered = name.size() > 2 && name[0] >= '1' && name[0] <= '5' && name[1] == '-';
+        if (!numbered) {
+            AddError(errors, entry.path(), "", "not an article name: articles are N-slug.txt with N = 1..5");
+            continue;
+        }
+        found[static_cast<size_t>(name[0] - '0')].push_back(entry.path());
+    }
+    for (int n = 1; n <= kBuildArticles; ++n) {
+        auto& files = found[static_cast<size_t>(n)];
+        if (files.empty()) {
+            AddError(errors, folder / (std::to_string(n) + "-*.txt"), "", "missing: article " + std::to_string(n));
+            continue;
+        }
+        if (files.size() > 1) {
+            std::sort(files.begin(), files.end());
+            AddError(errors, files[1], "", "a second article " + std::to_string(n) + " beside " + files[0].filename().string());
+            continue;
+        }
+        const fs::path& file = files[0];
+        std::vector<uint8_t> bytes;
+        if (!ReadBytes(file, bytes, errors)) continue;
+        bool ok = true;
+        int lineNumber = 1;
+        size_t lineLength = 0;
+        std::string lineText;
+        for (uint8_t b : bytes) {
+            if (b == '\n') {
+                if (lineLength > kMaxArticleLineChars) {
+                    AddError(errors, file, std::to_string(lineNumber),
+                             std::to_string(lineLength) + " characters; an article line holds at most 52");
+                    ok = false;
+                } else if (!FitsScreen(lineText)) {
+                    AddError(errors, file, std::to_string(lineNumber),
+                             "runs past the right edge of the screen: the viewer shows 51 characters, so a 52nd must be a space");
+                    ok = false;
+                }
+                ++lineNumber;
+                lineLength = 0;
+                lineText.clear();
+                continue;
+            }
+            if (b < 0x20 || b > 0x7E) {
+                AddError(errors, file, std::to_string(lineNumber),
+                         b == '\r' ? std::string("carriage return; lines end with LF alone")
+                                   : "byte " + std::to_string(b) + " is not printable ASCII (no colour or font codes in articles)");
+                ok = false;
+            }
+            ++lineLength;
+            lineText.push_back(static_cast<char>(b));
+        }
+        if (!bytes.empty() && bytes.back() != '\n') {
+            AddError(errors, file, std::to_string(lineNumber), "the text must end with a line end (LF)");
+            ok = false;
+        }
+        const auto lfs = static_cast<uint32_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        const uint32_t size = static_cast<uint32_t>(bytes.size()) + lfs;  // every LF becomes CR LF
+        const int lines = static_cast<int>(lfs) + 1;
+        const ArticleSize want = kArticleSizes[static_cast<size_t>(n)];
+        if (size != want.textBytes || lines != want.lines) {
+            AddError(errors, file, "",
+                     Grouped(size) + " bytes in " + std::to_string(lines) + " lines with CR LF line ends; article " +
+                         std::to_string(n) + " is " + Grouped(want.textBytes) + " bytes in " + std::to_string(want.lines) +
+                         " lines (counting the empty line after the last line end)");
+            ok = false;
+        }
+        if (!ok) continue;
+        auto& block = issue.articleBlock[static_cast<size_t>(n)];
+        const uint32_t length = size + 2;
+        block = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
+        for (uint8_t b : bytes) {
+            if (b == '\n') block.push_back('\r');
+            block.push_back(b);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// pictures/*.png
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::array<uint8_t, 768> palette{};  // 6-bit values; entries past the PNG's are 0
+    int paletteEntries = 0;
+};
+
+struct PngSource {
+    const std::vector<uint8_t>* bytes;
+    size_t position;
+    std::string error;
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->position + length > source->bytes->size()) png_error(png, "the file is cut short");
+    std::memcpy(out, source->bytes->data() + source->position, length);
+    source->position += length;
+}
+
+void PngFail(png_structp png, png_const_charp message) {
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    source->error = message;
+    std::longjmp(png_jmpbuf(png), 1);
+}
+
+void PngWarn(png_structp, png_const_charp) {}
+
+// Decodes an indexed-colour PNG into one byte a pixel and its palette. No object with a
+// destructor is created between setjmp and the end of the reading.
+bool DecodePng(const std::vector<uint8_t>& bytes, Picture& picture, std::vector<png_bytep>& rows, std::string& problem) {
+    PngSource source{&bytes, 0, {}};
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+        problem = "not a PNG file";
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, PngFail, PngWarn);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        problem = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        problem = source.error.empty() ? std::string("not a readable PNG") : "not a readable PNG: " + source.error;
+        return false;
+    }
+    png_set_read_fn(png, &source, PngRead);
+    png_set_user_limits(png, 4096, 4096);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int colourType = png_get_color_type(png, info);
+    if (colourType != PNG_COLOR_TYPE_PALETTE) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        problem = "not an indexed-colour (palette) PNG";
+        return false;
+    }
+    if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    png_colorp entries = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &entries, &count);
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    picture.pixels.resize(static_cast<size_t>(width) * height);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = picture.pixels.data() + static_cast<size_t>(y) * width;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    picture.paletteEntries = std::min(count, 256);
+    for (int i = 0; i < picture.paletteEntries; ++i) {
+        picture.palette[static_cast<size_t>(3 * i)] = entries[i].red;
+        picture.palette[static_cast<size_t>(3 * i + 1)] = entries[i].green;
+        picture.palette[static_cast<size_t>(3 * i + 2)] = entries[i].blue;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+struct EntryRange {
+    int low, high;
+};
+
+// Reads a picture of the given size whose pixels use only the listed entries, and turns
+// its PNG palette back into 6-bit values.
+bool ReadPicture(const fs::path& file, int width, int height, std::initializer_list<EntryRange> allowed,
+                 std::string_view allowedText, Picture& picture, BuildErrors& errors) {
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(file, bytes, errors)) return false;
+    std::vector<png_bytep> rows;
+    std::string problem;
+    if (!DecodePng(bytes, picture, rows, problem)) {
+        AddError(errors, file, "", problem);
+        return false;
+    }
+    bool ok = true;
+    if (picture.width != width || picture.height != height) {
+        AddError(errors, file, "size",
+                 std::to_string(picture.width) + " x " + std::to_string(picture.height) + " pixels; this picture is " +
+                     std::to_string(width) + " x " + std::to_string(height));
+        return false;
+    }
+    for (int i = 0; i < picture.paletteEntries * 3; ++i) {
+        const uint8_t c = picture.palette[static_cast<size_t>(i)];
+        const auto v = static_cast<uint8_t>(c >> 2);
+        if (static_cast<uint8_t>(v << 2 | v >> 4) != c) {
+            static constexpr const char* kComponent[] = {"red", "green", "blue"};
+            AddError(errors, file, "palette entry " + std::to_string(i / 3),
+                     std::string(kComponent[i % 3]) + " " + std::to_string(c) +
+                         " is not a 6-bit value v stored as (v << 2) | (v >> 4)");
+            ok = false;
+            break;
+        }
+        picture.palette[static_cast<size_t>(i)] = v;
+    }
+    std::array<bool, 256> may{};
+    for (const EntryRange& r : allowed)
+        for (int e = r.low; e <= r.high; ++e) may[static_cast<size_t>(e)] = true;
+    size_t outside = 0;
+    size_t first = 0;
+    size_t beyondPalette = 0;
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        const uint8_t p = picture.pixels[i];
+        if (p >= picture.paletteEntries) ++beyondPalette;
+        if (!may[p]) {
+            if (outside == 0) first = i;
+            ++outside;
+        }
+    }
+    if (outside > 0) {
+        const size_t x = first % static_cast<size_t>(width), y = first / static_cast<size_t>(width);
+        AddError(errors, file, "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")",
+                 "uses entry " + std::to_string(picture.pixels[first]) + "; this picture may use " + std::string(allowedText) +
+                     " (" + std::to_string(outside) + " pixels outside)");
+        ok = false;
+    }
+    if (beyondPalette > 0) {
+        AddError(errors, file, "palette",
+                 std::to_string(picture.paletteEntries) + " entries, but " + std::to_string(beyondPalette) +
+                     " pixels use entries beyond them");
+        ok = false;
+    }
+    return ok;
+}
+
+void ReadPictures(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
+    const fs::path folder = dir / "pictures";
+    Picture p;
+    if (ReadPicture(folder / "StartupPicture.png", 320, 200, {{0, 193}, {199, 200}, {230, 255}},
+                    "0..200 and 230..255 but not 194..198 (the prompt's entries)", p, errors))
+        issue.startupPicture = p.pixels;
+    p = {};
+    if (ReadPicture(folder / "MenuBackdrop.png", 320, 200, {{0, 0}, {130, 255}}, "0 and 130..255", p, errors)) {
+        issue.menuBackdrop = p.pixels;
+        issue.menuPalette = p.palette;
+    }
+    p = {};
+    if (ReadPicture(folder / "PageBackdrop.png", 320, 200, {{121, 178}}, "121..178", p, errors))
+        issue.pageBackdrop = p.pixels;
+    for (int n = 1; n <= kBuildAdverts; ++n) {
+        p = {};
+        if (ReadPicture(folder / ("AdvertPicture" + std::to_string(n) + ".png"), 320, 199, {{0, 255}}, "0..255", p,
+                        errors)) {
+            issue.advertPicture[static_cast<size_t>(n)] = p.pixels;
+            issue.picturePalette[static_cast<size_t>(n)] = p.palette;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// palettes/StartupColourTable.json and music/keb.snd
+
+void ReadStartupColours(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
+    const fs::path file = dir / "palettes" / "StartupColourTable.json";
+    json root;
+    if (!ReadJson(file, root, errors)) return;
+    JsonContext top{file, "", errors};
+    const json* colours = GetArray(root, "colours", top);
+    if (!colours) return;
+    CheckKeys(root, {"colours"}, top);
+    if (colours->size() != 256) {
+        top.Error("colours", std::to_string(colours->size()) + " entries; the table has exactly 256");
+        return;
+    }
+    for (size_t k = 0; k < 256; ++k) {
+        const json& c = (*colours)[k];
+        const std::string at = "colours[" + std::to_string(k) + "]";
+        bool good = c.is_array() && c.size() == 3;
+        for (size_t j = 0; good && j < 3; ++j) {
+            good = c[j].is_number_integer() && c[j].get<int64_t>() >= 0 && c[j].get<int64_t>() <= 63;
+            if (good) issue.startupColourTable[3 * k + j] = static_cast<uint8_t>(c[j].get<int64_t>());
+        }
+        if (!good) top.Error(at, c.dump() + " is not [r, g, b] with values 0..63");
+    }
+}
+
+void ReadModule(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
+    const fs::path file = dir / "music" / "keb.snd";
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(file, bytes, errors)) return;
+    if (bytes.size() != kBuildModuleBytes) {
+        AddError(errors, file, "", Grouped(static_cast<int64_t>(bytes.size())) + " bytes; the module is exactly 67,978");
+        return;
+    }
+    if (std::memcmp(bytes.data() + 1080, "M.K.", 4) != 0) {
+        AddError(errors, file, "format tag", "bytes 1080..1083 must be \"M.K.\" (31 samples, 4 channels)");
+        return;
+    }
+    const int songLength = bytes[950];
+    if (songLength < 1 || songLength > 128) {
+        AddError(errors, file, "songLength", std::to_string(songLength) + " is outside 1..128");
+        return;
+    }
+    int patterns = 0;
+    for (int k = 0; k < 128; ++k) {
+        const int p = bytes[static_cast<size_t>(952 + k)];
+        if (p > 127) {
+            AddError(errors, file, "order " + std::to_string(k), "pattern " + std::to_string(p) + " is outside 0..127");
+            return;
+        }
+        patterns = std::max(patterns, p + 1);
+    }
+    size_t samples = 0;
+    for (int s = 0; s < 31; ++s) {
+        const size_t at = 20 + 30 * static_cast<size_t>(s);
+        samples += 2 * static_cast<size_t>(bytes[at + 22] << 8 | bytes[at + 23]);
+    }
+    const size_t end = 1084 + 1024 * static_cast<size_t>(patterns) + samples;
+    if (end > bytes.size()) {
+        AddError(errors, file, "",
+                 std::to_string(patterns) + " patterns and " + Grouped(static_cast<int64_t>(samples)) +
+                     " sample bytes need " + Grouped(static_cast<int64_t>(end)) + " bytes; the file has 67,978");
+        return;
+    }
+    issue.module = std::move(bytes);
+}
+
+}  // namespace
+
+bool ReadIssue(const fs::path& issueDir, IssueData& issue, BuildErrors& errors) {
+    const size_t before = errors.messages.size();
+    std::error_code ec;
+    if (!fs::is_directory(issueDir, ec)) {
+        AddError(errors, issueDir, "", "not a folder");
+        return false;
+    }
+    issue = {};
+    ReadGroups(issueDir, issue, errors);
+    const bool groupsOk = errors.messages.size() == before;
+    ReadAdverts(issueDir, issue, errors);
+    ReadReleases(issueDir, issue, groupsOk, errors);
+    ReadArticles(issueDir, issue, errors);
+    ReadPictures(issueDir, issue, errors);
+    ReadStartupColours(issueDir, issue, errors);
+    ReadModule(issueDir, issue, errors);
+    return errors.messages.size() == before;
+}
