@@ -1,8 +1,199 @@
-// Stand-in until the encoder lands.
+// kebpack implode, explode and zip.
+#include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
 
+#include "implode_encode.h"
 #include "kebpack.h"
+#include "resources/implode_stream.h"
+#include "zip_writer.h"
 
-int KebpackImplode(const KebpackArgs&) { std::fputs("kebpack: implode is not built yet\n", stderr); return 1; }
-int KebpackExplode(const KebpackArgs&) { std::fputs("kebpack: explode is not built yet\n", stderr); return 1; }
-int KebpackZip(const KebpackArgs&) { std::fputs("kebpack: zip is not built yet\n", stderr); return 1; }
+namespace {
+
+int Fail(const std::string& command, const std::string& message) {
+    std::fprintf(stderr, "kebpack %s: %s\n", command.c_str(), message.c_str());
+    return 1;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        error = path + ": is a folder";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = path + ": read error";
+        return false;
+    }
+    return true;
+}
+
+// Writes beside the target first and renames, so a failed write leaves no half file
+// and never destroys what stood there.
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = path + ": cannot be created";
+            return false;
+        }
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            error = path + ": write error";
+            return false;
+        }
+    }
+    std::error_code code;
+    std::filesystem::rename(temporary, path, code);
+    if (code) {
+        std::filesystem::remove(temporary, code);
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+struct FormatOptions {
+    uint16_t flags = 0;
+    std::vector<std::string> operands;
+};
+
+bool ParseOptions(const KebpackArgs& args, FormatOptions& options, std::string& error) {
+    bool optionsDone = false;
+    for (const std::string& a : args) {
+        if (!optionsDone && a == "--8k") {
+            options.flags |= 0x0002;
+        } else if (!optionsDone && a == "--literals") {
+            options.flags |= 0x0004;
+        } else if (!optionsDone && a == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && a.size() > 1 && a[0] == '-') {
+            error = "unknown option " + a;
+            return false;
+        } else {
+            optionsDone = true;
+            options.operands.push_back(a);
+        }
+    }
+    return true;
+}
+
+std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+}  // namespace
+
+int KebpackImplode(const KebpackArgs& args) {
+    const std::string command = "implode";
+    try {
+        FormatOptions options;
+        std::string error;
+        if (!ParseOptions(args, options, error)) return Fail(command, error);
+        if (options.operands.size() != 2) return Fail(command, "usage: kebpack implode [--8k] [--literals] IN OUT");
+        std::vector<uint8_t> input;
+        if (!ReadWholeFile(options.operands[0], input, error)) return Fail(command, error);
+        if (input.empty()) {
+            return Fail(command, options.operands[0] + ": empty; a block holds at least one byte");
+        }
+        const std::vector<uint8_t> block = ImplodeEncode(input.data(), input.size(), options.flags);
+        if (block.size() - 2 > std::numeric_limits<uint16_t>::max() || input.size() > 65536) {
+            std::fprintf(stderr,
+                         "kebpack implode: note: %s packs to %zu stream bytes from %zu; the magazine's blocks "
+                         "hold at most 65,535 and 65,536\n",
+                         options.operands[0].c_str(), block.size() - 2, input.size());
+        }
+        if (!WriteWholeFile(options.operands[1], block, error)) return Fail(command, error);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return Fail(command, "out of memory");
+    } catch (const std::exception& e) {
+        return Fail(command, e.what());
+    }
+}
+
+int KebpackExplode(const KebpackArgs& args) {
+    const std::string command = "explode";
+    try {
+        if (args.size() != 2) return Fail(command, "usage: kebpack explode IN OUT");
+        std::vector<uint8_t> block;
+        std::string error;
+        if (!ReadWholeFile(args[0], block, error)) return Fail(command, error);
+        if (block.size() < 3) {
+            return Fail(command, args[0] + ": too short; a block is a 2-byte flags word and at least one stream byte");
+        }
+        if (block.size() - 2 > std::numeric_limits<uint32_t>::max() / 256) {
+            return Fail(command, args[0] + ": too long");
+        }
+        const uint32_t packed = static_cast<uint32_t>(block.size() - 2);
+        // The unpacked size is not stored: grow the buffer until the stream fits. One
+        // stream bit yields at most 19 bytes (a 321-byte match in 17 bits).
+        const uint64_t most =
+            std::min<uint64_t>(152 * static_cast<uint64_t>(packed) + 1024, std::numeric_limits<uint32_t>::max());
+        uint64_t capacity = std::min<uint64_t>(65536, most);
+        std::vector<uint8_t> output;
+        while (true) {
+            output.resize(capacity);
+            uint32_t written = 0;
+            const ImplodeStatus status = ImplodeDecodeStream(block.data() + 2, output.data(), packed,
+                                                             static_cast<uint32_t>(capacity), &written);
+            if (status == ImplodeStatus::Ok) {
+                output.resize(written);
+                break;
+            }
+            if (status == ImplodeStatus::OutputOverrun && capacity < most) {
+                capacity = std::min(most, 4 * capacity);
+                continue;
+            }
+            if (status == ImplodeStatus::BadTree) {
+                return Fail(command, args[0] + ": corrupt: a tree description does not make a code for its symbols");
+            }
+            return Fail(command, args[0] + ": corrupt: the stream reaches a code that no tree assigns");
+        }
+        if (!WriteWholeFile(args[1], output, error)) return Fail(command, error);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return Fail(command, "out of memory");
+    } catch (const std::exception& e) {
+        return Fail(command, e.what());
+    }
+}
+
+int KebpackZip(const KebpackArgs& args) {
+    const std::string command = "zip";
+    try {
+        FormatOptions options;
+        std::string error;
+        if (!ParseOptions(args, options, error)) return Fail(command, error);
+        if (options.operands.size() < 2) return Fail(command, "usage: kebpack zip [--8k] [--literals] OUT.zip FILE...");
+        std::vector<ZipMember> members;
+        for (size_t i = 1; i < options.operands.size(); ++i) {
+            ZipMember m;
+            m.name = BaseName(options.operands[i]);
+            if (!ReadWholeFile(options.operands[i], m.data, error)) return Fail(command, error);
+            members.push_back(std::move(m));
+        }
+        std::vector<uint8_t> archive;
+        if (!WriteZipArchive(members, options.flags, archive, error)) return Fail(command, error);
+        if (!WriteWholeFile(options.operands[0], archive, error)) return Fail(command, error);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return Fail(command, "out of memory");
+    } catch (const std::exception& e) {
+        return Fail(command, e.what());
+    }
+}

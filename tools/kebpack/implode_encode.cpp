@@ -1,0 +1,669 @@
+// The implode encoder.
+//
+// 1. Matches: hash chains over the window give, for every position, the nearest
+//    distance for each match length (a list of lengths rising with the distance).
+// 2. Parse: a shortest-path parse over those matches, in exact bits under the current
+//    code lengths; repeated with the code lengths that the last parse's own symbol
+//    frequencies give, as long as the whole stream gets shorter.
+// 3. Code lengths: optimal lengths limited to 16 bits (package-merge) over every
+//    symbol of the tree, the unused ones included, so that each tree is complete.
+//    Several flattenings of the frequencies are tried and the one whose description
+//    plus data is shortest wins; symbols of equal frequency trade lengths so that the
+//    description's runs grow long.
+// 4. End: the decoder stops after the symbol during which it fetches the last stream
+//    byte, so the last symbol must start before the last byte. With three trees a
+//    short final literal can fail that; the encoder then re-parses the end with the
+//    bit position kept modulo 8, or gives the final literal's symbol a longer code,
+//    whichever makes the shorter stream.
+// 5. The stream is written, and decoded once by ImplodeDecode's own code as a check.
+#include "implode_encode.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "resources/implode_stream.h"
+
+namespace {
+
+constexpr unsigned kMaxChain = 2048;     // candidates looked at for one position
+constexpr unsigned kMaxIterations = 10;  // parses with refined code lengths
+constexpr size_t kTailBytes = 4096;      // how far back the end is re-parsed
+constexpr uint64_t kNoCost = std::numeric_limits<uint64_t>::max() / 4;
+
+struct Format {
+    bool threeTrees = false;
+    unsigned lowBits = 6;
+    uint32_t window = 4096;
+    uint32_t minMatch = 2;
+    uint32_t maxMatch = 320;
+};
+
+Format FormatFor(uint16_t flags) {
+    Format f;
+    f.threeTrees = (flags & 0x0004) != 0;
+    f.lowBits = (flags & 0x0002) ? 7 : 6;
+    f.window = 1u << (f.lowBits + 6);
+    f.minMatch = f.threeTrees ? 3 : 2;
+    f.maxMatch = f.minMatch + 63 + 255;
+    return f;
+}
+
+// One symbol of the parse: a literal (length 1, distance 0) or a match.
+struct Step {
+    uint16_t length;
+    uint16_t distance;
+};
+
+struct MatchTable {
+    std::vector<uint32_t> first;  // matches of position i: [first[i], first[i + 1])
+    std::vector<Step> matches;    // rising in length and in distance
+};
+
+uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
+    uint32_t n = 0;
+    while (n + 8 <= limit) {
+        uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) {
+            uint64_t diff = x ^ y;
+            if constexpr (std::endian::native == std::endian::little) {
+                return n + static_cast<uint32_t>(std::countr_zero(diff) >> 3);
+            } else {
+                return n + static_cast<uint32_t>(std::countl_zero(diff) >> 3);
+            }
+        }
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
+
+// The decoder's window starts zero-filled and a match may reach back before the first
+// output byte into those zeros, so the search runs over the input with a window's worth
+// of zeros in front.
+MatchTable FindMatches(const uint8_t* input, size_t n, const Format& f) {
+    MatchTable table;
+    table.first.resize(n + 1);
+    table.matches.reserve(n);
+    const size_t front = f.window;
+    const size_t total = front + n;
+    std::vector<uint8_t> buffer(total);
+    if (n > 0) std::memcpy(buffer.data() + front, input, n);
+    const uint8_t* data = buffer.data();
+    std::vector<int32_t> head(1u << 16, -1), last2(1u << 16, -1), prev(total, -1);
+    auto hash3 = [&](size_t p) {
+        uint32_t v = static_cast<uint32_t>(data[p]) << 16 | static_cast<uint32_t>(data[p + 1]) << 8 | data[p + 2];
+        return (v * 2654435761u) >> 16;
+    };
+    auto insert = [&](size_t p) {
+        if (p + 2 < total) {
+            const uint32_t h = hash3(p);
+            prev[p] = head[h];
+            head[h] = static_cast<int32_t>(p);
+        }
+        if (p + 1 < total) last2[data[p] | data[p + 1] << 8] = static_cast<int32_t>(p);
+    };
+    for (size_t p = 0; p < front; ++p) insert(p);
+    std::vector<Step> found;
+    for (size_t i = front; i < total; ++i) {
+        table.first[i - front] = static_cast<uint32_t>(table.matches.size());
+        const uint32_t maxLen = static_cast<uint32_t>(std::min<size_t>(f.maxMatch, total - i));
+        found.clear();
+        uint32_t bestLen = 2;
+        if (maxLen >= 3) {
+            int32_t j = head[hash3(i)];
+            for (unsigned chain = kMaxChain; j >= 0 && chain > 0; --chain, j = prev[j]) {
+                const size_t distance = i - static_cast<size_t>(j);
+                if (distance > f.window) break;
+                if (data[j + bestLen] != data[i + bestLen]) continue;
+                const uint32_t len = MatchLength(data + j, data + i, maxLen);
+                if (len > bestLen) {
+                    found.push_back({static_cast<uint16_t>(len), static_cast<uint16_t>(distance)});
+                    bestLen = len;
+                    if (len >= maxLen) break;
+                }
+            }
+        }
+        if (f.minMatch == 2 && maxLen >= 2) {
+            const int32_t j = last2[data[i] | data[i + 1] << 8];
+            if (j >= 0 && i - static_cast<size_t>(j) <= f.window) {
+                const size_t distance = i - static_cast<size_t>(j);
+                if (found.empty() || distance < found.front().distance) {
+                    const uint32_t len = MatchLength(data + j, data + i, maxLen);
+                    if (found.empty() || len < found.front().length) {
+                        found.insert(found.begin(), {static_cast<uint16_t>(len), static_cast<uint16_t>(distance)});
+                    }
+                }
+            }
+        }
+        for (const Step& s : found) {
+            if (s.length >= f.minMatch) table.matches.push_back(s);
+        }
+        insert(i);
+    }
+    table.first[n] = static_cast<uint32_t>(table.matches.size());
+    return table;
+}
+
+// Code lengths of the three trees (the literal tree unused with two trees).
+struct Lengths {
+    std::array<uint8_t, kImplodeLiteralSymbols> literal{};
+    std::array<uint8_t, kImplodeLengthSymbols> length{};
+    std::array<uint8_t, kImplodeDistanceSymbols> distance{};
+};
+
+struct Frequencies {
+    std::array<uint64_t, kImplodeLiteralSymbols> literal{};
+    std::array<uint64_t, kImplodeLengthSymbols> length{};
+    std::array<uint64_t, kImplodeDistanceSymbols> distance{};
+};
+
+// Bits of each choice: flag bit, raw bits and code bits together.
+struct Costs {
+    std::array<uint32_t, kImplodeLiteralSymbols> literal{};
+    std::array<uint32_t, kImplodeDistanceSymbols> distance{};  // by the distance's high part
+    std::array<uint32_t, kImplodeLengthSymbols> length{};      // symbol 63 with its 8 extra bits
+};
+
+inline unsigned LengthSymbol(const Format& f, uint32_t length) {
+    return std::min<uint32_t>(length - f.minMatch, 63);
+}
+inline unsigned DistanceSymbol(const Format& f, uint32_t distance) { return (distance - 1) >> f.lowBits; }
+
+Costs CostsFor(const Format& f, const Lengths& lengths) {
+    Costs c;
+    for (unsigned s = 0; s < kImplodeLiteralSymbols; ++s) c.literal[s] = 1 + (f.threeTrees ? lengths.literal[s] : 8);
+    for (unsigned s = 0; s < kImplodeDistanceSymbols; ++s) c.distance[s] = 1 + f.lowBits + lengths.distance[s];
+    for (unsigned s = 0; s < kImplodeLengthSymbols; ++s) c.length[s] = lengths.length[s] + (s == 63 ? 8 : 0);
+    return c;
+}
+
+inline uint32_t StepCost(const Format& f, const Costs& c, const uint8_t* data, size_t pos, Step s) {
+    if (s.length == 1) return c.literal[data[pos]];
+    return c.distance[DistanceSymbol(f, s.distance)] + c.length[LengthSymbol(f, s.length)];
+}
+
+std::vector<Step> OptimalParse(const uint8_t* data, size_t n, const Format& f, const MatchTable& matches,
+                               const Costs& costs) {
+    std::vector<uint64_t> best(n + 1, kNoCost);
+    std::vector<Step> from(n + 1);
+    best[0] = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t here = best[i];
+        const uint64_t literal = here + costs.literal[data[i]];
+        if (literal < best[i + 1]) {
+            best[i + 1] = literal;
+            from[i + 1] = {1, 0};
+        }
+        uint32_t len = f.minMatch;
+        for (uint32_t k = matches.first[i]; k < matches.first[i + 1]; ++k) {
+            const Step m = matches.matches[k];
+            const uint64_t base = here + costs.distance[DistanceSymbol(f, m.distance)];
+            for (; len <= m.length; ++len) {
+                const uint64_t cost = base + costs.length[LengthSymbol(f, len)];
+                if (cost < best[i + len]) {
+                    best[i + len] = cost;
+                    from[i + len] = {static_cast<uint16_t>(len), m.distance};
+                }
+            }
+        }
+    }
+    std::vector<Step> parse;
+    for (size_t pos = n; pos > 0; pos -= from[pos].length) parse.push_back(from[pos]);
+    std::reverse(parse.begin(), parse.end());
+    return parse;
+}
+
+Frequencies Count(const uint8_t* data, const Format& f, const std::vector<Step>& parse) {
+    Frequencies q;
+    size_t pos = 0;
+    for (const Step& s : parse) {
+        if (s.length == 1) {
+            ++q.literal[data[pos]];
+        } else {
+            ++q.distance[DistanceSymbol(f, s.distance)];
+            ++q.length[LengthSymbol(f, s.length)];
+        }
+        pos += s.length;
+    }
+    return q;
+}
+
+// Optimal code lengths of at most `maxBits` bits for all `n` symbols (package-merge).
+void PackageMerge(const uint64_t* weight, unsigned n, unsigned maxBits, uint8_t* lengths) {
+    struct Item {
+        uint64_t weight;
+        int32_t left;   // symbol for a leaf
+        int32_t right;  // -1 for a leaf
+    };
+    std::vector<unsigned> order(n);
+    for (unsigned s = 0; s < n; ++s) order[s] = s;
+    std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) { return weight[a] < weight[b]; });
+    std::vector<Item> items;
+    items.reserve(2 * n * maxBits);
+    std::vector<int32_t> leaves(n), list, packages, merged;
+    for (unsigned i = 0; i < n; ++i) {
+        leaves[i] = static_cast<int32_t>(items.size());
+        items.push_back({weight[order[i]], static_cast<int32_t>(order[i]), -1});
+    }
+    list = leaves;
+    for (unsigned level = 1; level < maxBits; ++level) {
+        packages.clear();
+        for (size_t t = 0; t + 1 < list.size(); t += 2) {
+            packages.push_back(static_cast<int32_t>(items.size()));
+            items.push_back({items[list[t]].weight + items[list[t + 1]].weight, list[t], list[t + 1]});
+        }
+        merged.clear();
+        std::merge(leaves.begin(), leaves.end(), packages.begin(), packages.end(), std::back_inserter(merged),
+                   [&](int32_t a, int32_t b) { return items[a].weight < items[b].weight; });
+        list.swap(merged);
+    }
+    std::fill(lengths, lengths + n, 0);
+    std::vector<int32_t> stack;
+    for (size_t t = 0; t < 2 * static_cast<size_t>(n) - 2; ++t) {
+        stack.push_back(list[t]);
+        while (!stack.empty()) {
+            const Item& item = items[stack.back()];
+            stack.pop_back();
+            if (item.right < 0) {
+                ++lengths[item.left];
+            } else {
+                stack.push_back(item.left);
+                stack.push_back(item.right);
+            }
+        }
+    }
+}
+
+// Symbols of equal frequency can trade lengths at no cost in data bits: arrange each
+// such group so that neighbours share lengths and the description's runs get long.
+void GroupEqualFrequencies(const uint64_t* freq, unsigned n, uint8_t* lengths) {
+    std::vector<unsigned> bySymbol(n);
+    for (unsigned s = 0; s < n; ++s) bySymbol[s] = s;
+    std::stable_sort(bySymbol.begin(), bySymbol.end(), [&](unsigned a, unsigned b) { return freq[a] < freq[b]; });
+    for (size_t start = 0; start < n;) {
+        size_t end = start + 1;
+        while (end < n && freq[bySymbol[end]] == freq[bySymbol[start]]) ++end;
+        if (end - start >= 2) {
+            std::array<unsigned, kImplodeMaxCodeBits + 1> count{};
+            for (size_t k = start; k < end; ++k) {
+                ++count[lengths[bySymbol[k]]];
+                lengths[bySymbol[k]] = 0;
+            }
+            // bySymbol is stable, so the group's symbols are in ascending order.
+            for (size_t k = start; k < end; ++k) {
+                const unsigned s = bySymbol[k];
+                const unsigned left = s > 0 ? lengths[s - 1] : 0;
+                const unsigned right = s + 1 < n ? lengths[s + 1] : 0;
+                unsigned pick = 0;
+                if (left && count[left]) {
+                    pick = left;
+                } else if (right && count[right]) {
+                    pick = right;
+                } else {
+                    for (unsigned l = 1; l <= kImplodeMaxCodeBits; ++l) {
+                        if (count[l] > count[pick]) pick = l;
+                    }
+                }
+                lengths[s] = static_cast<uint8_t>(pick);
+                --count[pick];
+            }
+        }
+        start = end;
+    }
+}
+
+// The tree description: runs of equal lengths over ascending symbols, up to 16 a byte,
+// after a byte holding the number of run bytes less one.
+std::vector<uint8_t> DescribeTree(const uint8_t* lengths, unsigned n) {
+    std::vector<uint8_t> bytes(1, 0);
+    for (unsigned s = 0; s < n;) {
+        unsigned run = 1;
+        while (s + run < n && run < 16 && lengths[s + run] == lengths[s]) ++run;
+        bytes.push_back(static_cast<uint8_t>((run - 1) << 4 | (lengths[s] - 1)));
+        s += run;
+    }
+    bytes[0] = static_cast<uint8_t>(bytes.size() - 2);
+    return bytes;
+}
+
+size_t DescriptionBytes(const uint8_t* lengths, unsigned n) {
+    size_t bytes = 1;
+    for (unsigned s = 0; s < n;) {
+        unsigned run = 1;
+        while (s + run < n && run < 16 && lengths[s + run] == lengths[s]) ++run;
+        ++bytes;
+        s += run;
+    }
+    return bytes;
+}
+
+uint64_t TreeBits(const uint64_t* freq, const uint8_t* lengths, unsigned n) {
+    uint64_t bits = 8 * DescriptionBytes(lengths, n);
+    for (unsigned s = 0; s < n; ++s) bits += freq[s] * lengths[s];
+    return bits;
+}
+
+// The complete tree whose description and data take the fewest bits.
+void ChooseLengths(const uint64_t* freq, unsigned n, uint8_t* lengths) {
+    uint64_t most = 0;
+    for (unsigned s = 0; s < n; ++s) most = std::max(most, freq[s]);
+    std::array<uint8_t, kImplodeLiteralSymbols> trial{};
+    std::array<uint64_t, kImplodeLiteralSymbols> weight{};
+    uint64_t bestBits = kNoCost;
+    for (uint64_t flatten = 0;; flatten = flatten ? 2 * flatten : 1) {
+        for (unsigned s = 0; s < n; ++s) weight[s] = freq[s] + flatten;
+        PackageMerge(weight.data(), n, kImplodeMaxCodeBits, trial.data());
+        GroupEqualFrequencies(freq, n, trial.data());
+        const uint64_t bits = TreeBits(freq, trial.data(), n);
+        if (bits < bestBits) {
+            bestBits = bits;
+            std::copy(trial.begin(), trial.begin() + n, lengths);
+        }
+        if (flatten > 2 * most) break;
+    }
+}
+
+Lengths LengthsFor(const Format& f, const Frequencies& q) {
+    Lengths l;
+    if (f.threeTrees) {
+        ChooseLengths(q.literal.data(), kImplodeLiteralSymbols, l.literal.data());
+    } else {
+        l.literal.fill(8);
+    }
+    ChooseLengths(q.length.data(), kImplodeLengthSymbols, l.length.data());
+    ChooseLengths(q.distance.data(), kImplodeDistanceSymbols, l.distance.data());
+    return l;
+}
+
+size_t DescriptionTotal(const Format& f, const Lengths& l) {
+    return (f.threeTrees ? DescriptionBytes(l.literal.data(), kImplodeLiteralSymbols) : 0) +
+           DescriptionBytes(l.length.data(), kImplodeLengthSymbols) +
+           DescriptionBytes(l.distance.data(), kImplodeDistanceSymbols);
+}
+
+// Where the stream's symbols end: total bits, and where its last symbol starts.
+struct Extent {
+    uint64_t bits = 0;
+    uint64_t lastStart = 0;
+    size_t symbols = 0;
+};
+
+Extent Measure(const uint8_t* data, const Format& f, const std::vector<Step>& parse, const Lengths& l) {
+    const Costs c = CostsFor(f, l);
+    Extent e;
+    e.bits = 8 * DescriptionTotal(f, l);
+    size_t pos = 0;
+    for (const Step& s : parse) {
+        e.lastStart = e.bits;
+        e.bits += StepCost(f, c, data, pos, s);
+        pos += s.length;
+    }
+    e.symbols = parse.size();
+    return e;
+}
+
+uint64_t StreamBytes(uint64_t bits) { return (bits + 7) / 8; }
+
+// The decoder takes every symbol only if the last one starts before the last byte.
+bool EndsCleanly(const Extent& e) {
+    return e.symbols <= 1 || e.lastStart < 8 * (StreamBytes(e.bits) - 1);
+}
+
+// Re-parses the end of the input so that the last symbol starts before the last
+// byte: a shortest path over (position, bits modulo 8), the final step allowed only
+// where it ends the stream cleanly. Returns false when no such ending exists.
+bool ReparseEnd(const uint8_t* data, size_t n, const Format& f, const MatchTable& matches, const Costs& costs,
+                uint64_t descriptionBits, std::vector<Step>& parse) {
+    // Start at a symbol boundary at least kTailBytes before the end.
+    size_t keep = parse.size(), start = n;
+    while (keep > 0 && n - start < kTailBytes) start -= parse[--keep].length;
+    uint64_t bitsBefore = descriptionBits;
+    for (size_t k = 0, pos = 0; k < keep; pos += parse[k].length, ++k) {
+        bitsBefore += StepCost(f, costs, data, pos, parse[k]);
+    }
+    const size_t span = n - start;
+    std::vector<uint64_t> best((span + 1) * 8, kNoCost);
+    struct Back {
+        uint32_t state;
+        Step step;
+    };
+    std::vector<Back> back((span + 1) * 8);
+    best[bitsBefore % 8] = bitsBefore;
+    auto relax = [&](size_t at, uint64_t here, uint32_t state, Step s, uint32_t cost) {
+        const uint64_t end = here + cost;
+        if (start + at == n && !(start == 0 && at == s.length)) {
+            // The last symbol: it must start before the last byte.
+            if (!(here < 8 * (StreamBytes(end) - 1))) return;
+        }
+        const size_t next = at * 8 + end % 8;
+        if (end < best[next]) {
+            best[next] = end;
+            back[next] = {state, s};
+        }
+    };
+    for (size_t at = 0; at < span; ++at) {
+        const size_t pos = start + at;
+        for (unsigned r = 0; r < 8; ++r) {
+            const uint32_t state = static_cast<uint32_t>(at * 8 + r);
+            const uint64_t here = best[state];
+            if (here >= kNoCost) continue;
+            relax(at + 1, here, state, {1, 0}, costs.literal[data[pos]]);
+            uint32_t len = f.minMatch;
+            for (uint32_t k = matches.first[pos]; k < matches.first[pos + 1]; ++k) {
+                const Step m = matches.matches[k];
+                const uint32_t dcost = costs.distance[DistanceSymbol(f, m.distance)];
+                for (; len <= m.length; ++len) {
+                    relax(at + len, here, state, {static_cast<uint16_t>(len), m.distance},
+                          dcost + costs.length[LengthSymbol(f, len)]);
+                }
+            }
+        }
+    }
+    uint32_t endState = 0;
+    uint64_t endBits = kNoCost;
+    for (unsigned r = 0; r < 8; ++r) {
+        const uint32_t state = static_cast<uint32_t>(span * 8 + r);
+        if (best[state] < endBits) {
+            endBits = best[state];
+            endState = state;
+        }
+    }
+    if (endBits >= kNoCost) return false;
+    std::vector<Step> tail;
+    for (uint32_t state = endState; state / 8 > 0; state = back[state].state) tail.push_back(back[state].step);
+    parse.resize(keep);
+    parse.insert(parse.end(), tail.rbegin(), tail.rend());
+    return true;
+}
+
+// Gives the final literal's symbol the length of another symbol (and that symbol its
+// length), choosing the exchange that ends cleanly in the fewest bytes. Only the
+// literal tree changes, so the stream's extent follows from the frequencies.
+bool ExchangeFinalLiteral(const uint8_t* data, size_t n, const Format& f, const std::vector<Step>& parse,
+                          Lengths& lengths) {
+    if (parse.size() < 2 || parse.back().length != 1 || !f.threeTrees) return false;
+    const Frequencies q = Count(data, f, parse);
+    const Extent now = Measure(data, f, parse, lengths);
+    const size_t describedNow = DescriptionBytes(lengths.literal.data(), kImplodeLiteralSymbols);
+    const unsigned c = data[n - 1];
+    uint64_t bestBytes = kNoCost;
+    unsigned bestOther = c;
+    for (unsigned o = 0; o < kImplodeLiteralSymbols; ++o) {
+        const int64_t lc = lengths.literal[c], lo = lengths.literal[o];
+        if (lo == lc) continue;
+        auto trial = lengths.literal;
+        std::swap(trial[c], trial[o]);
+        const int64_t described = static_cast<int64_t>(DescriptionBytes(trial.data(), kImplodeLiteralSymbols)) -
+                                  static_cast<int64_t>(describedNow);
+        const int64_t delta = (static_cast<int64_t>(q.literal[c]) - static_cast<int64_t>(q.literal[o])) * (lo - lc) +
+                              8 * described;
+        Extent e = now;
+        e.bits = static_cast<uint64_t>(static_cast<int64_t>(now.bits) + delta);
+        e.lastStart = e.bits - static_cast<uint64_t>(1 + lo);
+        if (EndsCleanly(e) && StreamBytes(e.bits) < bestBytes) {
+            bestBytes = StreamBytes(e.bits);
+            bestOther = o;
+        }
+    }
+    if (bestOther == c) return false;
+    std::swap(lengths.literal[c], lengths.literal[bestOther]);
+    return true;
+}
+
+struct Bits {
+    std::vector<uint8_t> bytes;
+    uint64_t buffer = 0;
+    unsigned count = 0;
+};
+
+inline void PutBits(Bits& w, uint32_t value, unsigned n) {
+    w.buffer |= static_cast<uint64_t>(value) << w.count;
+    w.count += n;
+    while (w.count >= 8) {
+        w.bytes.push_back(static_cast<uint8_t>(w.buffer));
+        w.buffer >>= 8;
+        w.count -= 8;
+    }
+}
+
+// Codes as the wire wants them: most significant bit first, so reversed for PutBits.
+template <size_t N>
+std::array<uint16_t, N> WireCodes(const std::array<uint8_t, N>& lengths) {
+    std::array<uint16_t, N> codes{};
+    ImplodeTreeCodes(lengths.data(), N, codes.data());
+    for (size_t s = 0; s < N; ++s) {
+        uint16_t reversed = 0;
+        for (unsigned b = 0; b < lengths[s]; ++b) reversed = static_cast<uint16_t>(reversed | ((codes[s] >> b) & 1) << (lengths[s] - 1 - b));
+        codes[s] = reversed;
+    }
+    return codes;
+}
+
+std::vector<uint8_t> Emit(uint16_t flags, const Format& f, const uint8_t* data, const std::vector<Step>& parse,
+                          const Lengths& l) {
+    Bits w;
+    w.bytes.push_back(static_cast<uint8_t>(flags));
+    w.bytes.push_back(static_cast<uint8_t>(flags >> 8));
+    auto append = [&](const std::vector<uint8_t>& d) { w.bytes.insert(w.bytes.end(), d.begin(), d.end()); };
+    if (f.threeTrees) append(DescribeTree(l.literal.data(), kImplodeLiteralSymbols));
+    append(DescribeTree(l.length.data(), kImplodeLengthSymbols));
+    append(DescribeTree(l.distance.data(), kImplodeDistanceSymbols));
+    const auto literalCodes = WireCodes(l.literal);
+    const auto lengthCodes = WireCodes(l.length);
+    const auto distanceCodes = WireCodes(l.distance);
+    const uint32_t lowMask = (1u << f.lowBits) - 1;
+    size_t pos = 0;
+    for (const Step& s : parse) {
+        if (s.length == 1) {
+            PutBits(w, 1, 1);
+            const uint8_t c = data[pos];
+            if (f.threeTrees) {
+                PutBits(w, literalCodes[c], l.literal[c]);
+            } else {
+                PutBits(w, c, 8);
+            }
+        } else {
+            PutBits(w, 0, 1);
+            const uint32_t field = s.distance - 1u;
+            PutBits(w, field & lowMask, f.lowBits);
+            const unsigned high = field >> f.lowBits;
+            PutBits(w, distanceCodes[high], l.distance[high]);
+            const unsigned extra = s.length - f.minMatch;
+            const unsigned symbol = std::min(extra, 63u);
+            PutBits(w, lengthCodes[symbol], l.length[symbol]);
+            if (symbol == 63) PutBits(w, extra - 63, 8);
+        }
+        pos += s.length;
+    }
+    if (w.count > 0) PutBits(w, 0, 8 - w.count);
+    return w.bytes;
+}
+
+// Starting costs for the first parse: literals from the byte histogram, the rest
+// rough guesses that the later parses replace with measured ones.
+Costs FirstCosts(const uint8_t* data, size_t n, const Format& f) {
+    Lengths l;
+    if (f.threeTrees) {
+        std::array<uint64_t, kImplodeLiteralSymbols> histogram{};
+        for (size_t i = 0; i < n; ++i) ++histogram[data[i]];
+        ChooseLengths(histogram.data(), kImplodeLiteralSymbols, l.literal.data());
+    }
+    l.distance.fill(6);
+    for (unsigned s = 0; s < kImplodeLengthSymbols; ++s) l.length[s] = static_cast<uint8_t>(2 + std::bit_width(s));
+    return CostsFor(f, l);
+}
+
+}  // namespace
+
+std::vector<uint8_t> ImplodeEncode(const uint8_t* data, size_t size, uint16_t flags, ImplodeEnding* ending) {
+    const Format f = FormatFor(flags);
+    if (ending) *ending = ImplodeEnding::Clean;
+    if (size == 0) {
+        Lengths flat;
+        flat.literal.fill(8);
+        flat.length.fill(6);
+        flat.distance.fill(6);
+        return Emit(flags, f, data, {}, flat);
+    }
+    const MatchTable matches = FindMatches(data, size, f);
+
+    Costs costs = FirstCosts(data, size, f);
+    std::vector<Step> bestParse;
+    Lengths bestLengths;
+    uint64_t bestBits = kNoCost;
+    unsigned worse = 0;
+    for (unsigned pass = 0; pass < kMaxIterations && worse < 2; ++pass) {
+        std::vector<Step> parse = OptimalParse(data, size, f, matches, costs);
+        const Lengths lengths = LengthsFor(f, Count(data, f, parse));
+        const uint64_t bits = Measure(data, f, parse, lengths).bits;
+        if (bits < bestBits) {
+            bestBits = bits;
+            bestParse = std::move(parse);
+            bestLengths = lengths;
+            worse = 0;
+        } else {
+            ++worse;
+        }
+        costs = CostsFor(f, lengths);
+    }
+
+    if (!EndsCleanly(Measure(data, f, bestParse, bestLengths))) {
+        // Two ways to a clean end; keep the shorter.
+        std::vector<Step> reparsed = bestParse;
+        const bool reparsedOk = ReparseEnd(data, size, f, matches, CostsFor(f, bestLengths),
+                                           8 * DescriptionTotal(f, bestLengths), reparsed);
+        Lengths exchanged = bestLengths;
+        const bool exchangedOk = ExchangeFinalLiteral(data, size, f, bestParse, exchanged);
+        const uint64_t reparsedBytes = reparsedOk ? StreamBytes(Measure(data, f, reparsed, bestLengths).bits) : kNoCost;
+        const uint64_t exchangedBytes = exchangedOk ? StreamBytes(Measure(data, f, bestParse, exchanged).bits) : kNoCost;
+        if (reparsedBytes <= exchangedBytes && reparsedOk) {
+            bestParse = std::move(reparsed);
+            if (ending) *ending = ImplodeEnding::Reparsed;
+        } else if (exchangedOk) {
+            bestLengths = exchanged;
+            if (ending) *ending = ImplodeEnding::Exchanged;
+        } else {
+            throw std::logic_error("implode: no clean end for this input");
+        }
+    }
+
+    std::vector<uint8_t> block = Emit(flags, f, data, bestParse, bestLengths);
+
+    // Decode it once with the magazine's decoder: the block must give back the input.
+    if (block.size() - 2 <= std::numeric_limits<uint32_t>::max() && size <= std::numeric_limits<uint32_t>::max()) {
+        std::vector<uint8_t> check(size);
+        uint32_t written = 0;
+        const ImplodeStatus status = ImplodeDecodeStream(block.data() + 2, check.data(), static_cast<uint32_t>(block.size() - 2),
+                                                         static_cast<uint32_t>(size), &written);
+        if (status != ImplodeStatus::Ok || written != size || std::memcmp(check.data(), data, size) != 0) {
+            throw std::logic_error("implode: the packed stream does not decode to its input");
+        }
+    }
+    return block;
+}
