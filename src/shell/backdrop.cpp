@@ -1,12 +1,15 @@
-// Stand-in until the pointer lands: copies the backdrop without touching the pointer.
+// DrawBackdrop: the screen background from the menu or the page backdrop.
 #include "shell/backdrop.h"
 
+#include "input/pointer.h"
 #include "resources/resources.h"
 
 void DrawBackdrop(uint8_t picture, uint8_t part) {
+    if (part == 0 || part == 2) PumpEvents(kPumpHide);
     if (picture == 0) {
         CopyMenuBackdrop();
     } else if (picture == 1) {
         CopyPageBackdrop(part == 0 ? 188 : part == 2 ? 168 : 200);
+        pointerSaveUnder.fill(0);
     }
 }

@@ -1,0 +1,166 @@
+// The start-up screen and the advert picture show.
+#include "resources/picture_screens.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/palette.h"
+#include "input/keyboard.h"
+#include "input/pointer.h"
+#include "platform/pc.h"
+#include "resources/implode.h"
+#include "resources/resources.h"
+#include "shell/backdrop.h"
+#include "text/text.h"
+
+std::array<uint8_t, 512> CycleRamp{};
+
+namespace {
+
+constexpr uint16_t kDacIndexPort = 0x3C8;
+constexpr uint16_t kDacDataPort = 0x3C9;
+constexpr int kCycleFrames = 512;
+constexpr int kCycledEntries = 200;  // DAC entries 1..200
+constexpr int kWipeWritesPerWait = 150;
+
+// Unpacks a block straight into video memory; a block without a stream draws nothing.
+void UnpackToScreen(const ResourceBlock& block, uint32_t bytes) {
+    if (block.stream == nullptr) return;
+    ImplodeDecode(block.stream, VideoMemory(), block.packedSize, bytes);
+}
+
+// The red glow of entries 230..255 at one level: entry 230 up to 63, entry 255 up to 13.
+void SetRedGlow(int level) {
+    for (int e = 230; e <= 255; ++e)
+        SetDacEntry(static_cast<uint8_t>(e), static_cast<uint8_t>(std::min(level, 63 - 2 * (e - 230))), 0, 0);
+}
+
+// Entries 0..254 of the colour table move down one place; the old entry 0 becomes 255.
+void RotateColourTable() {
+    std::rotate(StartupColourTable.begin(), StartupColourTable.begin() + 3, StartupColourTable.end());
+}
+
+void SetFromColourTable(int k) {
+    SetDacEntry(static_cast<uint8_t>(k + 1), StartupColourTable[3 * k], StartupColourTable[3 * k + 1],
+                StartupColourTable[3 * k + 2]);
+}
+
+// Entries 1..200 all set to table entry j, each component limited to level.
+void SetAllCycledLimited(int j, int level) {
+    auto limit = [level](uint8_t v) { return static_cast<uint8_t>(std::min<int>(v, level)); };
+    uint8_t r = limit(StartupColourTable[3 * j]), g = limit(StartupColourTable[3 * j + 1]),
+            b = limit(StartupColourTable[3 * j + 2]);
+    WaitVerticalRetrace();
+    for (int k = 1; k <= kCycledEntries; ++k) SetDacEntry(static_cast<uint8_t>(k), r, g, b);
+}
+
+// One frame of a cycle: entries 1..200 from `colourOf`(k), with a retrace wait before
+// the first and before the hundred-and-first.
+template <typename ColourOf>
+void CycleFrame(ColourOf colourOf) {
+    for (int k = 0; k < kCycledEntries; ++k) {
+        if (k == 0 || k == 100) WaitVerticalRetrace();
+        colourOf(k);
+    }
+}
+
+void RunColourPhase() {
+    for (int level = 0; level <= 63; ++level) SetAllCycledLimited(199, level);
+    int count = 0;
+    for (int s = 0; s <= 199; ++s) {
+        RotateColourTable();
+        WaitVerticalRetrace();
+        for (int k = 199; k >= 199 - s; --k) {
+            if (++count % kWipeWritesPerWait == 0) WaitVerticalRetrace();
+            SetFromColourTable(k);
+        }
+    }
+    do {
+        RotateColourTable();
+        CycleFrame(SetFromColourTable);
+    } while (!KeyWaiting());
+    count = 0;
+    for (int s = 199; s >= 0; --s) {
+        RotateColourTable();
+        WaitVerticalRetrace();
+        for (int k = 0; k <= s; ++k) {
+            if (++count % kWipeWritesPerWait == 0) WaitVerticalRetrace();
+            SetFromColourTable(k);
+        }
+    }
+}
+
+}  // namespace
+
+void BuildCycleRamp() {
+    for (int k = 0; k < 512; ++k) {
+        int v = 0;
+        if (k >= 255 && k <= 382) v = (k - 255) / 2;
+        if (k >= 383 && k <= 510) v = (510 - k) / 2;
+        CycleRamp[k] = static_cast<uint8_t>(v);
+    }
+}
+
+void RotateCycleRamp() { std::rotate(CycleRamp.begin(), CycleRamp.begin() + 1, CycleRamp.end()); }
+
+void ShowStartupScreen() {
+    BuildCycleRamp();
+    for (int e = 1; e <= 255; ++e) SetDacEntry(static_cast<uint8_t>(e), 0, 0, 0);
+    UnpackToScreen(StartupPicture, kScreenBytes);
+    styledTextMode = 3;
+    DrawStyledText(150, 190, 1, "Press any key to continue", 3);
+    for (int level = 0; level <= 63; ++level) {
+        WaitVerticalRetrace();
+        SetRedGlow(level);
+        Delay(5);
+    }
+    for (int frame = 0; frame < kCycleFrames; ++frame) {
+        RotateCycleRamp();
+        CycleFrame([](int k) { SetDacEntry(static_cast<uint8_t>(k + 1), 0, 0, CycleRamp[k]); });
+    }
+    if (!KeyWaiting()) {
+        for (int frame = 0; frame < kCycleFrames; ++frame) {
+            RotateCycleRamp();
+            WaitVerticalRetrace();
+            CycleFrame([](int k) { SetDacEntry(static_cast<uint8_t>(k + 1), CycleRamp[k], 0, 0); });
+        }
+        if (!KeyWaiting()) RunColourPhase();
+    }
+    for (int level = 63; level >= 0; --level) SetAllCycledLimited(0, level);
+    Delay(500);
+    for (int level = 63; level >= 0; --level) {
+        WaitVerticalRetrace();
+        SetRedGlow(level);
+        Delay(5);
+    }
+    for (int i = 0; i < 5; ++i)
+        if (KeyWaiting()) ConsumeKey();
+}
+
+void DrawAdvertPicture(uint8_t n) {
+    if (n < 1 || n > kAdvertCount) return;
+    UnpackToScreen(AdvertPicture[n], kAdvertPictureBytes);
+    const auto& palette = PicturePalette[n];
+    for (int level = 0; level <= 63; ++level) {
+        PortOut(kDacIndexPort, 0);
+        for (uint8_t v : palette) PortOut(kDacDataPort, std::min<uint8_t>(static_cast<uint8_t>(level), v));
+        Delay(8);
+    }
+}
+
+void ShowAdvertPicture(uint8_t n) {
+    ClearHotspots();
+    HotspotTable[1].x2 = kScreenWidth - 1;
+    HotspotTable[1].y2 = kScreenHeight - 1;
+    HotspotTable[1].keyCode = 1;
+    hotspotCount = 1;
+    BlackOutAllColours();
+    std::memset(VideoMemory(), 0, kScreenBytes);
+    DrawAdvertPicture(n);
+    while (!KeyWaiting() && PumpEvents(kPumpClicksOnly) == 0) {
+    }
+    if (KeyWaiting()) ConsumeKey();
+    BlackOutMenuColours();
+    DrawBackdrop(0, 1);
+    SetUpUiPalette();
+}

@@ -1,0 +1,20 @@
+// The full-screen pictures: the animated start-up screen and the four advert pictures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The start-up screen's work table: 256 zeros, a ramp rising 0, 0, 1, 1, .., 63, 63, one
+// falling 63, 63, .., 0, 0, and a last 0. Rotated left one entry per frame.
+extern std::array<uint8_t, 512> CycleRamp;
+void BuildCycleRamp();
+void RotateCycleRamp();
+
+// The start-up picture with its shimmering prompt: blue and red cycles, then the colour
+// phase until a key; it returns after fading out. Only the keyboard ends it; it takes at
+// most five keystrokes out of the buffer.
+void ShowStartupScreen();
+// Advert n (1..4) full screen until a key or a click, then the menu backdrop again.
+void ShowAdvertPicture(uint8_t n);
+// Unpacks advert n to rows 0..198 and fades its palette in over 64 levels.
+void DrawAdvertPicture(uint8_t n);
