@@ -260,6 +260,27 @@ TEST_F(Builder, PackedBlocksDecodeToTheirSizesAndEveryResourceIsWritten) {
     EXPECT_NE(tables.find("{{0x82, 0x00, 0x00, 0x00, 0x00, 0x20}}"), std::string::npos);
 }
 
+TEST_F(Builder, APictureBeyondThe16BitPackedSizeIsNamed) {
+    const fs::path dir = Copy();
+    std::vector<uint8_t> noise(320 * 199);
+    uint32_t state = 12345;
+    for (uint8_t& p : noise) {
+        state = state * 1103515245u + 12345u;
+        p = static_cast<uint8_t>(state >> 24);
+    }
+    std::vector<uint8_t> palette;
+    for (uint8_t v : StandInPalette("AdvertPicture3")) palette.push_back(PngLevel(v));
+    WriteIndexedPng(dir / "pictures/AdvertPicture3.png", 320, 199, noise, palette);
+
+    IssueData issue;
+    BuildErrors errors;
+    ASSERT_TRUE(ReadIssue(dir, issue, errors)) << AllMessages(errors);  // a sound picture...
+    std::vector<BuiltResource> resources;
+    EXPECT_FALSE(PackIssue(issue, resources, errors));  // ...that no 16-bit packed size holds
+    EXPECT_TRUE(HasMessage(errors, {(dir / "pictures/AdvertPicture3.png").string() + ": AdvertPicture3", "65,535"}))
+        << AllMessages(errors);
+}
+
 TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
     using Edit = std::function<void(const fs::path&)>;
     const auto release = [](int i, const char* key, json value) {

@@ -46,6 +46,7 @@ struct GroupSource {
 
 // The issue, checked and converted: every table at its final size and format.
 struct IssueData {
+    std::filesystem::path issueDir;   // where the sources were read, for messages
     std::vector<uint8_t> module;      // "keb.snd"
     std::vector<uint8_t> issueIndex;  // "kebissue.idx"
     std::vector<uint8_t> reviewText;  // "kebissue.txt"

@@ -995,6 +995,7 @@ bool ReadIssue(const fs::path& issueDir, IssueData& issue, BuildErrors& errors) 
         return false;
     }
     issue = {};
+    issue.issueDir = issueDir;
     ReadGroups(issueDir, issue, errors);
     const bool groupsOk = errors.messages.size() == before;
     ReadAdverts(issueDir, issue, errors);

@@ -235,7 +235,7 @@ bool PackIssue(const IssueData& issue, std::vector<BuiltResource>& resources, Bu
     bool ok = true;
     for (size_t i = 0; i < specs.size(); ++i) {
         if (jobs[i].get()) continue;
-        AddError(errors, specs[i].source, specs[i].name, problems[i]);
+        AddError(errors, issue.issueDir / specs[i].source, specs[i].name, problems[i]);
         ok = false;
     }
     if (!ok) return false;
