@@ -1,0 +1,13 @@
+# The committed music module is what the music generator writes now, and other
+# players (libopenmpt, libxmp) read it as a 4-channel, 31-sample module that
+# plays for at least 90 seconds before it repeats.
+if(NOT TARGET issue_music_generator)
+  include(${CMAKE_SOURCE_DIR}/issue/generators/music.cmake)
+endif()
+add_test(NAME issue_music.module_is_current
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/issue_music_current.sh
+          $<TARGET_FILE:issue_music_generator> ${CMAKE_SOURCE_DIR}/issue)
+add_test(NAME issue_music.other_players_read_it
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/issue_music_players.sh
+          ${CMAKE_SOURCE_DIR}/issue/music/keb.snd)
+set_tests_properties(issue_music.other_players_read_it PROPERTIES TIMEOUT 300)
