@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The codec's benchmark: one archive of mixed data that Debian packages ship, packed by
+# `kebpack zip --8k --literals` (method 6, 8 KB window, three trees). Prints our
+# decoder's speed beside `unzip -p` and `7z x -so` on that archive, and our packed
+# sizes beside gzip -9 on the same files. It measures only; it never fails a build.
+# Usage: bench/run.sh BUILD_DIR
+set -u
+build=${1:-build/bench}
+kebpack=$build/tools/kebpack/kebpack
+bench=$build/bench/codec_bench
+work=$build/bench-corpus
+for f in "$kebpack" "$bench"; do
+    [ -x "$f" ] || { echo "bench: $f is missing; build with -DCORVANTA_BENCH=ON"; exit 0; }
+done
+rm -rf "$work"
+mkdir -p "$work/files"
+
+# The corpus: each entry a file that a package of `make deps` (or Debian's base) ships.
+add() {  # add NAME SOURCE [gz]
+    local name=$1 source=$2
+    [ -f "$source" ] || { echo "  (missing: $source)"; return; }
+    if [ "${3:-}" = gz ]; then zcat "$source" > "$work/files/$name"; else cp "$source" "$work/files/$name"; fi
+    printf '  %-28s %s%s\n' "$name" "$source" "${3:+ (unpacked)}"
+}
+echo "Corpus (files from Debian packages):"
+add xvfb-changelog.txt /usr/share/doc/xvfb/changelog.gz gz
+for f in /usr/share/common-licenses/*; do
+    [ -L "$f" ] && continue
+    add "license-$(basename "$f").txt" "$f"
+done
+add libSDL2.so /usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0
+add libpng16.so /usr/lib/x86_64-linux-gnu/libpng16.so.16
+add json.hpp /usr/include/nlohmann/json.hpp
+for h in SDL_video.h SDL_events.h SDL_render.h SDL_audio.h SDL_hints.h SDL_opengl_glext.h SDL_egl.h; do
+    add "SDL2-$h" "/usr/include/SDL2/$h"
+done
+add debian-logo.png /usr/share/pixmaps/debian-logo.png
+
+files=("$work"/files/*)
+corpus_bytes=$(cat "${files[@]}" | wc -c)
+archive=$work/corpus.zip
+start=$(date +%s.%N)
+"$kebpack" zip --8k --literals "$archive" "${files[@]}" || { echo "bench: kebpack zip failed"; exit 0; }
+pack_seconds=$(echo "$(date +%s.%N) - $start" | bc)
+echo
+echo "Archive: $archive, $(stat -c %s "$archive") bytes from $corpus_bytes in ${#files[@]} files (packed in ${pack_seconds%???????} s)"
+[ "$corpus_bytes" -ge 8000000 ] || echo "  note: the corpus is under 8 MB on this system"
+
+best_of() {  # best_of RUNS COMMAND...: the shortest wall time of RUNS runs, in seconds
+    local runs=$1 best="" t s
+    shift
+    for _ in $(seq "$runs"); do
+        s=$(date +%s.%N)
+        "$@" > /dev/null 2>&1
+        t=$(echo "$(date +%s.%N) - $s" | bc)
+        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
+    done
+    echo "$best"
+}
+rate() { echo "scale=1; $1 / $2 / 1000000" | bc; }
+
+ours=$("$bench" "$archive" 5) || echo "bench: our decoder reported a CRC mismatch"
+unpacked=$(echo "$ours" | awk '$1 == "unpacked_bytes" { print $2 }')
+t_ours=$(echo "$ours" | awk '$1 == "seconds" { print $2 }')
+t_ours_crc=$(echo "$ours" | awk '$1 == "seconds_with_crc" { print $2 }')
+
+echo
+echo "Decoding the archive ($unpacked bytes unpacked; best of several runs):"
+printf '  %-44s %8.3f s  %7s MB/s\n' "ImplodeDecode (in memory)" "$t_ours" "$(rate "$unpacked" "$t_ours")"
+printf '  %-44s %8.3f s  %7s MB/s\n' "ImplodeDecode + CRC-32 (in memory)" "$t_ours_crc" "$(rate "$unpacked" "$t_ours_crc")"
+if command -v unzip >/dev/null; then
+    t=$(best_of 3 sh -c "unzip -p '$archive' > /dev/null")
+    printf '  %-44s %8.3f s  %7s MB/s\n' "unzip -p > /dev/null ($(unzip -v 2>/dev/null | head -1 | awk '{print $1, $2}'))" "$t" "$(rate "$unpacked" "$t")"
+fi
+if command -v 7z >/dev/null; then
+    t=$(best_of 3 sh -c "7z x -so '$archive' > /dev/null")
+    printf '  %-44s %8.3f s  %7s MB/s\n' "7z x -so > /dev/null" "$t" "$(rate "$unpacked" "$t")"
+fi
+
+echo
+echo "Packed sizes, 8 KB window and three trees, beside gzip -9 (deflate data: gzip's"
+echo "output less its 18 header and trailer bytes; ours: the stream less the flags word):"
+printf '  %-28s %10s %10s %10s %7s\n' file bytes implode "gzip -9" ratio
+sum_i=0; sum_g=0; lic_i=0; lic_g=0
+while read -r tag name size packed; do
+    [ "$tag" = entry ] || continue
+    g=$(( $(gzip -9 -n -c "$work/files/$name" | wc -c) - 18 ))
+    printf '  %-28s %10d %10d %10d %7s\n' "$name" "$size" "$packed" "$g" "$(echo "scale=3; $packed / $g" | bc)"
+    sum_i=$((sum_i + packed)); sum_g=$((sum_g + g))
+    case $name in license-*) lic_i=$((lic_i + packed)); lic_g=$((lic_g + g));; esac
+done <<< "$ours"
+printf '  %-28s %10s %10d %10d %7s\n' "all files" "" "$sum_i" "$sum_g" "$(echo "scale=3; $sum_i / $sum_g" | bc)"
+echo
+if [ "$lic_g" -gt 0 ]; then
+    echo "English text (the license texts of /usr/share/common-licenses, base-files): implode is $(echo "scale=3; $lic_i / $lic_g" | bc) x gzip -9 (goal: at most 1.07)"
+fi
+exit 0
