@@ -359,9 +359,10 @@ Sample OrchestraHit() {
 Sample Bass(std::string name, const Register& reg) {
     constexpr int attack = 12;
     return Tone(std::move(name), reg, 48, attack, 58, [&](int k, int t) {
-        const double w = Settle(static_cast<double>(t) / reg.cycle, attack, 3.0);
+        const double c = static_cast<double>(t) / reg.cycle;
+        const double w = Settle(c, attack, 3.0);
         const double cutoff = 3.2 + 11.0 * w;  // in partials
-        return (0.8 + 0.35 * w) / k * LowPass(k / cutoff, 1.7);
+        return Smooth(c / 0.15) * (0.8 + 0.35 * w) / k * LowPass(k / cutoff, 1.7);
     });
 }
 
