@@ -412,11 +412,6 @@ void DrawTextFace(Picture& p, int x, int y, std::string_view text, ColourOfRow c
     forEachPixel([&](int px, int py, int r) { Put(p, px, py, colourOfRow(r)); });
 }
 
-void DrawTextFlat(Picture& p, int x, int y, std::string_view text, int colour, int shadow = -1,
-                  int outline = -1, int scale = 1) {
-    DrawTextFace(p, x, y, text, [colour](int) { return colour; }, shadow, outline, scale);
-}
-
 int CentreX(std::string_view text, int scale = 1) { return (kWidth - TextWidth(text, scale)) / 2; }
 
 // ---------------------------------------------------------------------------
@@ -817,51 +812,48 @@ void PaintLogo(Picture& pic, const LogoLayout& logo, int y0, int y1, Shade shade
 // The four bulletin-board adverts.
 
 struct AdvertText {
-    std::string_view name;                    // the logo
-    std::string_view motto;                   // a line under the logo
-    std::array<std::string_view, 16> lines;   // the facts, one a line; "" ends them
+    std::string_view name;                   // the logo
+    std::string_view slogan;                 // under the logo
+    std::string_view number;                 // the telephone number, drawn large
+    std::array<std::string_view, 8> lines;   // the facts, one a line; "" ends them
 };
-
-// The facts as drawn: lines too wide for `maxChars` are broken at spaces.
-struct FactLines {
-    std::array<std::string, 24> lines;
-    int count = 0;
-};
-
-FactLines WrapFacts(const AdvertText& a, int maxChars) {
-    FactLines out;
-    for (std::string_view line : a.lines) {
-        if (line.empty()) break;
-        while (!line.empty() && out.count < static_cast<int>(out.lines.size())) {
-            size_t cut = line.size();
-            if (static_cast<int>(cut) > maxChars) {
-                cut = line.rfind(' ', maxChars);
-                if (cut == std::string_view::npos || cut == 0) cut = maxChars;
-            }
-            out.lines[out.count++] = std::string(line.substr(0, cut));
-            line.remove_prefix(cut);
-            while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-        }
-    }
-    return out;
-}
 
 constexpr std::array<AdvertText, 4> kAdverts = {{
-    {"THE CROOKED LANTERN", "A LIGHT FOR THE WEARY COURIER",
-     {"NODE 1  (555) 014-2293  USR HST 16.8K", "NODE 2  (555) 014-2294  V.32BIS 14.4K",
-      "NODE 3  (555) 014-2295  2400", "SYSOP: GRAVEWIND   CO-SYSOP: VEX", "KEB WORLD HQ",
-      "CINDERFALL WORLD HQ"}},
-    {"ASHFALL STATION", "THE HOTTEST BOARD IN AREA 555",
-     {"(555) 830-1177", "TWO NODES  14.4K DUAL STANDARD", "SYSOP: EMBERLYN   CO-SYSOP: SOOT",
-      "BLACKVANE WORLD HQ", "DUSKMOON HQ"}},
-    {"MIRAGE HARBOUR", "1.2 GIGS ONLINE - 0-DAY WAREZ - NO RATIOS FOR THE ELITE",
-     {"NODE 1: (555) 207-4410  USR DUAL 16.8K", "NODE 2: (555) 207-4411  USR DUAL 16.8K",
-      "NODE 3: (555) 207-4412  ZYXEL 19.2K", "SYSOP: THE HARBOURMASTER", "IRONWAKE WORLD HQ",
-      "HELIX NINE DISTRIBUTION SITE"}},
-    {"THE VAULT OF KERROW", "WHERE THE WAREZ ARE KEPT",
-     {"(555) 461-0093", "ONE NODE  V.32BIS 14.4K", "SYSOP: CAPTAIN NULL", "ORBWEAVER WORLD HQ",
-      "WYRMGATE MEMBER BOARD"}},
+    {"THE CROOKED LANTERN", "A LIGHT IN THE DARK SINCE 1991", "(555) 743-2210",
+     {"4 NODES  2400 - 14,400 BPS  V.32BIS", "SYSOP: LAMPLIGHTER   CO-SYSOP: QUILL",
+      "KEB WORLD HEADQUARTERS", "CINDERFALL WORLD HEADQUARTERS", "TARNHELM MEMBER BOARD",
+      "900 MEGS ONLINE"}},
+    {"ASHFALL STATION", "WHERE THE WAREZ LAND FIRST", "(555) 319-0667",
+     {"2 NODES  9600 / 14,400 BPS  V.32BIS", "SYSOP: COBALT JACK", "BLACKVANE WORLD HEADQUARTERS",
+      "DUSKMOON US HEADQUARTERS", "ELITE ONLY - NO LAMERS"}},
+    {"MIRAGE HARBOUR", "SIX NODES. NO BUSY SIGNAL.", "(555) 862-4096",
+     {"6 NODES  2400 - 14,400 BPS  V.32BIS  V.42BIS", "SYSOP: SANDPIPER   CO-SYSOP: TIDEWATER",
+      "IRONWAKE WORLD HEADQUARTERS", "HELIX NINE DISTRIBUTION SITE", "NULLPOINT MEMBER BOARD",
+      "1.2 GIGS ONLINE"}},
+    {"THE VAULT OF KERROW", "ENTER THE VAULT. LEAVE WITH MORE.", "(555) 204-7731",
+     {"3 NODES  14,400 BPS  V.32BIS ON ALL NODES", "SYSOP: THORNQUIST", "ORBWEAVER WORLD HEADQUARTERS",
+      "WYRMGATE HEADQUARTERS", "STARVEIL MEMBER BOARD", "NEW USERS WELCOME - APPLY ONLINE"}},
 }};
+
+int FactCount(const AdvertText& a) {
+    int n = 0;
+    while (n < static_cast<int>(a.lines.size()) && !a.lines[n].empty()) ++n;
+    return n;
+}
+
+// The number large, then the facts, centred between x0 and x1 and spread over rows
+// top..bottom. `big` and `small` colour the rows of the two sizes.
+template <typename Big, typename Small>
+void DrawFacts(Picture& pic, const AdvertText& a, int x0, int x1, int top, int bottom, Big big,
+               Small small, int shadow) {
+    int n = FactCount(a);
+    int mid = (x0 + x1) / 2;
+    DrawTextFace(pic, mid - TextWidth(a.number, 2) / 2, top, a.number, big, shadow, -1, 2);
+    int first = top + 19;
+    int step = n > 1 ? std::min(11, (bottom - 7 - first) / (n - 1)) : 0;
+    for (int i = 0; i < n; ++i)
+        DrawTextFace(pic, mid - TextWidth(a.lines[i]) / 2, first + i * step, a.lines[i], small, shadow);
+}
 
 // A logo's dark rim and the shadow it casts down and to the right.
 int RimOrShadow(double d, int x, int y, const Field& f, double rim, int offset) {
@@ -870,30 +862,54 @@ int RimOrShadow(double d, int x, int y, const Field& f, double rim, int offset) 
     return -1;
 }
 
-// -- Advert 1: a lantern's glow in the night, the name in crooked brass.
+// -- Advert 1: an old bent lantern glowing in the night, the name in crooked brass.
 
 void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
     pic.height = 199;
-    // 1..16 stars, 17..80 the glow, night to lamplight; 81..112 brass; 113..128
-    // dark iron; 129..160 warm text; 161..176 the flame.
-    Ramp(pal, 1, 16, std::array<Rgb, 2>{{{8, 8, 16}, {63, 60, 50}}});
-    Ramp(pal, 17, 80, std::array<Rgb, 5>{{{2, 2, 7}, {8, 4, 10}, {24, 10, 8}, {44, 24, 6}, {60, 44, 18}}});
+    // 1..16 stars; 17..80 the glow, night blue to lamplight; 81..112 brass;
+    // 113..128 dark iron; 129..160 warm text; 161..176 the flame.
+    Ramp(pal, 1, 16, std::array<Rgb, 2>{{{8, 10, 20}, {63, 60, 50}}});
+    Ramp(pal, 17, 80, std::array<Rgb, 5>{{{1, 2, 10}, {6, 5, 16}, {26, 14, 10}, {48, 28, 6}, {62, 48, 20}}});
     Ramp(pal, 81, 112, std::array<Rgb, 4>{{{14, 7, 1}, {36, 22, 4}, {54, 42, 12}, {63, 60, 36}}});
-    Ramp(pal, 113, 128, std::array<Rgb, 2>{{{3, 2, 2}, {20, 16, 12}}});
-    Ramp(pal, 129, 160, std::array<Rgb, 3>{{{63, 58, 40}, {56, 40, 16}, {36, 20, 6}}});
-    Ramp(pal, 161, 176, std::array<Rgb, 3>{{{50, 16, 0}, {63, 44, 6}, {63, 63, 44}}});
+    Ramp(pal, 113, 128, std::array<Rgb, 2>{{{2, 2, 3}, {22, 18, 14}}});
+    Ramp(pal, 129, 160, std::array<Rgb, 3>{{{63, 60, 44}, {58, 42, 16}, {38, 22, 6}}});
+    Ramp(pal, 161, 176, std::array<Rgb, 3>{{{52, 18, 0}, {63, 44, 6}, {63, 63, 46}}});
 
-    const double gx = 160, gy = 52;
+    // The lantern hangs at the left; its light fills the night around it.
+    const int lx = 50, ly = 96;
     for (int y = 0; y < 199; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            double r = std::hypot(x - gx, (y - gy) * 1.35);
-            double g = std::exp(-r * r / (2 * 78.0 * 78.0));
+            double r = std::hypot((x - lx) * 0.8, (y - ly - 38) * 1.1);
+            double g = std::exp(-r * r / (2 * 95.0 * 95.0));
             int e = 17 + static_cast<int>(std::lround(g * 63));
-            if (g < 0.25 && Hash(x, y, 131) % 260 == 0) e = 1 + Hash(x, y, 137) % 16;
+            if (g < 0.3 && Hash(x, y, 131) % 230 == 0) e = 1 + Hash(x, y, 137) % 16;
             Put(pic, x, y, e);
         }
+    // Chain, ring, cap, glass with bars, base: each row bent a little further right.
+    auto bend = [&](int y) { return static_cast<int>(std::lround(0.0022 * (y - 80) * (y - 80))); };
+    for (int y = 80; y < ly + 66; ++y) {
+        int t = y - ly;
+        int c = lx + bend(y);
+        for (int x = c - 26; x <= c + 26; ++x) {
+            int sx = x - c;
+            int e = -1;
+            if (t < 0 && sx == 0 && (y / 2) % 2 == 0) e = 124;                       // chain
+            else if (t >= 0 && t < 5 && std::abs(std::abs(sx) - 2) == 0) e = 122;    // ring
+            else if (t >= 5 && t < 14 && std::abs(sx) <= 3 + (t - 5) * 1.4) e = 114 + (t - 5) + (sx < 0 ? 3 : 0);
+            else if (t >= 14 && t < 54 && std::abs(sx) <= 15) {
+                bool bar = std::abs(sx) >= 14 || std::abs(sx) == 5 || t == 14 || t == 53;
+                if (bar) e = sx < 0 ? 126 : 116;
+                else {
+                    double fl = Clamp01(1 - std::hypot(sx / 5.5, (t - 37) / 11.0));
+                    e = fl > 0.04 ? 161 + static_cast<int>(std::lround(fl * 15))
+                                  : 64 + static_cast<int>(std::lround((1 - std::abs(sx) / 15.0) * 16));
+                }
+            } else if (t >= 54 && t < 61 && std::abs(sx) <= 17 - (t - 54)) e = 124 - (t - 54) * 2;
+            if (e >= 0) Put(pic, x, y, e);
+        }
+    }
 
-    LogoLayout logo = FitLogo(text.name, 10, 10, 310, 88, 0.62, 1.5, 0.05, 1.0);
+    LogoLayout logo = FitLogo(text.name, 10, 8, 310, 84, 0.62, 1.5, 0.05, 1.0);
     PaintLogo(pic, logo, 0, 110, [](double d, double light, double ty, int x, int y, const Field& f) {
         if (d < 0) {
             double v = 0.75 - 0.5 * ty + (-d < 2.6 ? light * 0.35 : 0.0);
@@ -901,59 +917,53 @@ void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
         }
         return RimOrShadow(d, x, y, f, 1.6, 4);
     });
-    DrawTextFace(pic, CentreX(text.motto), 94, text.motto, [](int r) { return 129 + r * 2; }, 0, 0);
-
-    // The lantern, hung a little askew on the left.
-    const int lx = 36, ly = 112;
-    auto skew = [](int x, int y, int top) { return x + (y - top) / 7; };
-    for (int y = ly; y < ly + 70; ++y)
-        for (int x = lx - 24; x < lx + 30; ++x) {
-            int t = y - ly;
-            int sx = skew(x, y, ly) - lx;  // position across the lantern
-            int e = -1;
-            if (t < 6 && std::abs(sx) <= 1) e = 120;                              // the ring
-            else if (t >= 6 && t < 14 && std::abs(sx) <= 4 + (t - 6)) e = 113 + (t - 6);  // cap
-            else if (t >= 14 && t < 54 && std::abs(sx) <= 12) {
-                bool bar = std::abs(sx) >= 11 || std::abs(sx) == 4;
-                if (bar) e = 118;
-                else {
-                    double fl = Clamp01(1 - std::hypot(sx / 6.0, (t - 38) / 12.0));
-                    e = fl > 0.05 ? 161 + static_cast<int>(std::lround(fl * 15))
-                                  : 60 + static_cast<int>(std::lround((1 - std::abs(sx) / 12.0) * 18));
-                }
-            } else if (t >= 54 && t < 60 && std::abs(sx) <= 14 - (t - 54)) e = 122 - (t - 54);
-            if (e >= 0) Put(pic, x, y, e);
-        }
-
-    FactLines facts = WrapFacts(text, 38);
-    int top = 116, step = std::min(11, 76 / std::max(1, facts.count));
-    for (int i = 0; i < facts.count; ++i) {
-        int x = 74 + (240 - TextWidth(facts.lines[i])) / 2;
-        DrawTextFace(pic, x, top + i * step, facts.lines[i], [](int r) { return 129 + r * 3; }, 0, 0);
+    DrawTextFace(pic, CentreX(text.slogan), 92, text.slogan, [](int r) { return 129 + r * 2; }, 0, 0);
+    DrawFacts(pic, text, 92, 310, 110, 194, [](int r) { return 129 + r; },
+              [](int r) { return 129 + r * 3; }, 0);
+    for (int x = 3; x <= 316; ++x) {
+        Put(pic, x, 2, 100);
+        Put(pic, x, 196, 88);
     }
-    for (int x = 4; x <= 315; ++x) {
-        Put(pic, x, 3, 96);
-        Put(pic, x, 195, 88);
-    }
-    for (int y = 3; y <= 195; ++y) {
-        Put(pic, 4, y, 96);
-        Put(pic, 315, y, 88);
+    for (int y = 2; y <= 196; ++y) {
+        Put(pic, 3, y, 100);
+        Put(pic, 316, y, 88);
     }
 }
 
-// -- Advert 2: the name burning, ash falling, the facts on a charred plate.
+// -- Advert 2: the name burning over a smoking volcano, ash falling, the facts on
+// a charred plate.
 
 void DrawAdvertFire(Picture& pic, Palette& pal, const AdvertText& text) {
     pic.height = 199;
     // 0..95 fire, black to white; 96..127 iron; 128..159 plate; 160..191 text;
-    // 192..207 ash.
+    // 192..207 ash; 208..223 the mountain; 224..239 smoke.
     Ramp(pal, 0, 95, std::array<Rgb, 6>{{{0, 0, 0}, {24, 2, 0}, {50, 10, 0}, {63, 32, 0}, {63, 56, 14}, {63, 63, 54}}});
     Ramp(pal, 96, 127, std::array<Rgb, 4>{{{4, 2, 2}, {18, 8, 6}, {36, 20, 12}, {56, 44, 30}}});
-    Ramp(pal, 128, 159, std::array<Rgb, 3>{{{2, 2, 3}, {8, 7, 9}, {18, 16, 20}}});
+    Ramp(pal, 128, 159, std::array<Rgb, 3>{{{3, 3, 3}, {10, 9, 9}, {22, 20, 19}}});
     Ramp(pal, 160, 191, std::array<Rgb, 4>{{{30, 10, 0}, {54, 30, 4}, {63, 54, 20}, {63, 63, 50}}});
-    Ramp(pal, 192, 207, std::array<Rgb, 2>{{{12, 11, 11}, {40, 38, 36}}});
+    Ramp(pal, 192, 207, std::array<Rgb, 2>{{{14, 13, 12}, {44, 42, 40}}});
+    Ramp(pal, 208, 223, std::array<Rgb, 2>{{{3, 2, 2}, {16, 12, 11}}});
+    Ramp(pal, 224, 239, std::array<Rgb, 2>{{{3, 3, 3}, {26, 24, 23}}});
 
-    LogoLayout logo = FitLogo(text.name, 12, 28, 308, 104, 0.7, 1.4, 0.0);
+    // Smoke rising from the crater, the mountain, and lava on its flanks.
+    const int crater = 86;
+    for (int y = 0; y < 199; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            double flank = crater + std::max(0.0, std::fabs(x - 160.0) - 22) * 0.62;
+            if (y >= flank) {
+                double lava = SmoothNoise(x / 3.0 + y * 0.05, y / 14.0, 191);
+                if (lava > 0.8 && y > flank + 2)
+                    Put(pic, x, y, 20 + static_cast<int>(std::lround((lava - 0.8) / 0.2 * 50)));
+                else
+                    Put(pic, x, y, 208 + static_cast<int>(std::lround(Fbm(x / 8.0, y / 8.0, 3, 193) * 15)));
+            } else {
+                double plume = std::fabs(x - 160 - (crater - y) * 1.2) / (18 + (crater - y) * 0.7);
+                double smoke = Clamp01(1.3 - plume) * Fbm(x / 14.0, y / 10.0, 4, 197);
+                if (smoke > 0.12) Put(pic, x, y, 224 + static_cast<int>(std::lround(Clamp01(smoke * 1.6) * 15)));
+            }
+        }
+
+    LogoLayout logo = FitLogo(text.name, 12, 16, 308, 92, 0.7, 1.4, 0.0);
     Field f;
     FillField(f, logo.strokes, logo.pen, 0, 198);
     // Heat rises from the letters: each row takes the cooled heat of the rows under it.
@@ -974,8 +984,11 @@ void DrawAdvertFire(Picture& pic, Palette& pal, const AdvertText& text) {
     for (int y = 0; y < 199; ++y)
         for (int x = 0; x < kWidth; ++x) {
             int e = static_cast<int>(std::lround(Clamp01(at(x, y) * 1.1) * 95));
-            if (e < 8 && Hash(x, y, 139) % 170 == 0) e = 192 + Hash(x, y, 149) % 16;  // ash
-            Put(pic, x, y, e);
+            if (e >= 6) Put(pic, x, y, e);
+            if (e < 6 && Hash(x, y, 139) % 150 == 0) {  // ash, in small flakes
+                Put(pic, x, y, 192 + Hash(x, y, 149) % 16);
+                Put(pic, x + 1, y, 192 + Hash(x, y, 151) % 8);
+            }
         }
     PaintLogo(pic, logo, 0, 198, [](double d, double light, double ty, int, int, const Field&) {
         if (d >= 0) return d < 1.5 ? 0 : -1;
@@ -983,97 +996,88 @@ void DrawAdvertFire(Picture& pic, Palette& pal, const AdvertText& text) {
         return 96 + static_cast<int>(std::lround(Clamp01(v) * 31));
     });
 
-    FactLines facts = WrapFacts(text, 42);
-    int top = 116, bottom = 195;
+    int top = 103, bottom = 195;
     for (int y = top; y <= bottom; ++y)
-        for (int x = 24; x <= 295; ++x) {
+        for (int x = 30; x <= 289; ++x) {
             double v = 0.4 + 0.4 * Fbm(x / 9.0, y / 9.0, 3, 97);
-            if (y == top || x == 24) v = 1.0;
-            if (y == bottom || x == 295) v = 0.0;
+            if (y == top || x == 30) v = 1.0;
+            if (y == bottom || x == 289) v = 0.0;
             Put(pic, x, y, 128 + static_cast<int>(std::lround(Clamp01(v) * 31)));
         }
-    for (int c : {28, 291})
-        for (int r : {top + 4, bottom - 4}) {
+    for (int c : {34, 284})
+        for (int r : {top + 4, bottom - 5}) {
             Put(pic, c, r, 159);
             Put(pic, c + 1, r + 1, 128);
         }
-    DrawTextFace(pic, CentreX(text.motto), top + 7, text.motto, [](int r) { return 191 - r * 4; }, 0);
-    int lineTop = top + 22, step = std::min(11, (bottom - 8 - lineTop) / std::max(1, facts.count));
-    for (int i = 0; i < facts.count; ++i)
-        DrawTextFace(pic, CentreX(facts.lines[i]), lineTop + i * step, facts.lines[i],
-                     [](int r) { return 178 - r * 2; }, 0);
+    DrawTextFace(pic, CentreX(text.slogan), top + 7, text.slogan, [](int r) { return 191 - r * 4; }, 0);
+    DrawFacts(pic, text, 30, 289, top + 22, bottom - 2, [](int r) { return 191 - r; },
+              [](int r) { return 178 - r * 2; }, 0);
 }
 
-// -- Advert 3: a chrome name over a setting sun, a lighthouse, and the sea.
+// -- Advert 3: a harbour in the heat: pale sky, a town on the far shore that
+// shimmers and doubles in the mirage, turquoise water, sand in front.
 
 void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
     pic.height = 199;
-    // 1..47 sky; 48..95 sea; 96..159 chrome; 160..191 gold text; 192..223 ice
-    // text; 224..239 the sun; 240..255 stars.
-    Ramp(pal, 1, 47, std::array<Rgb, 4>{{{1, 0, 6}, {10, 2, 20}, {34, 6, 30}, {60, 24, 18}}});
-    Ramp(pal, 48, 95, std::array<Rgb, 4>{{{1, 1, 8}, {6, 6, 22}, {18, 12, 34}, {40, 24, 36}}});
-    Ramp(pal, 96, 127, std::array<Rgb, 4>{{{6, 10, 30}, {20, 34, 56}, {44, 54, 63}, {63, 63, 63}}});
-    Ramp(pal, 128, 159, std::array<Rgb, 4>{{{20, 10, 2}, {40, 24, 8}, {58, 44, 24}, {63, 60, 48}}});
-    Ramp(pal, 160, 191, std::array<Rgb, 4>{{{24, 12, 0}, {48, 30, 4}, {62, 52, 16}, {63, 63, 44}}});
-    Ramp(pal, 192, 223, std::array<Rgb, 4>{{{6, 14, 26}, {16, 36, 50}, {36, 56, 63}, {60, 63, 63}}});
-    Ramp(pal, 224, 239, std::array<Rgb, 3>{{{52, 12, 8}, {63, 34, 10}, {63, 60, 30}}});
-    Ramp(pal, 240, 255, std::array<Rgb, 2>{{{10, 10, 20}, {63, 63, 63}}});
+    // 1..47 sky; 48..95 sea; 96..127 chrome top; 128..159 chrome bottom; 160..175
+    // sand; 176..191 the far shore; 192..223 text; 224..239 the sun; 240..255 glass.
+    Ramp(pal, 1, 47, std::array<Rgb, 4>{{{22, 38, 56}, {34, 48, 60}, {48, 56, 60}, {60, 58, 48}}});
+    Ramp(pal, 48, 95, std::array<Rgb, 4>{{{4, 18, 24}, {6, 32, 38}, {12, 46, 48}, {34, 58, 56}}});
+    Ramp(pal, 96, 127, std::array<Rgb, 4>{{{2, 8, 22}, {8, 24, 44}, {30, 48, 62}, {63, 63, 63}}});
+    Ramp(pal, 128, 159, std::array<Rgb, 4>{{{18, 9, 2}, {38, 22, 6}, {56, 42, 20}, {63, 58, 44}}});
+    Ramp(pal, 160, 175, std::array<Rgb, 3>{{{34, 26, 12}, {50, 40, 22}, {60, 52, 34}}});
+    Ramp(pal, 176, 191, std::array<Rgb, 2>{{{20, 24, 28}, {40, 42, 40}}});
+    Ramp(pal, 192, 223, std::array<Rgb, 3>{{{63, 63, 56}, {50, 60, 58}, {24, 50, 52}}});
+    Ramp(pal, 224, 239, std::array<Rgb, 2>{{{63, 58, 40}, {63, 63, 60}}});
+    Ramp(pal, 240, 255, std::array<Rgb, 2>{{{1, 8, 12}, {4, 16, 22}}});
 
-    const int horizon = 106;
+    const int horizon = 100, beach = 170;
     for (int y = 0; y < 199; ++y)
         for (int x = 0; x < kWidth; ++x) {
+            int e;
             if (y < horizon) {
-                double t = double(y) / horizon;
-                int e = 1 + static_cast<int>(std::lround(std::pow(t, 1.7) * 46));
-                if (t < 0.6 && Hash(x, y, 71) % 700 == 0) e = 240 + Hash(x, y, 72) % 16;
-                Put(pic, x, y, e);
+                e = 1 + static_cast<int>(std::lround(std::pow(double(y) / horizon, 1.4) * 46));
+            } else if (y < beach) {
+                double depth = double(y - horizon) / (beach - horizon);
+                double ripple = SmoothNoise(x / (24.0 - 16 * depth), y * 0.8, 151);
+                e = 48 + static_cast<int>(std::lround(Clamp01(0.7 - 0.5 * depth + 0.3 * (ripple - 0.5)) * 47));
             } else {
-                double depth = double(y - horizon) / (199 - horizon);
-                double swell = SmoothNoise(x / (30.0 - 20 * depth), y / 2.0, 151);
-                double v = 0.55 - 0.45 * depth + 0.25 * (swell - 0.5);
-                Put(pic, x, y, 48 + static_cast<int>(std::lround(Clamp01(v) * 47)));
+                double dune = Fbm(x / 20.0, y / 6.0, 3, 199);
+                e = 160 + static_cast<int>(std::lround(Clamp01(0.3 + 0.6 * dune + (y - beach) * 0.01) * 15));
             }
+            Put(pic, x, y, e);
         }
-    // The sun sits on the horizon; its light breaks up on the water below.
-    const double sunX = 150, sunR = 30;
-    for (int y = horizon - 40; y < horizon; ++y)
-        for (int x = 100; x < 220; ++x) {
-            double r = std::hypot(x + 0.5 - sunX, (y + 0.5 - horizon) * 1.2);
-            if (r > sunR) continue;
-            int above = horizon - y;
-            if (above < 16 && above % 4 < (16 - above) / 5) continue;  // the slices
-            Put(pic, x, y, 224 + static_cast<int>(std::lround(Clamp01(above / 40.0) * 15)));
+    // The sun, high and white.
+    for (int y = 0; y < 60; ++y)
+        for (int x = 220; x < 300; ++x) {
+            double r = std::hypot(x - 262.0, (y - 24.0) * 1.2);
+            if (r < 13) Put(pic, x, y, 239);
+            else if (r < 22 && Get(pic, x, y) < 47) Put(pic, x, y, std::min(47, 40 + static_cast<int>(22 - r)));
         }
-    for (int y = horizon; y < 199; ++y) {
-        double depth = double(y - horizon) / (199 - horizon);
-        double half = sunR * (0.9 - 0.4 * depth);
-        for (int x = static_cast<int>(sunX - half); x <= static_cast<int>(sunX + half); ++x) {
-            double wave = SmoothNoise(x / 4.0, y * 0.9, 157);
-            double edge = 1 - std::fabs(x - sunX) / half;
-            if (wave * edge > 0.32 - 0.1 * depth) Put(pic, x, y, 224 + static_cast<int>(std::lround(edge * 8 * (1 - depth))));
+    // The far shore: domes, towers and masts, wavering in the heat, and its
+    // mirror image hanging under it where the air shimmers.
+    auto skyline = [](int x) {
+        double h = 4 + 3 * SmoothNoise(x / 9.0, 0, 201);
+        int dome = (x / 23) % 3 == 0 ? static_cast<int>(8 * std::sqrt(std::max(0.0, 1 - std::pow((x % 23 - 11) / 8.0, 2)))) : 0;
+        int tower = (x % 41 >= 18 && x % 41 <= 20) ? 15 : 0;
+        int mast = (x % 17 == 5 && x > 150) ? 12 : 0;
+        return static_cast<int>(h) + std::max({dome, tower, mast});
+    };
+    for (int x = 0; x < kWidth; ++x) {
+        int h = skyline(x);
+        for (int k = 0; k < h; ++k) {
+            int wave = (k + x / 13) % 5 == 0 ? 1 : 0;
+            Put(pic, x + wave, horizon - 1 - k, 177 + (k > 5 ? 1 : 0));
+            if (k % 2 == 0) Put(pic, x - wave, horizon + 1 + k / 2, 186 + k % 4 / 2);
         }
     }
-    // A lighthouse on its rock at the right, dark against the sky, its beam
-    // reaching out over the water.
-    const int towerX = 286, towerTop = 72;
-    for (int x = 0; x < towerX; ++x)
-        for (int y = towerTop; y < horizon; ++y) {
-            double dx = towerX - x;
-            if (std::fabs(y - (towerTop + 7.0) - dx * 0.03) < 1.0 + dx * 0.07) {
-                int lift = static_cast<int>(std::lround(12 * (1 - dx / towerX)));
-                Put(pic, x, y, std::min(47, Get(pic, x, y) + lift));
+    // Glitter on the water.
+    for (int y = horizon + 8; y < beach; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (Hash(x, y, 211) % 97 == 0) {
+                Put(pic, x, y, 232);
+                Put(pic, x + 1, y, 226);
             }
-        }
-    for (int y = towerTop; y < horizon + 3; ++y)
-        for (int x = towerX - 30; x < kWidth; ++x) {
-            int h = y - towerTop;
-            bool tower = h > 10 && std::abs(x - towerX) <= 3 + h / 9;
-            bool lamp = h >= 4 && h <= 10 && std::abs(x - towerX) <= 3;
-            bool roof = h < 4 && std::abs(x - towerX) <= h + 1;
-            bool rock = y >= horizon - 4 && std::abs(x - towerX) <= 20 - (horizon + 3 - y);
-            if (lamp) Put(pic, x, y, 239);
-            else if (tower || roof || rock) Put(pic, x, y, 0);
-        }
 
     LogoLayout logo = FitLogo(text.name, 10, 4, 310, 56, 0.6, 1.5, 0.16);
     PaintLogo(pic, logo, 0, 76, [](double d, double light, double ty, int x, int y, const Field& f) {
@@ -1084,82 +1088,104 @@ void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
         }
         return RimOrShadow(d, x, y, f, 1.6, 3);
     });
-    DrawTextFace(pic, CentreX(text.motto), 61, text.motto, [](int r) { return 191 - r * 3; }, 0, 0);
+    DrawTextFace(pic, CentreX(text.slogan), 62, text.slogan, [](int r) { return 96 + r * 2; }, 63, -1);
 
-    // The facts on dark glass over the sea, below the sun's reflection.
-    FactLines facts = WrapFacts(text, 46);
-    int bottom = 195, top = std::max(horizon + 14, bottom - facts.count * 10 - 6);
+    // The facts on dark glass.
+    int top = 104, bottom = 195;
     for (int y = top; y <= bottom; ++y)
-        for (int x = 16; x <= 303; ++x) {
-            if (y == top || y == bottom || x == 16 || x == 303) Put(pic, x, y, 208);
-            else Put(pic, x, y, 48 + (std::max(48, std::min(Get(pic, x, y), 95)) - 48) / 4);
+        for (int x = 20; x <= 299; ++x) {
+            bool edge = y == top || y == bottom || x == 20 || x == 299;
+            Put(pic, x, y, edge ? 200 : 240 + static_cast<int>((y - top) * 15 / (bottom - top)));
         }
-    for (int i = 0; i < facts.count; ++i)
-        DrawTextFace(pic, CentreX(facts.lines[i]), top + 5 + i * 10, facts.lines[i],
-                     [](int r) { return 223 - r * 3; }, 48);
+    DrawFacts(pic, text, 20, 299, top + 6, bottom - 2, [](int r) { return 224 + r; },
+              [](int r) { return 192 + r * 3; }, 240);
 }
 
-// -- Advert 4: a bronze name over the stone corridors of a vault.
+// -- Advert 4: a heavy round vault door set in stone, a spider's web in the
+// corner, the name in gold.
 
 void DrawAdvertVault(Picture& pic, Palette& pal, const AdvertText& text) {
     pic.height = 199;
-    // 1..48 stone; 49..64 the corridors; 65..128 bronze; 129..160 pale text;
-    // 161..192 green text; 193..208 panel.
-    Ramp(pal, 1, 48, std::array<Rgb, 4>{{{4, 5, 5}, {12, 14, 13}, {22, 24, 22}, {36, 38, 34}}});
-    Ramp(pal, 49, 64, std::array<Rgb, 2>{{{0, 0, 1}, {5, 6, 7}}});
-    Ramp(pal, 65, 128, std::array<Rgb, 5>{{{12, 5, 1}, {30, 14, 4}, {48, 28, 10}, {60, 46, 24}, {63, 62, 50}}});
-    Ramp(pal, 129, 160, std::array<Rgb, 3>{{{63, 60, 50}, {50, 44, 32}, {30, 24, 16}}});
-    Ramp(pal, 161, 192, std::array<Rgb, 3>{{{30, 63, 36}, {16, 48, 22}, {6, 26, 10}}});
-    Ramp(pal, 193, 208, std::array<Rgb, 2>{{{1, 1, 2}, {8, 8, 10}}});
+    // 1..48 stone; 49..96 iron; 97..144 gold; 145..176 green text; 177..192
+    // panel; 193..208 the web.
+    Ramp(pal, 1, 48, std::array<Rgb, 4>{{{3, 4, 4}, {10, 12, 11}, {19, 21, 19}, {30, 32, 29}}});
+    Ramp(pal, 49, 96, std::array<Rgb, 4>{{{4, 5, 7}, {14, 16, 19}, {30, 33, 36}, {50, 52, 54}}});
+    Ramp(pal, 97, 144, std::array<Rgb, 5>{{{14, 8, 0}, {34, 20, 2}, {52, 38, 8}, {62, 54, 22}, {63, 63, 50}}});
+    Ramp(pal, 145, 176, std::array<Rgb, 3>{{{34, 63, 40}, {16, 48, 24}, {6, 28, 12}}});
+    Ramp(pal, 177, 192, std::array<Rgb, 2>{{{0, 2, 1}, {4, 8, 5}}});
+    Ramp(pal, 193, 208, std::array<Rgb, 2>{{{14, 16, 16}, {50, 54, 54}}});
 
+    // Stone blocks.
     for (int y = 0; y < 199; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            int cx = x / 16, cy = y / 16, lx = x % 16, ly = y % 16;
-            bool wall = (lx < 5 && (Hash(cx, cy, 161) & 1)) || (ly < 5 && (Hash(cx, cy, 163) & 1)) ||
-                        (lx < 5 && ly < 5);
-            if (!wall) {
-                Put(pic, x, y, 49 + static_cast<int>(std::lround(Fbm(x / 10.0, y / 10.0, 3, 167) * 15)));
-                continue;
-            }
-            double v = 0.25 + 0.55 * Fbm(x / 6.0, y / 6.0, 4, 173);
-            if ((y % 8 == 0) || ((x + (y / 8 % 2) * 8) % 16 == 0)) v *= 0.35;  // mortar
-            Put(pic, x, y, 1 + static_cast<int>(std::lround(Clamp01(v) * 47)));
+            int row = y / 14, off = (row % 2) * 20;
+            bool mortar = y % 14 == 0 || (x + off) % 40 == 0;
+            double v = 0.3 + 0.5 * Fbm(x / 7.0, y / 7.0, 4, 173) + 0.1 * (Hash01((x + off) / 40, row, 177) - 0.5);
+            if (y % 14 == 1 || (x + off) % 40 == 1) v += 0.15;
+            Put(pic, x, y, mortar ? 2 : 1 + static_cast<int>(std::lround(Clamp01(v) * 47)));
+        }
+    // The door: a ring of bolts, a brushed face, a handle wheel.
+    const double dx0 = 160, dy0 = 124, outer = 96, face = 82;
+    for (int y = 0; y < 199; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            double rx = x + 0.5 - dx0, ry = (y + 0.5 - dy0) * 1.2;
+            double r = std::hypot(rx, ry);
+            if (r > outer + 3) continue;
+            double a = std::atan2(ry, rx);
+            double v;
+            if (r > outer) v = 0.05;                                    // the gap in the stone
+            else if (r > face) v = 0.45 - 0.35 * std::sin(a + kPi / 4) * ((r - face) / (outer - face) - 0.5) * 2;
+            else v = 0.35 + 0.15 * std::sin(r * 0.9) * 0.3 + 0.2 * (-(rx * 0.6 + ry * 0.8) / face);
+            double boltA = std::fmod(a + kPi + kPi / 24, kPi / 12) - kPi / 24;
+            if (r > face + 2 && r < outer - 2 && std::fabs(boltA * r) < 2.5 && std::fabs(r - (face + outer) / 2) < 2.5)
+                v = 0.9;
+            Put(pic, x, y, 49 + static_cast<int>(std::lround(Clamp01(v) * 47)));
         }
 
-    LogoLayout logo = FitLogo(text.name, 8, 4, 312, 74, 0.72, 1.4, 0.0);
+    // The web in the top left corner: threads from the corner and sagging rings.
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 90; ++x) {
+            double r = std::hypot(x, y * 1.2), a = std::atan2(y * 1.2, x);
+            double spoke = std::fmod(a + 0.001, kPi / 2 / 6);
+            bool onSpoke = std::fabs(spoke * r) < 0.5 || std::fabs((kPi / 12 - spoke) * r) < 0.5;
+            double ring = std::fmod(r + 4 * std::sin(a * 12) * 0.25, 12.0);
+            bool onRing = ring < 0.8 && r < 80;
+            if ((onSpoke && r < 84) || onRing) Put(pic, x, y, 193 + static_cast<int>(std::lround((1 - r / 90) * 15)));
+        }
+
+    LogoLayout logo = FitLogo(text.name, 8, 4, 312, 72, 0.72, 1.4, 0.0);
     PaintLogo(pic, logo, 0, 96, [](double d, double light, double ty, int x, int y, const Field& f) {
         if (d < 0) {
             double v = 0.62 - 0.32 * ty + (-d < 3.0 ? light * 0.38 : 0.0);
-            if (((x * 7 + y * 3) % 23) == 0 && -d > 3.0) v += 0.25;  // hammered
-            return 65 + static_cast<int>(std::lround(Clamp01(v) * 63));
+            return 97 + static_cast<int>(std::lround(Clamp01(v) * 47));
         }
         return RimOrShadow(d, x, y, f, 1.8, 4);
     });
 
-    FactLines facts = WrapFacts(text, 46);
     auto panel = [&](int x0, int y0, int x1, int y1) {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
-                int e = 193 + static_cast<int>(Hash(x, y, 179) % 4);
-                if (x - x0 < 3 || y - y0 < 3) e = 65 + 50 - 6 * std::min(x - x0, y - y0);
-                if (x1 - x < 3 || y1 - y < 3) e = 65 + 14 + 3 * std::min(x1 - x, y1 - y);
+                int e = Get(pic, x, y);  // dark glass: the stone and the door show through
+                if (e >= 1 && e <= 48) e = 1 + (e - 1) / 4;
+                else if (e >= 49 && e <= 96) e = 49 + (e - 49) / 4;
+                else e = 177 + static_cast<int>(Hash(x, y, 179) % 4);
+                if (x - x0 < 3 || y - y0 < 3) e = 97 + 40 - 6 * std::min(x - x0, y - y0);
+                if (x1 - x < 3 || y1 - y < 3) e = 97 + 8 + 3 * std::min(x1 - x, y1 - y);
                 Put(pic, x, y, e);
             }
         for (int cx : {x0 + 6, x1 - 7})
             for (int cy : {y0 + 6, y1 - 7}) {
-                Put(pic, cx, cy, 124);
-                Put(pic, cx + 1, cy, 100);
-                Put(pic, cx, cy + 1, 100);
-                Put(pic, cx + 1, cy + 1, 70);
+                Put(pic, cx, cy, 140);
+                Put(pic, cx + 1, cy, 120);
+                Put(pic, cx, cy + 1, 120);
+                Put(pic, cx + 1, cy + 1, 100);
             }
     };
-    panel(40, 82, 279, 100);
-    DrawTextFace(pic, CentreX(text.motto), 88, text.motto, [](int r) { return 129 + r * 3; }, 0);
-    int top = 108, bottom = std::min(196, top + facts.count * 11 + 12);
-    panel(24, top, 295, bottom);
-    for (int i = 0; i < facts.count; ++i)
-        DrawTextFace(pic, CentreX(facts.lines[i]), top + 8 + i * 11, facts.lines[i],
-                     [](int r) { return (r < 2 ? 161 : 165) + r * 2; }, 0);
+    panel(36, 78, 283, 96);
+    DrawTextFace(pic, CentreX(text.slogan), 84, text.slogan, [](int r) { return 140 - r * 3; }, 0);
+    panel(24, 102, 295, 196);
+    DrawFacts(pic, text, 24, 295, 110, 193, [](int r) { return 144 - r; },
+              [](int r) { return (r < 2 ? 145 : 149) + r * 2; }, 0);
 }
 
 void WriteAll(const std::filesystem::path& root) {
