@@ -175,7 +175,10 @@ struct JsonContext {
     BuildErrors& errors;
     bool ok = true;
 
-    std::string Field(std::string_view key) const { return at.empty() ? std::string(key) : at + "." + std::string(key); }
+    std::string Field(std::string_view key) const {
+        if (at.empty() || key.empty()) return at + std::string(key);
+        return at + "." + std::string(key);
+    }
     void Error(std::string_view key, std::string_view what) {
         AddError(errors, file, Field(key), what);
         ok = false;
@@ -501,6 +504,8 @@ void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErr
         JsonContext ctx{file, "releases[" + std::to_string(i) + "]", errors};
         if (!rec.is_object()) {
             ctx.Error("", "must be an object");
+            reviewsOk = false;
+            top.ok = false;
             continue;
         }
         std::vector<std::string_view> keys{"review"};
