@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
 #include "platform/pc.h"
+#include "resources/implode.h"
 #include "resources/picture_screens.h"
 #include "resources/resources.h"
 #include "shell/backdrop.h"
@@ -147,23 +148,24 @@ TEST(StartupScreen, WithoutAKeyTheColourPhaseKeepsRunning) {
     StartupColourTable = table;
 }
 
-TEST(StartupScreen, DrawsThePromptInTheCycledEntriesAndFadesTheRedGlow) {
+TEST(StartupScreen, DrawsThePromptInTheCycledEntriesAndEndsBlack) {
     PowerOn(3600);
     Script("type a\n");
     ASSERT_EQ(HeadlessRun(ShowStartupScreen), std::nullopt);
-    if (StartupPicture.stream == nullptr) {
-        // Without a picture the screen holds only the prompt, in entries 194..198.
-        int prompt = 0;
-        for (int i = 0; i < kScreenBytes; ++i) {
-            uint8_t v = VideoMemory()[i];
-            if (v == 0) continue;
-            ASSERT_GE(i / 320, 191);
-            ASSERT_LE(i / 320, 195);
-            ASSERT_EQ(v, 193 + (i / 320 - 190));
-            ++prompt;
-        }
-        EXPECT_GT(prompt, 0);
+    // The picture, with the prompt over it in entries 194..198 (rows 191..195).
+    std::vector<uint8_t> picture(kScreenBytes);
+    if (StartupPicture.stream != nullptr)
+        ImplodeDecode(StartupPicture.stream, picture.data(), StartupPicture.packedSize, kScreenBytes);
+    int prompt = 0;
+    for (int i = 0; i < kScreenBytes; ++i) {
+        uint8_t v = VideoMemory()[i];
+        if (v == picture[i]) continue;
+        const int row = i / 320, column = i % 320;
+        ASSERT_TRUE(row >= 191 && row <= 195 && column >= 151 && column <= 300) << column << "," << row;
+        ASSERT_EQ(v, 193 + (row - 190));
+        ++prompt;
     }
+    EXPECT_GT(prompt, 100);
     EXPECT_EQ(styledTextMode, 3);
     for (int e = 1; e <= 255; ++e) EXPECT_EQ(Dac(e), (std::array<int, 3>{0, 0, 0})) << e;
 }
