@@ -168,7 +168,7 @@ TEST(ImplodeRoundTrip, ThreeTreeEndingsThatWouldBeLost) {
             ++seen[static_cast<size_t>(RoundTrip(input, flags))];
         }
     }
-    EXPECT_GT(seen[static_cast<size_t>(ImplodeEnding::Reparsed)] + seen[static_cast<size_t>(ImplodeEnding::Exchanged)], 0);
+    EXPECT_GE(seen[static_cast<size_t>(ImplodeEnding::Reparsed)], 32) << "the inputs were meant to end badly";
 }
 
 // Empty input has no block (the decoder always decodes a symbol), but the trees

@@ -67,6 +67,12 @@ for options in "" "--8k" "--literals" "--8k --literals"; do
     # shellcheck disable=SC2086
     "$kebpack" zip $options "$zip" "${files[@]}"
 
+    if ! unzip -l "$zip" >"$work/$name.unzip-l.log" 2>&1 || ! grep -q "${#files[@]} files" "$work/$name.unzip-l.log"; then
+        echo "FAIL [$name] unzip -l:"; cat "$work/$name.unzip-l.log"; status=1
+    fi
+    if ! 7z l "$zip" >"$work/$name.7z-l.log" 2>&1 || grep -qiE 'warning|error' "$work/$name.7z-l.log"; then
+        echo "FAIL [$name] 7z l:"; cat "$work/$name.7z-l.log"; status=1
+    fi
     if ! unzip -t "$zip" >"$work/$name.unzip-t.log" 2>&1 || grep -qi 'warning' "$work/$name.unzip-t.log"; then
         echo "FAIL [$name] unzip -t:"; cat "$work/$name.unzip-t.log"; status=1
     fi
@@ -80,7 +86,7 @@ for options in "" "--8k" "--literals" "--8k --literals"; do
         cmp -s "$f" "$work/$name.unzip/$base" || { echo "FAIL [$name] unzip gave a different $base"; status=1; }
         cmp -s "$f" "$work/$name.7z/$base" || { echo "FAIL [$name] 7z gave a different $base"; status=1; }
     done
-    echo "[$name] $(stat -c %s "$zip") bytes: unzip and 7z checked"
+    echo "[$name] $(stat -c %s "$zip") bytes: listed, tested and extracted by unzip and 7z"
 done
 
 if [ $status -eq 0 ]; then
