@@ -183,6 +183,15 @@ Costs CostsFor(const Format& f, const Lengths& lengths) {
     return c;
 }
 
+constexpr uint32_t kMaxMatchLength = 3 + 63 + 255;
+
+// The length part of a match's cost for every match length.
+std::array<uint32_t, kMaxMatchLength + 1> LengthCosts(const Format& f, const Costs& c) {
+    std::array<uint32_t, kMaxMatchLength + 1> byLength{};
+    for (uint32_t len = f.minMatch; len <= f.maxMatch; ++len) byLength[len] = c.length[LengthSymbol(f, len)];
+    return byLength;
+}
+
 inline uint32_t StepCost(const Format& f, const Costs& c, const uint8_t* data, size_t pos, Step s) {
     if (s.length == 1) return c.literal[data[pos]];
     return c.distance[DistanceSymbol(f, s.distance)] + c.length[LengthSymbol(f, s.length)];
@@ -190,8 +199,11 @@ inline uint32_t StepCost(const Format& f, const Costs& c, const uint8_t* data, s
 
 std::vector<Step> OptimalParse(const uint8_t* data, size_t n, const Format& f, const MatchTable& matches,
                                const Costs& costs) {
-    std::vector<uint64_t> best(n + 1, kNoCost);
-    std::vector<Step> from(n + 1);
+    std::vector<uint64_t> bestCost(n + 1, kNoCost);
+    std::vector<Step> fromStep(n + 1);
+    uint64_t* best = bestCost.data();
+    Step* from = fromStep.data();
+    const std::array<uint32_t, kMaxMatchLength + 1> byLength = LengthCosts(f, costs);
     best[0] = 0;
     for (size_t i = 0; i < n; ++i) {
         const uint64_t here = best[i];
@@ -201,14 +213,16 @@ std::vector<Step> OptimalParse(const uint8_t* data, size_t n, const Format& f, c
             from[i + 1] = {1, 0};
         }
         uint32_t len = f.minMatch;
+        uint64_t* target = best + i;
+        Step* step = from + i;
         for (uint32_t k = matches.first[i]; k < matches.first[i + 1]; ++k) {
             const Step m = matches.matches[k];
             const uint64_t base = here + costs.distance[DistanceSymbol(f, m.distance)];
             for (; len <= m.length; ++len) {
-                const uint64_t cost = base + costs.length[LengthSymbol(f, len)];
-                if (cost < best[i + len]) {
-                    best[i + len] = cost;
-                    from[i + len] = {static_cast<uint16_t>(len), m.distance};
+                const uint64_t cost = base + byLength[len];
+                if (cost < target[len]) {
+                    target[len] = cost;
+                    step[len] = {static_cast<uint16_t>(len), m.distance};
                 }
             }
         }
@@ -434,6 +448,7 @@ bool ReparseEnd(const uint8_t* data, size_t n, const Format& f, const MatchTable
         Step step;
     };
     std::vector<Back> back((span + 1) * 8);
+    const std::array<uint32_t, kMaxMatchLength + 1> byLength = LengthCosts(f, costs);
     best[bitsBefore % 8] = bitsBefore;
     auto relax = [&](size_t at, uint64_t here, uint32_t state, Step s, uint32_t cost) {
         const uint64_t end = here + cost;
@@ -459,8 +474,7 @@ bool ReparseEnd(const uint8_t* data, size_t n, const Format& f, const MatchTable
                 const Step m = matches.matches[k];
                 const uint32_t dcost = costs.distance[DistanceSymbol(f, m.distance)];
                 for (; len <= m.length; ++len) {
-                    relax(at + len, here, state, {static_cast<uint16_t>(len), m.distance},
-                          dcost + costs.length[LengthSymbol(f, len)]);
+                    relax(at + len, here, state, {static_cast<uint16_t>(len), m.distance}, dcost + byLength[len]);
                 }
             }
         }
