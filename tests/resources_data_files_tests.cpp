@@ -39,13 +39,11 @@ private:
     fs::path home_, dir_;
 };
 
-// What a block holds: its decoded bytes, or zeros for a stand-in block without a stream.
+// What a block holds: its decoded bytes.
 std::string Decoded(const ResourceBlock& block) {
     std::string out(block.unpackedSize, '\0');
-    if (block.stream) {
-        uint32_t written = 0;
-        ImplodeDecode(block.stream, reinterpret_cast<uint8_t*>(out.data()), block.packedSize, block.unpackedSize, &written);
-    }
+    uint32_t written = 0;
+    ImplodeDecode(block.stream, reinterpret_cast<uint8_t*>(out.data()), block.packedSize, block.unpackedSize, &written);
     return out;
 }
 
@@ -64,7 +62,6 @@ OwnBlock Encode(const std::string& data, uint16_t flags) {
 }  // namespace
 
 TEST(ResourceCatalogue, EveryBlockDecodesToExactlyItsUnpackedSize) {
-    if (!ModuleBlockA.stream) GTEST_SKIP() << "the stand-in catalogue (no streams) is linked";
     struct Entry {
         const char* name;
         const ResourceBlock& block;

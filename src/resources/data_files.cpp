@@ -24,14 +24,9 @@ struct DataFileBuffer {
 void WriteDataFile(const ResourceBlock& block, const char* name, WriteMode mode) {
     const DataFileBuffer held{static_cast<uint8_t*>(Allocate(block.unpackedSize)), block.unpackedSize};
     uint8_t* buffer = held.bytes;
-    if (block.stream == nullptr) {
-        // The stand-in catalogue carries no streams: its files are zero bytes of their sizes.
-        std::memset(buffer, 0, block.unpackedSize);
-    } else {
-        uint32_t written = 0;
-        const ImplodeStatus status = ImplodeDecode(block.stream, buffer, block.packedSize, block.unpackedSize, &written);
-        if (status != ImplodeStatus::Ok || written != block.unpackedSize) RunError(kInvalidData);
-    }
+    uint32_t written = 0;
+    const ImplodeStatus status = ImplodeDecode(block.stream, buffer, block.packedSize, block.unpackedSize, &written);
+    if (status != ImplodeStatus::Ok || written != block.unpackedSize) RunError(kInvalidData);
     RecordFile file = mode == WriteMode::Create ? CreateRecordFile(name, 1) : OpenRecordFile(name, 1);
     if (mode == WriteMode::Append) SeekRecord(file, FileSizeInRecords(file));
     WriteRecords(file, buffer, static_cast<uint16_t>(block.unpackedSize));

@@ -1,43 +1,21 @@
 // The program's spine: initialisation, start-up, shutdown, the fatal-error screen.
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "display/palette.h"
+#include "display/sprites.h"
 #include "input/mouse.h"
+#include "input/pointer.h"
 #include "platform/pc.h"
 #include "platform/program.h"
+#include "resources/picture_screens.h"
 #include "resources/resources.h"
 #include "shell/backdrop.h"
 #include "shell/menu.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "sound/sound_driver.h"
-
-#if __has_include("text/text.h")
 #include "text/text.h"
-#define CORVANTA_HAVE_TEXT 1
-#endif
-#if __has_include("resources/picture_screens.h")
-#include "resources/picture_screens.h"
-#define CORVANTA_HAVE_PICTURE_SCREENS 1
-#endif
-#if __has_include("display/sprites.h")
-#include "display/sprites.h"
-#define CORVANTA_HAVE_SPRITES 1
-#endif
-#if __has_include("input/pointer.h")
-#include "input/pointer.h"
-#define CORVANTA_HAVE_POINTER 1
-#endif
-#if __has_include("content/release_lists.h")
-#include "content/release_lists.h"
-#define CORVANTA_HAVE_RELEASE_LISTS 1
-#endif
-#if __has_include("shell/menus.h")
-#include "shell/menus.h"
-#define CORVANTA_HAVE_MENUS 1
-#endif
 
 const char ExitKeystrokes[] = "\xFA\xFA" "K" "\xFA" "E" "\xFA" "B" "\xFA\xFA";
 
@@ -46,9 +24,7 @@ namespace {
 const char* const kDataFiles[] = {"keb.snd", "kebissue.idx", "kebissue.txt"};
 
 void ClearPointerSaveUnder() {
-#ifdef CORVANTA_HAVE_POINTER
     std::fill(std::begin(pointerSaveUnder), std::end(pointerSaveUnder), uint8_t{0});
-#endif
 }
 
 }  // namespace
@@ -95,24 +71,14 @@ void ShowFatalError() {
 
 void InitialiseProgram() {
     WriteDataFiles();
-#ifdef CORVANTA_HAVE_TEXT
     BuildFontTable();
     InitText();
-#endif
-#ifdef CORVANTA_HAVE_MENUS
-    InitMenus();
-#endif
-#ifdef CORVANTA_HAVE_SPRITES
     for (int b = 1; b <= 3; ++b) drawnBallX[b] = drawnBallY[b] = -1;
-#endif
     InitSoundDriver();
 }
 
 void Main() {
     SetExitHandler(ShowFatalError);
-#ifdef CORVANTA_HAVE_RELEASE_LISTS
-    BuildReleaseLists(settings.sortType);
-#endif
     ClearPointerSaveUnder();
     EndLine();
     SetTextColour(15);
@@ -133,15 +99,11 @@ void Main() {
         }
     }
     SetVideoMode(0x13);
-#ifdef CORVANTA_HAVE_PICTURE_SCREENS
     ShowStartupScreen();
-#endif
     BlackOutAllColours();
     CopyMenuBackdrop();
     SetUpUiPalette();
-#ifdef CORVANTA_HAVE_TEXT
     styledTextMode = 3;
-#endif
     MenuLoop();
 
     DrawBackdrop(0, 1);
