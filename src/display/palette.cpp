@@ -83,15 +83,23 @@ void FadeOutMenuColours(FadeHook hook) {
     }
 }
 
-void GetAttributeColour(uint8_t attribute, uint8_t& red, uint8_t& green, uint8_t& blue) {
+namespace {
+
+// The DAC entry behind an attribute: its palette register (int 10h AX = 1007h).
+uint8_t AttributeDacIndex(uint8_t attribute) {
     Registers r;
     r.ax = 0x1007;
     r.bx = attribute;
     Interrupt(0x10, r);
-    uint8_t index = HighByte(r.bx);
-    r = Registers{};
+    return HighByte(r.bx);
+}
+
+}  // namespace
+
+void GetAttributeColour(uint8_t attribute, uint8_t& red, uint8_t& green, uint8_t& blue) {
+    Registers r;
     r.ax = 0x1015;
-    r.bx = index;
+    r.bx = AttributeDacIndex(attribute);
     Interrupt(0x10, r);
     red = HighByte(r.dx);
     green = HighByte(r.cx);
@@ -100,13 +108,8 @@ void GetAttributeColour(uint8_t attribute, uint8_t& red, uint8_t& green, uint8_t
 
 void SetAttributeColour(uint8_t attribute, uint8_t red, uint8_t green, uint8_t blue) {
     Registers r;
-    r.ax = 0x1007;
-    r.bx = attribute;
-    Interrupt(0x10, r);
-    uint8_t index = HighByte(r.bx);
-    r = Registers{};
     r.ax = 0x1010;
-    r.bx = index;
+    r.bx = AttributeDacIndex(attribute);
     r.dx = MakeWord(red, 0);
     r.cx = MakeWord(green, blue);
     Interrupt(0x10, r);

@@ -128,24 +128,26 @@ void SeekRecord(RecordFile& file, int32_t record) {
         FileError(100, std::source_location::current());
 }
 
-int32_t FileSizeInRecords(RecordFile& file) {
+namespace {
+
+// The file's length in bytes; the position stays where it was.
+long FileLength(RecordFile& file) {
     auto* f = FileOf(file.handle);
     if (!f) FileError(103, std::source_location::current());
     long here = std::ftell(f->stream);
     std::fseek(f->stream, 0, SEEK_END);
     long size = std::ftell(f->stream);
     std::fseek(f->stream, here, SEEK_SET);
-    return static_cast<int32_t>(size / file.recordSize);
+    return size;
 }
 
+}  // namespace
+
+int32_t FileSizeInRecords(RecordFile& file) { return static_cast<int32_t>(FileLength(file) / file.recordSize); }
+
 bool AtEndOfFile(RecordFile& file) {
-    auto* f = FileOf(file.handle);
-    if (!f) FileError(103, std::source_location::current());
-    long here = std::ftell(f->stream);
-    std::fseek(f->stream, 0, SEEK_END);
-    long size = std::ftell(f->stream);
-    std::fseek(f->stream, here, SEEK_SET);
-    return here >= size;
+    long size = FileLength(file);
+    return std::ftell(FileOf(file.handle)->stream) >= size;
 }
 
 uint16_t TryReadRecords(RecordFile& file, void* buffer, uint16_t count) {
