@@ -594,8 +594,10 @@ void Line(const Song& song, Pattern& p, int ch, std::string_view text, int volum
                     if (index < 0 || index >= static_cast<int>(kPeriods.size())) Fail("note off the table: " + t);
                     cell.period = kPeriods[index];
                     cell.sample = v->sample;
-                    if (volume >= 0) SetEffect(cell, "C" + std::string(1, "0123456789ABCDEF"[volume / 16]) +
-                                                         "0123456789ABCDEF"[volume % 16]);
+                    if (volume >= 0) {
+                        const char effect[] = {'C', "0123456789ABCDEF"[volume / 16], "0123456789ABCDEF"[volume % 16], 0};
+                        SetEffect(cell, effect);
+                    }
                 }
                 if (head == '^') SetEffect(cell, "C00");
                 if (!first.empty()) SetEffect(cell, first);

@@ -23,6 +23,9 @@ bool Utf8ToCp437(std::string_view utf8, std::string& cp437, std::string& problem
 
 // The 6-byte real of `value` (exponent biased by 129 in byte 0, 39-bit fraction, sign in
 // bit 7 of byte 5). False when the value is not exactly representable.
+// A count with a comma between groups of three digits, for messages: 67,978.
+std::string Grouped(int64_t n);
+
 bool Real6FromDouble(double value, std::array<uint8_t, 6>& real);
 
 constexpr int kBuildGroups = 14;

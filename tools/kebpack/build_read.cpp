@@ -64,12 +64,6 @@ std::string Quoted(std::string_view cp437) {
     return out + "\"";
 }
 
-std::string Grouped(int64_t n) {
-    std::string digits = std::to_string(n);
-    for (int p = static_cast<int>(digits.size()) - 3; p > 0; p -= 3) digits.insert(static_cast<size_t>(p), ",");
-    return digits;
-}
-
 bool ReadBytes(const fs::path& path, std::vector<uint8_t>& bytes, BuildErrors& errors) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
@@ -581,7 +575,10 @@ void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErr
     }
     const auto listError = [&](std::string_view field, std::string what, const std::vector<int>& members) {
         what += " (releases";
-        for (int m : members) what += " " + std::to_string(m);
+        for (int m : members) {
+            what += ' ';
+            what += std::to_string(m);
+        }
         what += ")";
         top.Error(field, what);
     };

@@ -131,3 +131,13 @@ bool Real6FromDouble(double value, std::array<uint8_t, 6>& real) {
     for (int k = 1; k <= 5; ++k) real[k] = static_cast<uint8_t>(fraction >> (8 * (k - 1)));
     return true;
 }
+
+std::string Grouped(int64_t n) {
+    const std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string out = n < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}

@@ -23,12 +23,6 @@ struct BlockSpec {
     std::string source;  // the issue file it comes from, for messages
 };
 
-std::string Grouped(uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (int p = static_cast<int>(digits.size()) - 3; p > 0; p -= 3) digits.insert(static_cast<size_t>(p), ",");
-    return digits;
-}
-
 // Packs one block and proves it: decoded with the magazine's decoder and its end rule,
 // it must give back exactly the input.
 bool PackBlock(const BlockSpec& spec, BuiltResource& out, std::string& problem) {
@@ -43,7 +37,7 @@ bool PackBlock(const BlockSpec& spec, BuiltResource& out, std::string& problem) 
     }
     const size_t packed = out.bytes.size() - 2;
     if (packed > kMaxPackedBytes) {
-        problem = "packs to " + Grouped(packed) + " stream bytes; a block holds at most 65,535 (its packed size is 16-bit)";
+        problem = "packs to " + Grouped(static_cast<int64_t>(packed)) + " stream bytes; a block holds at most 65,535 (its packed size is 16-bit)";
         return false;
     }
     std::vector<uint8_t> check(spec.size + 1);
@@ -51,7 +45,7 @@ bool PackBlock(const BlockSpec& spec, BuiltResource& out, std::string& problem) 
     const ImplodeStatus status = ImplodeDecode(out.bytes.data() + 2, check.data(), static_cast<uint16_t>(packed),
                                                static_cast<uint32_t>(check.size()), &written);
     if (status != ImplodeStatus::Ok || written != spec.size || std::memcmp(check.data(), spec.data, spec.size) != 0) {
-        problem = "the packed block does not decode back to its " + Grouped(spec.size) + " bytes";
+        problem = "the packed block does not decode back to its " + Grouped(static_cast<int64_t>(spec.size)) + " bytes";
         return false;
     }
     return true;
