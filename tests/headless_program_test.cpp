@@ -68,7 +68,7 @@ TEST(HeadlessProgram, AWholeRunReportsItsEnd) {
 TEST(HeadlessProgram, ABadScriptLineIsNamedBeforeTheRunStarts) {
     TempDirectory dir;
     ProgramRun run = RunProgram("wait 1\nkey n\nclick here\n");
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 64);
     EXPECT_NE(run.err.find("script.txt: script line 3"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists("keb.snd"));  // nothing ran
 }

@@ -8,6 +8,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
+#include "input/keyboard.h"
 #include "platform/pc.h"
 #include "test_support.h"
 
@@ -36,6 +37,32 @@ TEST(VirtualPc, ReadKeyGivesZeroThenTheScanCodeOfAnExtendedKey) {
     EXPECT_EQ(ReadKey(), 72);
     EXPECT_EQ(ReadKey(), 'q');
     EXPECT_FALSE(KeyWaiting());
+}
+
+TEST(VirtualPc, KeysArriveWithThePcsCodes) {
+    HeadlessReset();
+    struct Case {
+        const char* name;
+        KeyCode code;
+    };
+    const Case cases[] = {
+        {"Tab", 9},         {"Enter", 13},      {"Escape", 27},       {"q", 81},           {"Q", 81},
+        {"e", 69},          {"k", 75},          {"1", '1'},           {"+", '+'},          {"-", '-'},
+        {"KeypadPlus", '+'}, {"KeypadMinus", '-'}, {"ShiftTab", 270},  {"AltQ", 271},       {"AltE", 273},
+        {"Up", 327},        {"PageUp", 328},    {"Down", 335},        {"PageDown", 336},   {"Left", 330},
+        {"Right", 332},     {"Space", ' '},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(HeadlessKey(c.name)) << c.name;
+        ASSERT_TRUE(KeyWaiting());
+        EXPECT_EQ(ReadKeyCode(), c.code) << c.name;
+        EXPECT_FALSE(KeyWaiting()) << c.name;
+    }
+    // ConsumeKey takes both codes of an extended key.
+    HeadlessKey("Up");
+    HeadlessKey("z");
+    ConsumeKey();
+    EXPECT_EQ(ReadKeyCode(), 'Z');
 }
 
 TEST(VirtualPc, TheBiosRingHoldsFifteenKeysAndTheRestWait) {
@@ -73,10 +100,8 @@ TEST(VirtualPc, RecordFilesReportDosErrorNumbers) {
                   ReadRecords(r, two, 2);
               }),
               100);
-    std::filesystem::permissions("rec.dat", std::filesystem::perms::owner_read);
-    if (geteuid() != 0) {
-        EXPECT_EQ(TryOpenRecordFile(f, "rec.dat", 1), 5);
-    }
+    std::filesystem::create_directory("dir.dat");
+    EXPECT_EQ(TryOpenRecordFile(f, "dir.dat", 1), 5);  // not a file: access denied
 }
 
 TEST(VirtualPc, TheHeapKeepsItsBudget) {

@@ -161,6 +161,19 @@ TEST(Spine, AFileGoneAtShutdownEndsInTheApologyWithItsErrorCode) {
     EXPECT_EQ(PeekWord(0x40, 0x1A), PeekWord(0x40, 0x1C));  // no keys typed
 }
 
+TEST(Spine, AMissingIndexEndsTheStartInTheApology) {
+    TempDirectory dir;
+    StartWithScript("");
+    auto status = HeadlessRun([] {
+        InitialiseProgram();
+        fs::remove("kebissue.idx");
+        Main();
+    });
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(HeadlessTextScreen()[0], "Our apologies, an error has occured.  Please contact a KEB member with the");
+    EXPECT_TRUE(fs::exists("keb.snd") && fs::exists("kebissue.txt"));  // nothing is cleaned up
+}
+
 TEST(Spine, AFatalErrorInTheGraphicModeSwitchesToTextFirst) {
     HeadlessReset();
     SetExitHandler(ShowFatalError);

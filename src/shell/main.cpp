@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "content/release_lists.h"
 #include "display/palette.h"
 #include "display/sprites.h"
 #include "input/mouse.h"
@@ -73,12 +74,14 @@ void InitialiseProgram() {
     WriteDataFiles();
     BuildFontTable();
     InitText();
+    InitMenus();
     for (int b = 1; b <= 3; ++b) drawnBallX[b] = drawnBallY[b] = -1;
     InitSoundDriver();
 }
 
 void Main() {
     SetExitHandler(ShowFatalError);
+    BuildReleaseLists(settings.sortType);
     ClearPointerSaveUnder();
     EndLine();
     SetTextColour(15);
@@ -126,7 +129,7 @@ void Main() {
 
 void AbandonRun() {
     ClearExitHandler();
+    for (const char* name : kDataFiles) TryDeleteFile(name);
     if (soundPort != 0) StopModule();
     Silence();
-    for (const char* name : kDataFiles) TryDeleteFile(name);
 }

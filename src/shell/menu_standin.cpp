@@ -6,6 +6,8 @@
 #include "resources/picture_screens.h"
 #include "shell/menu.h"
 
+void InitMenus() {}
+
 void MenuLoop() {
     ClearHotspots();
     PumpEvents(kPumpShow);

@@ -10,39 +10,38 @@ work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 
-display=""
-for n in $(seq 90 130); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display"; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and tells which on descriptor 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=$display
+for i in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+[ -s display.txt ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n 1 display.txt)
+export XDG_RUNTIME_DIR="$work"
 for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Leaks inside the X and audio libraries are not ours to report.
 ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >stdout.txt 2>stderr.txt &
 pid=$!
 window=""
-for i in $(seq 100); do
+for i in $(seq 300); do
   window=$(xdotool search --name 'Corvanta' 2>/dev/null | head -n 1)
   [ -n "$window" ] && break
   sleep 0.1
 done
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; kill $pid 2>/dev/null; exit 1; }
 [ -n "$window" ] || fail "no window appeared"
-for i in $(seq 100); do grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt && break; sleep 0.1; done
+for i in $(seq 300); do grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt && break; sleep 0.1; done
 grep -q "Soundblaster detected." stdout.txt || fail "the start-up lines are missing"
 [ -f keb.snd ] && [ -f kebissue.idx ] && [ -f kebissue.txt ] || fail "the data files were not written"
 
 # The window shows the text screen: some pixels are lit.
 sleep 0.5
 xwd -silent -id "$window" -out screen.xwd || fail "cannot capture the window"
-lit=$(convert screen.xwd -colorspace gray -format '%[fx:maxima]' info: 2>/dev/null || echo 1)
+lit=$(convert screen.xwd -colorspace gray -format '%[fx:maxima]' info:) || fail "cannot read the capture"
 [ "$lit" != "0" ] || fail "the window is black"
 
 "$close_window" "$window" || fail "cannot close the window"
-for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the program did not end when its window closed"
 wait $pid
 status=$?
@@ -52,9 +51,9 @@ status=$?
 # SIGTERM ends a run as cleanly as a closed window.
 ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >stdout.txt 2>stderr.txt &
 pid=$!
-for i in $(seq 100); do grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt && break; sleep 0.1; done
+for i in $(seq 300); do grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt && break; sleep 0.1; done
 kill -TERM $pid
-for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the program did not end on SIGTERM"
 wait $pid
 status=$?

@@ -6,8 +6,10 @@
 namespace {
 
 void CheckStop() {
-    if (hostStopRequested.load()) throw HostStop{0, "stopped by the host"};
+    if (machine.deferredRuntimeError) RaiseRuntimeError();
     if (machine.now > machine.maxTicks) throw HostStop{124, "virtual-time limit reached"};
+    // A section with interrupts disabled runs to its end before the host may stop the run.
+    if (machine.interruptsEnabled && hostStopRequested.load()) throw HostStop{0, "stopped by the host"};
 }
 
 // Handles every retrace start passed by machine.now.

@@ -97,6 +97,15 @@ void SetMode(uint8_t mode) {
 
 int ClampInt(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
 
+// The driver's position for the host pointer, within the ranges the program set: the
+// drawn pointer's hot spot is 5 right of and 5 below its corner, and the magazine
+// divides the driver's x by 5.
+void PlaceMouse() {
+    if (machine.hostPointerX < 0) return;
+    machine.mouseX = ClampInt((machine.hostPointerX - 5) * 5, machine.mouseMinX, machine.mouseMaxX);
+    machine.mouseY = ClampInt(machine.hostPointerY - 5, machine.mouseMinY, machine.mouseMaxY);
+}
+
 void MouseInterrupt(Registers& r) {
     switch (r.ax) {
         case 3: {
@@ -118,12 +127,11 @@ void MouseInterrupt(Registers& r) {
             if (r.ax == 7) {
                 machine.mouseMinX = lo;
                 machine.mouseMaxX = hi;
-                machine.mouseX = ClampInt(machine.mouseX, lo, hi);
             } else {
                 machine.mouseMinY = lo;
                 machine.mouseMaxY = hi;
-                machine.mouseY = ClampInt(machine.mouseY, lo, hi);
             }
+            PlaceMouse();
             break;
         }
         default:
@@ -264,6 +272,7 @@ void PowerOn(bool soundCard, bool mouse, uint32_t heapBytes) {
     for (auto& f : machine.files)
         if (f.stream) std::fclose(f.stream);
     machine = Machine{};
+    insideInterrupt = false;
     machine.blaster.present = soundCard;
     machine.mousePresent = mouse;
     machine.heapBudget = heapBytes;
@@ -326,12 +335,25 @@ bool TimerInterruptInstalled() { return (machine.picMask & 1) == 0 && RoutineAt(
 int64_t TimerInterruptPeriod() { return machine.pitDivisor[0]; }
 
 void RunTimerInterrupt() {
-    InterruptRoutine routine = RoutineAt(GetInterruptVector(0x08));
-    if (!routine || (machine.picMask & 1)) return;
-    bool was = insideInterrupt;
-    insideInterrupt = true;
-    routine();
-    insideInterrupt = was;
+    InterruptRoutine routine;
+    {
+        std::lock_guard lock(deviceMutex);
+        routine = RoutineAt(GetInterruptVector(0x08));
+        if (!routine || (machine.picMask & 1)) return;
+    }
+    struct Inside {
+        bool was = insideInterrupt;
+        Inside() { insideInterrupt = true; }
+        ~Inside() { insideInterrupt = was; }
+    } inside;
+    try {
+        routine();
+    } catch (const InterruptAbort&) {
+        // The routine raised a runtime error: the timer goes back to the BIOS and the
+        // foreground ends the run with the error at its next platform call.
+        std::lock_guard lock(deviceMutex);
+        SetInterruptVector(0x08, kBiosTimerHandler);
+    }
 }
 
 void DisableInterrupts() {
@@ -449,10 +471,9 @@ void Silence() { PortOut(0x61, PortIn(0x61) & 0xFC); }
 
 void SetMouseScreenPosition(int x, int y) {
     std::lock_guard lock(deviceMutex);
-    // The drawn pointer's hot spot is 5 right of and 5 below its corner, and the
-    // magazine divides the driver's x by 5.
-    machine.mouseX = ClampInt((x - 5) * 5, machine.mouseMinX, machine.mouseMaxX);
-    machine.mouseY = ClampInt(y - 5, machine.mouseMinY, machine.mouseMaxY);
+    machine.hostPointerX = x;
+    machine.hostPointerY = y;
+    PlaceMouse();
 }
 
 void SetMouseButton(bool down) {

@@ -289,6 +289,18 @@ void ExitProgram(int code) {
 void RunError(uint16_t code, std::source_location where) {
     machine.runtimeError = code;
     machine.runtimeErrorAddress = CodeLocation(where);
+    if (insideInterrupt) {
+        // An interrupt routine cannot end the run from the middle of the foreground's
+        // work: the foreground takes the error at its next platform call.
+        machine.deferredRuntimeError = true;
+        throw InterruptAbort{};
+    }
+    RaiseRuntimeError();
+}
+
+void RaiseRuntimeError() {
+    uint16_t code = machine.runtimeError;
+    machine.deferredRuntimeError = false;
     if (ExitHandler handler = machine.exitHandler) {
         machine.exitHandler = nullptr;
         handler();

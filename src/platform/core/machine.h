@@ -36,6 +36,8 @@ inline int64_t FrameAt(int64_t t) {
 struct ProgramExit {
     int status;
 };
+// Raised through an interrupt routine by a runtime error; the runner stops there.
+struct InterruptAbort {};
 // The host asked the run to stop (window closed, Ctrl+C, SIGTERM) or a limit was hit.
 struct HostStop {
     int status;
@@ -92,6 +94,7 @@ struct Machine {
     int mouseX = 320, mouseY = 100;
     int mouseMinX = 0, mouseMaxX = 639, mouseMinY = 0, mouseMaxY = 199;
     uint16_t mouseButtons = 0;
+    int hostPointerX = -1, hostPointerY = -1;  // screen pixel under the host pointer
     int lastReadX = -1, lastReadY = -1;
     uint16_t lastReadButtons = 0xFFFF;
 
@@ -120,6 +123,7 @@ struct Machine {
     uint32_t heapUsed = 0;
     ExitHandler exitHandler = nullptr;
     uint16_t runtimeError = 0;
+    bool deferredRuntimeError = false;  // raised inside an interrupt, for the foreground
     FarPointer runtimeErrorAddress{};
     std::string consoleOutput;  // UTF-8, as mirrored to standard output
     bool mirrorToStdout = true;
@@ -138,6 +142,9 @@ extern std::mutex interruptMutex;
 // Set by a back end from any thread (signal, window close): the foreground stops at its
 // next platform call.
 extern std::atomic<bool> hostStopRequested;
+
+// Ends the run with the runtime error already recorded (exit handler or report).
+[[noreturn]] void RaiseRuntimeError();
 
 // Power-on state of every device; `soundCard` and `mouse` say what is fitted.
 void PowerOn(bool soundCard, bool mouse, uint32_t heapBytes);

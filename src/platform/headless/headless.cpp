@@ -48,6 +48,7 @@ void ApplyEvent(const ScriptEvent& e) {
         case ScriptEvent::Release: SetMouseButton(false); break;
         case ScriptEvent::Shot: {
             std::string path = state.captureDir + "/" + e.text;
+            if (e.text.find('.') == std::string::npos) path += ".png";
             if (!HeadlessSaveScreen(path)) state.shotErrors.push_back(path);
             break;
         }
@@ -158,10 +159,7 @@ bool HeadlessSaveScreen(const std::string& path) {
     std::vector<uint8_t> rgb;
     int w = 0, h = 0;
     RenderScreen(rgb, w, h);
-    std::string file = path;
-    if (file.find('.', file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/')) == std::string::npos)
-        file += ".png";
-    return WritePng(file, rgb, w, h);
+    return WritePng(path, rgb, w, h);
 }
 
 void HeadlessDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {

@@ -38,8 +38,8 @@ uint64_t HeadlessFrames();         // screens presented
 uint64_t HeadlessAudioSamples();   // sound-card samples produced
 std::vector<std::string> HeadlessTextScreen();  // 25 lines, UTF-8, no trailing blanks
 std::string HeadlessConsoleOutput();            // everything mirrored to standard output
-// Writes the screen as it is now: mode 13h at 320 x 200 through the DAC, text mode at
-// 640 x 400. False on an I/O error.
+// Writes the screen as it is now to that PNG file: mode 13h at 320 x 200 through the
+// DAC, text mode at 640 x 400. False on an I/O error.
 bool HeadlessSaveScreen(const std::string& path);
 // The DAC entry as 6-bit values.
 void HeadlessDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);

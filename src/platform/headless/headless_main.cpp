@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int kUsageStatus = 64;  // a bad option or script: the run never started
+
 struct Options {
     std::string script, capture = ".", report, wav;
     HeadlessOptions machine;
@@ -24,7 +26,7 @@ int Usage(const std::string& why) {
     std::cerr << "corvanta-headless: " << why << "\n"
               << "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
                  "                         [--no-sound-card] [--no-mouse] [--heap BYTES] [--max-time SECONDS]\n";
-    return 2;
+    return kUsageStatus;
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -64,8 +66,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v)) return false;
             char* end = nullptr;
             double s = std::strtod(v.c_str(), &end);
-            if (!end || *end || !(s > 0)) {
-                error = "--max-time takes a number of seconds";
+            if (!end || *end || !(s > 0) || !(s <= 1e9)) {
+                error = "--max-time takes a number of seconds up to 1000000000";
                 return false;
             }
             o.machine.maxSeconds = s;
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
         }
         if (!ParseScript(text.str(), events, error)) {
             std::cerr << "corvanta-headless: " << (o.script == "-" ? "standard input" : o.script) << ": " << error << "\n";
-            return 2;
+            return kUsageStatus;
         }
     }
 
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
     } catch (const HostStop& s) {
         std::cerr << "corvanta-headless: " << s.reason << " after " << TicksToSeconds(machine.now) << " virtual seconds\n";
         status = s.status;
+        EnableInterrupts();
         machine.maxTicks = kNever;
         hostStopRequested = false;
         try {
@@ -161,7 +164,10 @@ int main(int argc, char** argv) {
         }
     }
     std::fflush(stdout);
-    for (const auto& path : HeadlessShotErrors()) std::cerr << "corvanta-headless: cannot write " << path << "\n";
+    for (const auto& path : HeadlessShotErrors()) {
+        std::cerr << "corvanta-headless: cannot write " << path << "\n";
+        if (status == 0) status = 1;
+    }
     if (!o.wav.empty() && !WriteWav(o.wav, HeadlessWav())) {
         std::cerr << "corvanta-headless: cannot write " << o.wav << "\n";
         if (status == 0) status = 1;

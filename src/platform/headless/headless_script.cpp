@@ -5,6 +5,9 @@
 
 namespace {
 
+constexpr double kLongestWait = 1e6;     // seconds
+constexpr double kLongestScript = 1e9;   // seconds, well inside the clock's range
+
 bool ParseNumber(const std::string& word, double& value) {
     if (word.empty()) return false;
     char* end = nullptr;
@@ -53,8 +56,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
         e.line = lineNumber;
         if (command == "wait") {
             double s;
-            if (args.size() != 1 || !ParseNumber(args[0], s) || s < 0) return fail("wait takes a number of seconds");
+            if (args.size() != 1 || !ParseNumber(args[0], s) || s < 0 || s > kLongestWait)
+                return fail("wait takes a number of seconds from 0 to 1000000");
             at += static_cast<int64_t>(std::llround(s * kTimerClock));
+            if (at > static_cast<int64_t>(kLongestScript * kTimerClock)) return fail("the script runs past 1000000000 seconds");
         } else if (command == "key") {
             if (args.size() != 1 || !KeyStrokeByName(args[0], e.key)) return fail("unknown key");
             e.kind = ScriptEvent::Key;

@@ -369,6 +369,7 @@ int main(int, char**) {
     } catch (const HostStop&) {
         stopped = true;
     }
+    EnableInterrupts();  // a run may end inside a section that disabled them
     if (desktop.audio) SDL_CloseAudioDevice(desktop.audio);
     desktop.audio = 0;
     if (stopped) {
