@@ -225,3 +225,45 @@ TEST(VirtualPc, TheTimerInterruptRunsAtTheDivisorsRate) {
     Delay(100);
     EXPECT_NEAR(timerCalls, 4716, 2);
 }
+
+namespace {
+void FailingTimer() { RunError(200); }
+}  // namespace
+
+TEST(VirtualPc, ARuntimeErrorInTheTimerInterruptEndsTheRunInTheForeground) {
+    HeadlessReset();
+    PortOut(0x21, 0xFC);
+    SetInterruptVector(0x08, RoutineAddress(FailingTimer));
+    PortOut(0x43, 0x36);
+    PortOut(0x40, 253);
+    PortOut(0x40, 0);
+    EXPECT_EQ(HeadlessRun([] { Delay(10); }), 200);
+    EXPECT_EQ(RuntimeErrorCode(), 200);
+    EXPECT_FALSE(GetInterruptVector(0x08) == RoutineAddress(FailingTimer));
+}
+
+TEST(VirtualPc, TheHostPointerKeepsItsPlaceWhenTheRangesChange) {
+    HeadlessReset();
+    HeadlessMouse(300, 100);  // before the program sets its ranges
+    Registers r;
+    r.ax = 7;
+    r.cx = 0;
+    r.dx = 1550;
+    Interrupt(0x33, r);
+    r = Registers{};
+    r.ax = 8;
+    r.cx = 10;
+    r.dx = 189;
+    Interrupt(0x33, r);
+    r = Registers{};
+    r.ax = 3;
+    Interrupt(0x33, r);
+    EXPECT_EQ(r.cx / 5 + 5, 300);  // the hot spot under the host pointer
+    EXPECT_EQ(r.dx + 5, 100);
+    HeadlessMouse(319, 199);  // past the ranges: held at their ends
+    r = Registers{};
+    r.ax = 3;
+    Interrupt(0x33, r);
+    EXPECT_EQ(r.cx, 1550);
+    EXPECT_EQ(r.dx, 189);
+}
