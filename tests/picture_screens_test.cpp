@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/palette.h"
@@ -88,12 +89,42 @@ StartupRun RunStartup(const std::string& script, double maxSeconds = 3600) {
     return run;
 }
 
+// The screen paces itself by the retrace, so its phases are counted in retraces from
+// power-on. On the virtual PC the retrace pulse lasts 76 timer ticks and every port access
+// costs one: a retrace wait returns at once while fewer than 19 colour entries (4 accesses
+// each) have been written since the retrace began, and otherwise waits for the next one.
+// - The first wait comes after entries 1..255 were blackened: it waits for retrace 1.
+// - Red fade-in and fade-out: one retrace a level, 64 each (the 5 ms after each level
+//   carry the next wait past the pulse).
+// - Blue and red cycles: two retraces a frame, 1024 each: the wait before k = 100 comes
+//   100 entries after the one before k = 0, and the next frame's 100 entries after that.
+//   The red cycle's extra wait takes the retrace; its k = 0 wait, right after, still sees it.
+// - Fade-up and fade to black: one a level, 64 (200 entries a level).
+// - 500 ms: 35 frames exactly at 70 Hz; the wait after it misses the retrace it lands in.
+// - Each wipe: 200 frames and a wait before every 150th write, 134 in all. By the rule
+//   above a wait shares the retrace of the wait before it when fewer than 19 entries lie
+//   between them (the first small frames; waits before a 150th write near a frame's
+//   start or end), and each wipe takes 280 retraces. Both end on
+//   their 20,100th write, a single entry after a wait, so the next wait shares that
+//   retrace: the loop's first wait after the wipe in, the fade to black's first level
+//   after the wipe out.
+// The run ends 5 ms after its last retrace, with the red fade-out's last delay.
+constexpr int kRedFade = 64, kCycle = 1024, kTableFade = 64, kHalfSecond = 35, kWipe = 280;
+constexpr int kBlueEnds = kRedFade + kCycle;                  // 1088
+constexpr int kFadeUpEnds = kBlueEnds + kCycle + kTableFade;  // 2176
+constexpr int kWipeInEnds = kFadeUpEnds + kWipe;              // 2456
+constexpr int kClosing = kTableFade + kHalfSecond + kRedFade;  // fade to black to the end
+
+double EndOfRun(int lastRetrace) { return lastRetrace * kFrame + 0.005; }
+// Half a frame past a retrace: the run is then waiting for the next one.
+double After(int retrace) { return (retrace + 0.5) * kFrame; }
+// Within a quarter frame: any retrace more or less shows.
+constexpr double kWithin = kFrame / 4;
+
 TEST(StartupScreen, AKeyHeldFromTheStartEndsItAfterTheBlueCycle) {
     StartupRun held = RunStartup("type abcdefg\n");
     ASSERT_EQ(held.status, std::nullopt);
-    // Every phase waits at least one retrace a frame: the red fade-in, the 512 frames of
-    // the blue cycle, the fade to black and the red fade-out, and the half second between.
-    EXPECT_GE(held.seconds, (64 + 512 + 64 + 64) * kFrame + 0.5);
+    EXPECT_NEAR(held.seconds, EndOfRun(kBlueEnds + kClosing), kWithin);  // retrace 1251
     EXPECT_EQ(held.keysLeft, "fg");  // five keystrokes taken, no more
     // Late in that run the cycled entries are still blue, never red: the red cycle never
     // started. Two looks, some frames apart, so that one finds the ramp in the window.
@@ -108,44 +139,142 @@ TEST(StartupScreen, AKeyHeldFromTheStartEndsItAfterTheBlueCycle) {
     EXPECT_TRUE(someBlue);
 
     // A key that arrives during the red cycle: the red cycle runs to its end, and then the
-    // screen ends without the colour phase (whose fades and wipes alone would take longer
-    // than the whole first run).
-    StartupRun red = RunStartup("wait " + std::to_string(held.seconds) + "\nkey x\n");
+    // screen ends without the colour phase.
+    StartupRun red = RunStartup("wait 20\nkey x\n");
     ASSERT_EQ(red.status, std::nullopt);
-    EXPECT_GE(red.seconds - held.seconds, 512 * kFrame);
-    EXPECT_LT(red.seconds - held.seconds, held.seconds);
+    EXPECT_NEAR(red.seconds, EndOfRun(kBlueEnds + kCycle + kClosing), kWithin);  // 2275
     EXPECT_EQ(red.keysLeft, "");
 }
 
-TEST(StartupScreen, WithoutAKeyTheColourPhaseKeepsRunning) {
-    const auto table = StartupColourTable;
-    StartupRun open = RunStartup("", 120);
-    EXPECT_NE(open.status, std::nullopt);  // stopped by the time limit, still waiting
-    // The table turned once a frame of the phase, never put back: entries 1..200 of the
-    // colour table show its entries 0..199 as rotated so far.
-    int turned = -1;
-    for (int n = 0; n < 256 && turned < 0; ++n) {
-        bool match = true;
-        for (int j = 0; j < 768 && match; ++j) match = StartupColourTable[j] == table[(j + 3 * n) % 768];
-        if (match) turned = n;
+// A colour table whose 256 entries all differ, so that each cycled entry tells which
+// table entry, and so which turn of the table, it shows.
+using ColourTable = std::array<uint8_t, 768>;
+ColourTable DistinctTable() {
+    ColourTable t{};
+    for (int j = 0; j < 256; ++j) {
+        t[3 * j] = static_cast<uint8_t>(j % 64);
+        t[3 * j + 1] = static_cast<uint8_t>(21 * (j / 64));
+        t[3 * j + 2] = static_cast<uint8_t>(63 - j % 64);
     }
-    EXPECT_GE(turned, 0);
-    // The run stopped somewhere in a frame: each entry shows this frame's colour or, not
-    // yet rewritten, the last frame's (table entry k - 1 now).
-    auto entry = [](int k) {
-        k = (k + 256) % 256;
-        return std::array<int, 3>{StartupColourTable[3 * k], StartupColourTable[3 * k + 1], StartupColourTable[3 * k + 2]};
-    };
-    int shown = 0;
-    for (int k = 0; k < 200; ++k) shown += Dac(k + 1) == entry(k) || Dac(k + 1) == entry(k - 1);
-    EXPECT_GE(shown, 199);
+    return t;
+}
+std::array<int, 3> Entry(const ColourTable& t, int j) {
+    j = ((j % 256) + 256) % 256;
+    return {t[3 * j], t[3 * j + 1], t[3 * j + 2]};
+}
+// The table entry that cycled entry k + 1 shows, or -1.
+int Shown(const ColourTable& t, int k) {
+    for (int j = 0; j < 256; ++j)
+        if (Dac(k + 1) == Entry(t, j)) return j;
+    return -1;
+}
+// How often StartupColourTable has turned since it held `t`: the first count from `from`
+// on that matches (turns are known only modulo 256), or -1.
+int Turns(const ColourTable& t, int from = 0) {
+    for (int n = from; n < from + 256; ++n) {
+        bool match = true;
+        for (int j = 0; j < 256 && match; ++j) match = Entry(StartupColourTable, j) == Entry(t, j + n);
+        if (match) return n;
+    }
+    return -1;
+}
+// One letter a cycled entry k + 1, from entry 200 down or from entry 1 up: `other` for
+// table entry `otherEntry`, else 'r' for table entry k as turned `turns` times, 'p' as
+// turned once less, '?' for anything else.
+std::string Labels(const ColourTable& t, int turns, char other, int otherEntry, bool fromTop) {
+    std::string labels;
+    for (int i = 0; i < 200; ++i) {
+        const int k = fromTop ? 199 - i : i, j = Shown(t, k);
+        labels += j == otherEntry ? other : j == (k + turns) % 256 ? 'r' : j == (k + turns + 255) % 256 ? 'p' : '?';
+    }
+    return labels;
+}
+// Whether `labels` is a run of order[0], then one of order[1], and so on (runs may be empty).
+bool InOrder(const std::string& labels, std::string_view order) {
+    size_t i = 0;
+    for (char c : order)
+        while (i < labels.size() && labels[i] == c) ++i;
+    return i == labels.size();
+}
 
-    // A key in the colour phase ends it after the wipe out and the fades.
+TEST(StartupScreen, TheColourPhaseFadesUpAndWipesTheTurningTableInAndOut) {
+    struct KeepTable {  // the screen turns the table in place: put it back however the test ends
+        ColourTable saved = StartupColourTable;
+        ~KeepTable() { StartupColourTable = saved; }
+    } keep;
+    const ColourTable table = DistinctTable();
+    // A key during the wipe in: it is seen after the wipe and one frame of the loop, so the
+    // wipe out starts with the table turned 201 times, and its frame s turns it to 401 - s.
+    const std::string key = "wait 33\nkey q\n";
+    auto stopAt = [&](double seconds) {
+        StartupColourTable = table;
+        EXPECT_NE(RunStartup(key, seconds).status, std::nullopt) << seconds;
+    };
+
+    // Just after the fade-up, in the wipe in's first wait (the table has turned once):
+    // entries 1..200 all show table entry 199.
+    stopAt(After(kFadeUpEnds));
+    EXPECT_EQ(Turns(table), 1);
+    for (int k = 0; k < 200; ++k) ASSERT_EQ(Shown(table, k), 199) << "entry " << k + 1;
+
+    // Part-way through the wipe in (in a wait before a 150th write, and in a frame's
+    // wait): frame s turned the table to R = s + 1; from entry 200 down, the entries this
+    // frame reached show it as turned R times, the rest of those the last frame reached
+    // as turned R - 1 times (it reached entries 202 - R .. 200), and the entries below
+    // still table entry 199.
+    for (int retrace : {kFadeUpEnds + 102, kFadeUpEnds + 50}) {
+        stopAt(After(retrace));
+        const int turns = Turns(table);
+        ASSERT_GE(turns, 1) << retrace;
+        ASSERT_LE(turns, 200) << retrace;
+        const std::string labels = Labels(table, turns, 'u', 199, true);
+        EXPECT_TRUE(InOrder(labels, "rpu")) << retrace << ": " << labels;
+        EXPECT_EQ(labels.find('u'), static_cast<size_t>(turns - 1)) << retrace << ": " << labels;
+    }
+
+    // The wipe out's first frame, in the wait before its 150th write: entries 1..149 show
+    // the table as turned for this frame, 150..200 as the loop's last frame left them.
+    stopAt(After(kWipeInEnds + 2));
+    EXPECT_EQ(Turns(table, 202), 202);
+    EXPECT_EQ(Labels(table, 202, 'c', 401 % 256, false), std::string(149, 'r') + std::string(51, 'p'));
+    // Further on: from entry 1 up, the entries of frame s (1..s + 1) show the table as
+    // turned for this frame or the last; every entry above keeps the colour its own last
+    // frame gave it, which for all of them is table entry 401 mod 256.
+    stopAt(After(kWipeInEnds + 150));
+    const int turns = Turns(table, 202), s = 401 - turns;
+    ASSERT_GE(s, 0);
+    ASSERT_LE(s, 199);
+    const std::string labels = Labels(table, turns, 'c', 401 % 256, false);
+    EXPECT_TRUE(InOrder(labels, "rpc")) << labels;
+    EXPECT_EQ(labels.find('c'), static_cast<size_t>(s + 1)) << labels;
+
+    // The fade to black from table entry 0 as turned, 401 times: entry 145 of the fixture,
+    // (17, 42, 46), at level 43 after 21 levels.
+    stopAt(After(kWipeInEnds + 1 + kWipe + 20));
+    for (int e = 1; e <= 200; ++e) ASSERT_EQ(Dac(e), (std::array<int, 3>{17, 42, 43})) << e;
+
+    // Whole runs: a key in the wipe in, and one in the loop at 7017.5 frames, seen after
+    // the frame of retraces 7018 and 7019.
+    struct Case {
+        const char* script;
+        int lastRetrace;
+    };
+    for (const Case& c : {Case{"wait 33\nkey q\n", kWipeInEnds + 1 + kWipe + kClosing - 1},  // 2899
+                          Case{"wait 100.25\nkey q\n", 7019 + kWipe + kClosing - 1}}) {    // 7461
+        StartupColourTable = table;
+        StartupRun run = RunStartup(c.script);
+        ASSERT_EQ(run.status, std::nullopt) << c.script;
+        EXPECT_NEAR(run.seconds, EndOfRun(c.lastRetrace), kWithin) << c.script;
+    }
+
+    // Without a key the loop keeps running: every frame turns the table and writes entries
+    // 1..200 in order, so entries show it as turned this frame or, not yet rewritten, the
+    // last.
     StartupColourTable = table;
-    StartupRun late = RunStartup("wait 100\nkey q\n");
-    EXPECT_EQ(late.status, std::nullopt);
-    EXPECT_GT(late.seconds, 100 + (200 + 64 + 64) * kFrame + 0.5);
-    StartupColourTable = table;
+    EXPECT_NE(RunStartup("", 60).status, std::nullopt);
+    const int loopTurns = Turns(table);
+    ASSERT_GE(loopTurns, 0);
+    EXPECT_TRUE(InOrder(Labels(table, loopTurns, '-', -1, false), "rp"));
 }
 
 TEST(StartupScreen, DrawsThePromptInTheCycledEntriesAndEndsBlack) {

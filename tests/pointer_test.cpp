@@ -63,6 +63,16 @@ protected:
             if (log[i].second != 0) hz.push_back(log[i].second);
         return hz;
     }
+    // How long each tone started since the set-up lasted until the silence after it; -1
+    // when none followed.
+    static std::vector<double> ToneLengths() {
+        std::vector<double> lengths;
+        const auto& log = HeadlessToneLog();
+        for (size_t i = tonesBefore; i < log.size(); ++i)
+            if (log[i].second != 0)
+                lengths.push_back(i + 1 < log.size() && log[i + 1].second == 0 ? log[i + 1].first - log[i].first : -1);
+        return lengths;
+    }
     static bool Silent() { return HeadlessToneLog().empty() || HeadlessToneLog().back().second == 0; }
     static std::array<int, 3> Dac(uint8_t i) {
         uint8_t r, g, b;
@@ -157,6 +167,7 @@ TEST_F(PointerTest, OverlappingHotspotsAllFlashAndTheHighestIsReturned) {
     double start = HeadlessSeconds();
     EXPECT_EQ(PumpEvents(kPumpUpdate), 3);
     EXPECT_EQ(Tones(), (std::vector<uint16_t>{500, 1000, 1000}));
+    for (double length : ToneLengths()) EXPECT_NEAR(length, 0.010, 0.0001);  // each click 10 ms
     EXPECT_TRUE(Silent());
     EXPECT_GE(HeadlessSeconds() - start, 0.01 + 2 * (0.01 + 0.08));
     EXPECT_EQ(Dac(31), (std::array<int, 3>{40, 40, 40}));
@@ -237,19 +248,38 @@ TEST_F(PointerTest, TouchingBallsAreErasedBeforeThePointerMoves) {
     ballY[1] = -1;
     EXPECT_FALSE(PointerTouchesBalls());
 
-    // In the pump: the balls go before the save-under is taken.
-    auto background = Screen();
-    ballX = {-1, 120, -1, -1};
-    ballY = {-1, 100, -1, -1};
-    DrawBalls(ballX, ballY, false);
-    drawnX = 10;
-    drawnY = 10;
-    for (int r = 0; r < 11; ++r)
-        for (int c = 0; c < 11; ++c) pointerSaveUnder[r * 11 + c] = background[(10 + r) * kScreenWidth + 10 + c];
-    HeadlessMouse(128, 108);  // corner (123, 103): over the ball
-    PumpEvents(kPumpUpdate);
-    EXPECT_TRUE(AllBallsOff(drawnBallX, drawnBallY));
-    EXPECT_EQ(Screen(), WithPointer(background, 123, 103));
+    // In the pump: balls that touch the pointer go before its save-under goes back or is
+    // taken, so that neither save-under keeps pixels of the other sprite. What is left is
+    // the background with the pointer at its new place (none when hidden); the animation
+    // draws the balls again at its next step.
+    struct Scene {
+        int fromX, fromY;  // pointer corner when shown
+        int ballX, ballY;  // the ball drawn after it
+        int toX, toY;      // pointer corner at the pump call
+        uint8_t mode;
+    };
+    const Scene scenes[] = {
+        {10, 10, 120, 100, 123, 103, kPumpUpdate},   // moved onto a ball
+        {100, 100, 105, 100, 200, 60, kPumpUpdate},  // moved away from a ball drawn over it
+        {100, 100, 105, 100, 100, 100, kPumpHide},   // hidden under a ball drawn over it
+    };
+    for (const Scene& c : scenes) {
+        Start(true);
+        const auto background = Screen();
+        HeadlessMouse(c.fromX + 5, c.fromY + 5);
+        PumpEvents(kPumpShow);
+        ballX = {-1, static_cast<int16_t>(c.ballX), -1, -1};
+        ballY = {-1, static_cast<int16_t>(c.ballY), -1, -1};
+        DrawBalls(ballX, ballY, false);
+        HeadlessMouse(c.toX + 5, c.toY + 5);
+        EXPECT_EQ(PumpEvents(c.mode), 0);
+        EXPECT_TRUE(AllBallsOff(drawnBallX, drawnBallY)) << "mode " << int(c.mode);
+        const auto expected = c.mode == kPumpHide ? background : WithPointer(background, c.toX, c.toY);
+        const auto screen = Screen();
+        int wrong = 0;
+        for (int i = 0; i < kScreenBytes; ++i) wrong += screen[i] != expected[i];
+        EXPECT_EQ(wrong, 0) << "pixels wrong; mode " << int(c.mode) << ", to " << c.toX << "," << c.toY;
+    }
 }
 
 TEST_F(PointerTest, TheMusicStartsAgainAtTheEndOfTheSong) {
