@@ -66,6 +66,23 @@ std::vector<uint8_t> Module() {
         note[1] = static_cast<uint8_t>(period);
         note[2] = 0x10;
     }
+    // Every effect in each form the player does, on channel 2; the sample again without a
+    // period on channel 1; the pattern ends with D00 and B00.
+    const auto put = [&](int row, int channel, uint8_t b2, uint8_t b3) {
+        uint8_t* note = m.data() + 1084 + 16 * row + 4 * (channel - 1);
+        note[2] = b2;
+        note[3] = b3;
+    };
+    put(1, 2, 0x01, 0x03);
+    put(2, 2, 0x02, 0x03);
+    put(3, 2, 0x0A, 0x04);
+    put(4, 2, 0x0A, 0x40);
+    put(5, 2, 0x0C, 0x40);
+    put(6, 2, 0x0F, 0x1F);
+    put(7, 2, 0x0F, 0x06);
+    put(12, 1, 0x10, 0x00);
+    put(63, 3, 0x0D, 0x00);
+    put(63, 4, 0x0B, 0x00);
     for (size_t i = 1084 + 1024; i < m.size(); ++i) {
         const int phase = static_cast<int>(i % 32);
         m[i] = static_cast<uint8_t>(static_cast<int8_t>((phase < 16 ? phase : 32 - phase) * 8 - 64));
@@ -177,9 +194,9 @@ void WriteStandInIssue(const fs::path& dir) {
     json groups = json::array();
     for (int g = 1; g <= 14; ++g) {
         const std::string n = (g < 10 ? "0" : "") + std::to_string(g);
-        // Group 3 carries a character beyond ASCII and group 1 a font-2 caption.
+        // Group 3's name is quoted and group 1 has a font-2 caption.
         groups.push_back({{"tag", "STAND-IN G" + n},
-                          {"name", (g == 3 ? "Stand-in Gr\xC3\xB6up " : "Stand-in Group ") + n},
+                          {"name", (g == 3 ? "Stand-in \"Group\" " : "Stand-in Group ") + n},
                           {"caption", (g == 1 ? "\xE2\x88\x9A" "2" : "") + ("Stand-in Group " + n + " (caption)")},
                           {"priorMeggage", 1000000 * g},
                           {"priorScore", g == 2 ? 2.5 : 0}});
@@ -232,7 +249,7 @@ void WriteStandInIssue(const fs::path& dir) {
             } else if (k % 9 == 4) {
                 text += "\n";  // an empty line record
             } else {
-                text += "Stand-in line " + std::to_string(k + 1) + " of review " + n + ". Caf\xC3\xA9 \xE2\x96\x91\n";
+                text += "Stand-in line " + std::to_string(k + 1) + " of review " + n + ". Glyphs `z\n";
             }
         }
         WriteTextFile(dir / StandInReviewPath(i), text);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 
 #include "build_issue.h"
 #include "builder_fixture.h"
@@ -162,7 +163,7 @@ TEST_F(Builder, StandInIssueIsAcceptedAndLaidOut) {
     EXPECT_EQ(first.find_first_of('\0'), std::strlen("\xFA" "2Stand-in review 01 \xFA" "1(not the issue's text)"));
     EXPECT_EQ(first.find_first_not_of('\0', first.find_first_of('\0')), std::string::npos);
     const std::string second(reinterpret_cast<const char*>(issue.reviewText.data() + 60), 50);
-    EXPECT_NE(second.find("Caf\x82 \xB0"), std::string::npos);
+    EXPECT_NE(second.find("Glyphs `z"), std::string::npos);
     EXPECT_EQ(std::count(issue.reviewText.begin() + 4 * 60, issue.reviewText.begin() + 5 * 60, 0), 60);
 
     // Articles: the length word counts itself, lines end CR LF, the text ends with one.
@@ -185,7 +186,7 @@ TEST_F(Builder, StandInIssueIsAcceptedAndLaidOut) {
     EXPECT_EQ(issue.startupColourTable[3 * 70 + 1], (70 * 3) % 64);
 
     EXPECT_EQ(issue.groups[2].tag, "STAND-IN G02");
-    EXPECT_EQ(issue.groups[3].name, "Stand-in Gr\x94up 03");
+    EXPECT_EQ(issue.groups[3].name, "Stand-in \"Group\" 03");
     EXPECT_EQ(issue.groups[1].caption, "\xFB" "2Stand-in Group 01 (caption)");
     EXPECT_EQ(issue.groups[14].priorMeggage, 14000000);
     EXPECT_EQ(issue.groups[2].priorScore, (std::array<uint8_t, 6>{0x82, 0, 0, 0, 0, 0x20}));
@@ -255,7 +256,7 @@ TEST_F(Builder, PackedBlocksDecodeToTheirSizesAndEveryResourceIsWritten) {
               std::string::npos);
     const std::string tables = ReadTextFile(out / "resource_tables.cpp");
     EXPECT_NE(tables.find("{\"STAND-IN G02\", \"Stand-in Group 02\"}"), std::string::npos);
-    EXPECT_NE(tables.find("{\"STAND-IN G03\", \"Stand-in Gr\\224up 03\"}"), std::string::npos);
+    EXPECT_NE(tables.find("{\"STAND-IN G03\", \"Stand-in \\042Group\\042 03\"}"), std::string::npos);
     EXPECT_NE(tables.find("\"\\373" "2Stand-in Group 01 (caption)\""), std::string::npos);
     EXPECT_NE(tables.find("{{0x82, 0x00, 0x00, 0x00, 0x00, 0x20}}"), std::string::npos);
 }
@@ -279,6 +280,21 @@ TEST_F(Builder, APictureBeyondThe16BitPackedSizeIsNamed) {
     EXPECT_FALSE(PackIssue(issue, resources, errors));  // ...that no 16-bit packed size holds
     EXPECT_TRUE(HasMessage(errors, {(dir / "pictures/AdvertPicture3.png").string() + ": AdvertPicture3", "65,535"}))
         << AllMessages(errors);
+}
+
+TEST_F(Builder, AnEncoderFailureIsNamedAsItsBlocksProblem) {
+    IssueData issue;
+    BuildErrors errors;
+    ASSERT_TRUE(ReadIssue(Pristine(), issue, errors)) << AllMessages(errors);
+    const BlockEncoder failing = [](const uint8_t* data, size_t size, uint16_t flags, ImplodeEnding* ending) {
+        if (flags == 0x0006) throw std::logic_error("implode: no clean end for this input");
+        return ImplodeEncode(data, size, flags, ending);
+    };
+    std::vector<BuiltResource> resources;
+    EXPECT_FALSE(PackIssue(issue, resources, errors, failing));
+    EXPECT_TRUE(HasMessage(errors, {(Pristine() / "reviews").string() + ": ReviewTextBlock", "no clean end"}))
+        << AllMessages(errors);
+    EXPECT_EQ(errors.messages.size(), 1u) << AllMessages(errors);  // the other blocks packed
 }
 
 TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
@@ -324,6 +340,14 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
             WriteIndexedPng(d / "pictures" / (name + ".png"), 320, static_cast<int>(pixels.size() / 320), pixels, palette);
         };
     };
+    // The stand-in module's note at pattern 0, `row`, `channel` replaced.
+    const auto note = [](int row, int channel, std::array<uint8_t, 4> bytes) {
+        return [=](const fs::path& d) {
+            std::string m = ReadTextFile(d / "music/keb.snd");
+            std::copy(bytes.begin(), bytes.end(), m.begin() + 1084 + 16 * row + 4 * (channel - 1));
+            WriteTextFile(d / "music/keb.snd", m);
+        };
+    };
     const std::string review1 = StandInReviewPath(0), review5 = StandInReviewPath(4), review10 = StandInReviewPath(9),
                       review23 = StandInReviewPath(22);
     const std::string article1 = "articles/1-notes-from-the-editor.txt", article2 = "articles/2-warez-in-this-issue.txt",
@@ -341,6 +365,10 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
         {"review character with no code page 437 form", line(review5, 2, "Price: 5 \xE2\x82\xAC"),
          {review5 + ":2:", "U+20AC"}},
         {"colour code without its digit", line(review1, 7, "Dangling code \xC2\xB7"), {review1 + ":7:", "digit"}},
+        {"review line with a character the fonts lack", line(review1, 5, "Braces {here}"),
+         {review1 + ":5:", "character 8 \"{\""}},
+        {"review with a note sign, code page 437's 0Dh", line(review5, 3, "Music \xE2\x99\xAA"),
+         {review5 + ":3:", "\"\xE2\x99\xAA\" (byte 0Dh)"}},
         {"font-2 review line past the screen's edge", line(review1, 4, "\xE2\x88\x9A" "2" + std::string(46, 'W')),
          {review1 + ":4:", "right edge"}},
         {"review of 106 lines",
@@ -360,6 +388,7 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
         {"article line drawn past the screen's edge", line(article4, 6, std::string(52, 'b')),
          {article4 + ":6:", "right edge"}},
         {"article with a non-ASCII character", line(article1, 2, "Caf\xC3\xA9"), {article1 + ":2:", "printable ASCII"}},
+        {"article with a character the fonts lack", line(article1, 3, "Pipe | here"), {article1 + ":3:", "character 6 \"|\""}},
         {"article with CR LF line ends", line(article1, 4, "Stand-in text\r"), {article1 + ":4:", "carriage return"}},
         {"article missing",
          [&](const fs::path& d) { fs::remove(d / "articles/5-programmers-note.txt"); },
@@ -425,6 +454,8 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
          releases([](json& r) { r[8].erase("reviewer"); }),
          {"releases.json: releases[8].reviewer", "missing"}},
         {"unknown field", release(1, "gamename", "typo"), {"releases.json: releases[1].gamename", "unknown field"}},
+        {"record field with a character the fonts lack", release(5, "reviewer", "Ren\xC3\xA9"),
+         {"releases.json: releases[5].reviewer", "\"\xC3\xA9\" (byte 82h)"}},
         {"colour code in an index text", release(6, "gameName", "R07 \xC2\xB7" "2Red"),
          {"releases.json: releases[6].gameName", "colour code"}},
         {"22 records", releases([](json& r) { r.erase(22); }), {"releases.json: releases", "22 records", "23"}},
@@ -453,6 +484,8 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
         {"group tag of 16 characters", group(3, "tag", std::string(16, 'T')), {"groups.json: groups[3].tag", "at most 15"}},
         {"group name of 33 characters", group(4, "name", std::string(33, 'N')), {"groups.json: groups[4].name", "at most 32"}},
         {"group caption of 51 characters", group(5, "caption", std::string(51, 'C')), {"groups.json: groups[5].caption", "at most 50"}},
+        {"caption with a character the fonts lack", group(6, "caption", "Stand-in ~ caption"),
+         {"groups.json: groups[6].caption", "\"~\""}},
         {"prior score not a multiple of 0.5", group(0, "priorScore", 0.3), {"groups.json: groups[0].priorScore", "0.5"}},
         {"13 groups",
          [](const fs::path& d) {
@@ -483,6 +516,14 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
              WriteTextFile(d / "music/keb.snd", m);
          },
          {"music/keb.snd: format tag"}},
+        {"module arpeggio", note(20, 3, {0x01, 0xAC, 0x10, 0x37}), {"music/keb.snd: order 0 pattern 0 row 20 channel 3", "037"}},
+        {"module effect E", note(21, 2, {0, 0, 0x0E, 0x01}), {"music/keb.snd: order 0 pattern 0 row 21 channel 2", "E01"}},
+        {"module tempo F20", note(22, 4, {0, 0, 0x0F, 0x20}), {"music/keb.snd: order 0 pattern 0 row 22 channel 4", "F20"}},
+        {"module break to a row", note(30, 1, {0, 0, 0x0D, 0x01}), {"music/keb.snd: order 0 pattern 0 row 30 channel 1", "D01"}},
+        {"module volume slide both ways", note(40, 2, {0, 0, 0x0A, 0x11}),
+         {"music/keb.snd: order 0 pattern 0 row 40 channel 2", "A11", "A10 or A01"}},
+        {"module sample switched without a period", note(13, 1, {0, 0, 0x20, 0}),
+         {"music/keb.snd: order 0 pattern 0 row 13 channel 1", "sample 2 without a period", "sample is 1"}},
     };
 
     for (const Case& c : cases) {
@@ -496,6 +537,73 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
         wanted[0] = dir.string() + "/" + wanted[0];
         EXPECT_TRUE(HasMessage(errors, wanted)) << c.what << "; wanted a message with \"" << wanted[0] << "\"...; got\n"
                                                 << AllMessages(errors);
+    }
+}
+
+// A sample number without a period is checked on the path the player takes: rows after a
+// D or B and the channels behind it in its row are never read, a B leads where it jumps,
+// and a loop of orders is seen on its second round too.
+TEST_F(Builder, ModuleSampleNumbersAreCheckedWhereThePlayerPlaysThem) {
+    struct Note {
+        int pattern, row, channel;
+        std::array<uint8_t, 4> bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> orders;  // empty: the stand-in's one pattern, order table as it is
+        std::vector<Note> notes;
+        std::string message;  // empty: accepted
+    };
+    constexpr uint8_t kPeriodHigh = 0x01, kPeriodLow = 0xAC;  // 428
+    const std::vector<Case> cases = {
+        {"switch after a pattern break, never played", {},
+         {{0, 30, 1, {0, 0, 0x0D, 0}}, {0, 31, 1, {0, 0, 0x20, 0}}}, ""},
+        {"switch behind the break's channel in its row", {},
+         {{0, 30, 2, {0, 0, 0x0D, 0}}, {0, 30, 3, {0, 0, 0x20, 0}}}, ""},
+        {"switch before the break's channel in its row", {},
+         {{0, 30, 2, {0, 0, 0x0D, 0}}, {0, 30, 1, {0, 0, 0x20, 0}}}, "order 0 pattern 0 row 30 channel 1"},
+        {"sample before the channel has one", {}, {{0, 0, 3, {0, 0, 0x10, 0}}},
+         "order 0 pattern 0 row 0 channel 3: sample 1 without a period before the channel has a sample"},
+        // Order 1 jumps to itself: its first round meets channel 2 holding sample 1 from
+        // order 0, its second round sample 2 from its own row 1.
+        {"loop whose second round switches", {0, 1},
+         {{0, 0, 2, {kPeriodHigh, kPeriodLow, 0x10, 0}},
+          {1, 0, 2, {0, 0, 0x10, 0}},
+          {1, 1, 2, {kPeriodHigh, kPeriodLow, 0x20, 0}},
+          {1, 2, 1, {0, 0, 0x0B, 0x01}}},
+         "order 1 pattern 1 row 0 channel 2: sample 1 without a period while the channel's sample is 2"},
+        {"jump over the pattern that would switch", {0, 1, 0},
+         {{0, 0, 2, {kPeriodHigh, kPeriodLow, 0x10, 0}},
+          {0, 1, 2, {0, 0, 0x0B, 0x02}},
+          {1, 0, 2, {0, 0, 0x20, 0}}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = Copy();
+        std::string m = ReadTextFile(dir / "music/keb.snd");
+        if (!c.orders.empty()) {
+            // One more pattern in place of the sample's last 1,024 bytes.
+            const int words = (m[42] & 0xFF) << 8 | (m[43] & 0xFF);
+            m[42] = static_cast<char>((words - 512) >> 8);
+            m[43] = static_cast<char>(words - 512);
+            m[950] = static_cast<char>(c.orders.size());
+            std::copy(c.orders.begin(), c.orders.end(), m.begin() + 952);
+            m.insert(1084 + 1024, std::string(1024, '\0'));
+            m.resize(67978);
+        }
+        for (const Note& n : c.notes)
+            std::copy(n.bytes.begin(), n.bytes.end(), m.begin() + 1084 + 1024 * n.pattern + 16 * n.row + 4 * (n.channel - 1));
+        WriteTextFile(dir / "music/keb.snd", m);
+        IssueData issue;
+        BuildErrors errors;
+        const bool ok = ReadIssue(dir, issue, errors);
+        if (c.message.empty()) {
+            EXPECT_TRUE(ok) << c.what << AllMessages(errors);
+        } else {
+            EXPECT_FALSE(ok) << c.what;
+            EXPECT_TRUE(HasMessage(errors, {(dir / "music/keb.snd").string() + ": " + c.message})) << c.what << "\n"
+                                                                                                   << AllMessages(errors);
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "implode_encode.h"
+
 // Every problem found, one message each: "FILE: FIELD: what" or "FILE:LINE: what".
 struct BuildErrors {
     std::vector<std::string> messages;
@@ -21,11 +23,14 @@ void AddError(BuildErrors& errors, const std::filesystem::path& file, std::strin
 // character (a control character included) that has no code page 437 form.
 bool Utf8ToCp437(std::string_view utf8, std::string& cp437, std::string& problem);
 
-// The 6-byte real of `value` (exponent biased by 129 in byte 0, 39-bit fraction, sign in
-// bit 7 of byte 5). False when the value is not exactly representable.
+// The character a code page 437 byte shows, as UTF-8, for messages; empty for 00h.
+std::string Cp437Character(uint8_t byte);
+
 // A count with a comma between groups of three digits, for messages: 67,978.
 std::string Grouped(int64_t n);
 
+// The 6-byte real of `value` (exponent biased by 129 in byte 0, 39-bit fraction, sign in
+// bit 7 of byte 5). False when the value is not exactly representable.
 bool Real6FromDouble(double value, std::array<uint8_t, 6>& real);
 
 constexpr int kBuildGroups = 14;
@@ -79,10 +84,16 @@ struct BuiltResource {
     std::vector<uint8_t> bytes;
 };
 
+// The encoder that packs the blocks: ImplodeEncode, or a stand-in in tests.
+using BlockEncoder = std::vector<uint8_t> (*)(const uint8_t* data, size_t size, uint16_t flags,
+                                              ImplodeEnding* ending);
+
 // Packs the compressed resources with their catalogue flags and lists the plain ones.
 // Every packed block is decoded again and compared; false when one does not come back
-// exactly or does not fit the 16-bit packed size.
-bool PackIssue(const IssueData& issue, std::vector<BuiltResource>& resources, BuildErrors& errors);
+// exactly, does not fit the 16-bit packed size or cannot be packed at all (the encoder
+// fails), each such block named.
+bool PackIssue(const IssueData& issue, std::vector<BuiltResource>& resources, BuildErrors& errors,
+               BlockEncoder encode = ImplodeEncode);
 
 // The generated C++ sources, by file name, that define the symbols of resources.h.
 std::vector<std::pair<std::string, std::string>> GenerateResourceSources(

@@ -36,6 +36,19 @@ constexpr int kTextLeft = 10;  // the viewer draws every page line at x = 10
 constexpr uint8_t kColourCode = 0xFA;
 constexpr uint8_t kFontCode = 0xFB;
 
+// The fonts hold the glyphs of codes 32..96 and fold lower case onto the capitals, so
+// they draw the bytes 20h..7Ah. "{", "|", "}", "~", control bytes and codes from 7Fh up
+// have no glyph.
+bool FontDraws(uint8_t b) { return b >= 0x20 && b <= 0x7A; }
+
+std::string Undrawable(std::string_view cp437, size_t i) {
+    const auto b = static_cast<uint8_t>(cp437[i]);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02Xh", b);
+    return "character " + std::to_string(i + 1) + " \"" + Cp437Character(b) + "\" (byte " + hex +
+           ") is not in the fonts, which draw space to \"`\" and the letters (lower case as capitals)";
+}
+
 struct ArticleSize {
     uint32_t textBytes;
     int lines;
@@ -230,7 +243,11 @@ bool GetText(const json& object, std::string_view key, size_t maxChars, Codes co
     }
     for (size_t i = 0; i < out.size(); ++i) {
         const auto b = static_cast<uint8_t>(out[i]);
-        if (b != kColourCode && b != kFontCode) continue;
+        if (b != kColourCode && b != kFontCode) {
+            if (FontDraws(b)) continue;
+            ctx.Error(key, Undrawable(out, i));
+            return false;
+        }
         const bool leadingFont = codes == Codes::LeadingFont && i == 0 && b == kFontCode && out.size() > 1 &&
                                  (out[1] == '1' || out[1] == '2');
         if (!leadingFont) {
@@ -324,12 +341,16 @@ void ReadAdverts(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
 // ---------------------------------------------------------------------------------
 // reviews/*.txt
 
-// Checks the codes of one converted review line: a colour code needs its digit, a font
-// code "1" or "2".
-bool CheckLineCodes(std::string_view line, std::string& problem) {
+// Checks the characters of one converted review line: the fonts draw each, a colour code
+// has its digit, a font code "1" or "2".
+bool CheckLineCharacters(std::string_view line, std::string& problem) {
     for (size_t i = 0; i < line.size(); ++i) {
         const auto b = static_cast<uint8_t>(line[i]);
-        if (b != kColourCode && b != kFontCode) continue;
+        if (b != kColourCode && b != kFontCode) {
+            if (FontDraws(b)) continue;
+            problem = Undrawable(line, i);
+            return false;
+        }
         const char next = i + 1 < line.size() ? line[i + 1] : '\0';
         if (b == kColourCode && !(next >= '0' && next <= '9')) {
             problem = "the colour code \"\xC2\xB7\" at byte " + std::to_string(i + 1) + " is not followed by a digit";
@@ -361,7 +382,7 @@ bool ReadReview(const fs::path& file, std::vector<std::string>& lines, BuildErro
             AddError(errors, file, where,
                      std::to_string(line.size()) + " bytes after conversion (a colour code counts 2); a review line holds at most 50");
             ok = false;
-        } else if (!CheckLineCodes(line, problem)) {
+        } else if (!CheckLineCharacters(line, problem)) {
             AddError(errors, file, where, problem);
             ok = false;
         } else if (!FitsScreen(line)) {
@@ -709,10 +730,16 @@ void ReadArticles(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
                 lineText.clear();
                 continue;
             }
-            if (b < 0x20 || b > 0x7E) {
-                AddError(errors, file, std::to_string(lineNumber),
-                         b == '\r' ? std::string("carriage return; lines end with LF alone")
-                                   : "byte " + std::to_string(b) + " is not printable ASCII (no colour or font codes in articles)");
+            if (!FontDraws(b)) {
+                std::string what;
+                if (b == '\r') {
+                    what = "carriage return; lines end with LF alone";
+                } else if (b >= 0x20 && b <= 0x7E) {
+                    what = Undrawable(lineText + static_cast<char>(b), lineLength);
+                } else {
+                    what = "byte " + std::to_string(b) + " is not printable ASCII (no colour or font codes in articles)";
+                }
+                AddError(errors, file, std::to_string(lineNumber), what);
                 ok = false;
             }
             ++lineLength;
@@ -946,6 +973,122 @@ void ReadStartupColours(const fs::path& dir, IssueData& issue, BuildErrors& erro
     }
 }
 
+// One note of the module as the player reads it.
+struct ModuleNote {
+    int period;
+    int sample;  // 0 = none
+    int effect;
+    int parameter;
+};
+
+ModuleNote NoteAt(const std::vector<uint8_t>& module, int pattern, int row, int channel) {
+    const uint8_t* b = module.data() + 1084 + 1024 * static_cast<size_t>(pattern) + 16 * static_cast<size_t>(row) +
+                       4 * static_cast<size_t>(channel - 1);
+    return {(b[0] & 0x0F) << 8 | b[1], (b[0] & 0x10) | b[2] >> 4, b[2] & 0x0F, b[3]};
+}
+
+std::string EffectName(const ModuleNote& note) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%X%02X", note.effect, note.parameter);
+    return text;
+}
+
+// Orders count from 0 as trackers show them; a pattern in no order is named without one.
+std::string NotePlace(const std::vector<uint8_t>& module, int order, int pattern, int row, int channel) {
+    if (order < 0) {
+        for (int k = 0; k < 128 && order < 0; ++k)
+            if (module[952 + static_cast<size_t>(k)] == pattern) order = k;
+    }
+    return (order < 0 ? std::string("in no order, ") : "order " + std::to_string(order) + " ") + "pattern " +
+           std::to_string(pattern) + " row " + std::to_string(row) + " channel " + std::to_string(channel);
+}
+
+// What is wrong with a note's effect, or empty: the module uses only what the player
+// does, in the forms where other players agree with it.
+std::string EffectProblem(const ModuleNote& note, int songLength) {
+    const std::string name = "effect " + EffectName(note);
+    switch (note.effect) {
+    case 0x0:
+        return note.parameter == 0 ? "" : name + " is an arpeggio, which the player does not play; effect 0 only with 00";
+    case 0x1:
+    case 0x2:
+        return "";
+    case 0xA:
+        return (note.parameter & 0x0F) == 0 || (note.parameter & 0xF0) == 0
+                   ? ""
+                   : name + " slides the volume both up and down, where players differ; give one nibble (" +
+                         EffectName({0, 0, 0xA, note.parameter & 0xF0}) + " or " +
+                         EffectName({0, 0, 0xA, note.parameter & 0x0F}) + ")";
+    case 0xB:
+        return note.parameter < songLength ? ""
+                                           : name + " jumps to order " + std::to_string(note.parameter) +
+                                                 ", beyond the song's orders 0.." + std::to_string(songLength - 1);
+    case 0xC:
+        return note.parameter <= 64 ? "" : name + " sets a volume above 64 (40h)";
+    case 0xD:
+        return note.parameter == 0 ? ""
+                                   : name + " breaks to a row, but the player starts every pattern at row 0; D only with 00";
+    case 0xF:
+        if (note.parameter == 0) return name + " stops the song in other players, where this one ignores it; F only with 01..1F";
+        return note.parameter <= 0x1F
+                   ? ""
+                   : name + " sets the tempo in other players, where this one counts it as ticks a row; F only with 01..1F";
+    default:
+        return name + " is not one the player does (it does notes and samples, 0 with 00, 1, 2, A, B, C, D with 00, F 01..1F)";
+    }
+}
+
+// Every note of every loaded pattern uses an effect the player does, in an agreed form;
+// then the song is walked as the player plays it, and a sample number given without a
+// period must name the channel's current sample: the player keeps the playing sample
+// and only takes the volume back, where other players switch to the sample given.
+void CheckModuleNotes(const fs::path& file, const std::vector<uint8_t>& module, int songLength, int patterns,
+                      BuildErrors& errors) {
+    for (int p = 0; p < patterns; ++p)
+        for (int row = 0; row < 64; ++row)
+            for (int c = 1; c <= 4; ++c) {
+                const std::string problem = EffectProblem(NoteAt(module, p, row, c), songLength);
+                if (!problem.empty()) AddError(errors, file, NotePlace(module, -1, p, row, c), problem);
+            }
+
+    // The walk starts at order 0 with no channel holding a sample. A pattern ends after
+    // its last row or after the channel whose D or B is met first; the channels behind
+    // it in that row are not read. After the song's last order the song starts again.
+    // Which orders follow each other does not depend on the samples, so the orders run
+    // into a loop, and after its second round the channels start every round alike:
+    // two visits of each order see every state the player can reach.
+    std::array<int, 4> current{};
+    std::array<int, 128> visits{};
+    std::set<int> reported;  // pattern, row and channel of a note already named
+    int order = 0;
+    while (order < songLength && visits[static_cast<size_t>(order)] < 2) {
+        ++visits[static_cast<size_t>(order)];
+        const int pattern = module[952 + static_cast<size_t>(order)];
+        int next = order + 1 < songLength ? order + 1 : 0;
+        bool ended = false;
+        for (int row = 0; row < 64 && !ended; ++row) {
+            for (int c = 1; c <= 4 && !ended; ++c) {
+                const ModuleNote note = NoteAt(module, pattern, row, c);
+                int& sample = current[static_cast<size_t>(c - 1)];
+                if (note.period == 0 && note.sample != 0 && note.sample != sample &&
+                    reported.insert((pattern * 64 + row) * 4 + c).second) {
+                    AddError(errors, file, NotePlace(module, order, pattern, row, c),
+                             "sample " + std::to_string(note.sample) + " without a period " +
+                                 (sample == 0 ? std::string("before the channel has a sample; give it with a period first")
+                                              : "while the channel's sample is " + std::to_string(sample) +
+                                                    ": the player goes on playing sample " + std::to_string(sample) +
+                                                    ", where other players switch; give a period or sample " +
+                                                    std::to_string(sample)));
+                }
+                if (note.sample != 0) sample = note.sample;
+                if (note.effect == 0xB) next = note.parameter;  // beyond the song: named above, the walk ends
+                ended = note.effect == 0xB || note.effect == 0xD;
+            }
+        }
+        order = next;
+    }
+}
+
 void ReadModule(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
     const fs::path file = dir / "music" / "keb.snd";
     std::vector<uint8_t> bytes;
@@ -984,7 +1127,9 @@ void ReadModule(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
                      " sample bytes need " + Grouped(static_cast<int64_t>(end)) + " bytes; the file has 67,978");
         return;
     }
-    issue.module = std::move(bytes);
+    const size_t before = errors.messages.size();
+    CheckModuleNotes(file, bytes, songLength, patterns, errors);
+    if (errors.messages.size() == before) issue.module = std::move(bytes);
 }
 
 }  // namespace

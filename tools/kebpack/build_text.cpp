@@ -112,6 +112,25 @@ bool Utf8ToCp437(std::string_view utf8, std::string& cp437, std::string& problem
     return true;
 }
 
+std::string Cp437Character(uint8_t byte) {
+    char32_t c = byte;
+    if (byte < 0x20) c = kLowGlyphs[byte];
+    if (byte >= 0x7F) c = kHighGlyphs[byte - 0x7F];
+    if (c == 0) return {};
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {  // every glyph of the code page lies below U+10000
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 bool Real6FromDouble(double value, std::array<uint8_t, 6>& real) {
     real.fill(0);
     if (!std::isfinite(value)) return false;

@@ -2,6 +2,7 @@
 // flags, checks each block by decoding it again, and writes the resource files and the
 // C++ sources that define the tables of resources.h.
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <future>
 
@@ -25,12 +26,12 @@ struct BlockSpec {
 
 // Packs one block and proves it: decoded with the magazine's decoder and its end rule,
 // it must give back exactly the input.
-bool PackBlock(const BlockSpec& spec, BuiltResource& out, std::string& problem) {
+bool PackBlock(const BlockSpec& spec, BlockEncoder encode, BuiltResource& out, std::string& problem) {
     out.name = spec.name;
     out.compressed = true;
     out.flags = spec.flags;
     out.unpackedSize = spec.size;
-    out.bytes = ImplodeEncode(spec.data, spec.size, spec.flags);
+    out.bytes = encode(spec.data, spec.size, spec.flags, nullptr);
     if (out.bytes.size() < 3) {
         problem = "the encoder gave no stream";
         return false;
@@ -206,7 +207,8 @@ bool WriteFile(const fs::path& path, const void* data, size_t size, BuildErrors&
 
 }  // namespace
 
-bool PackIssue(const IssueData& issue, std::vector<BuiltResource>& resources, BuildErrors& errors) {
+bool PackIssue(const IssueData& issue, std::vector<BuiltResource>& resources, BuildErrors& errors,
+               BlockEncoder encode) {
     const uint32_t half = kBuildModuleBytes / 2;
     std::vector<BlockSpec> specs{
         {"ModuleBlockA", 0x0000, issue.module.data(), half, "music/keb.snd"},
@@ -220,12 +222,22 @@ bool PackIssue(const IssueData& issue, std::vector<BuiltResource>& resources, Bu
         specs.push_back({name, 0x0000, issue.advertPicture[static_cast<size_t>(n)].data(), kBuildAdvertBytes,
                          "pictures/" + name + ".png"});
     }
-    // The blocks are independent; pack them side by side.
+    // The blocks are independent; pack them side by side. A job that fails, the encoder
+    // included, reports it as its own block's problem.
     std::vector<BuiltResource> packed(specs.size());
     std::vector<std::string> problems(specs.size());
     std::vector<std::future<bool>> jobs;
     for (size_t i = 0; i < specs.size(); ++i)
-        jobs.push_back(std::async(std::launch::async, [&, i] { return PackBlock(specs[i], packed[i], problems[i]); }));
+        jobs.push_back(std::async(std::launch::async, [&, i] {
+            try {
+                return PackBlock(specs[i], encode, packed[i], problems[i]);
+            } catch (const std::exception& e) {
+                problems[i] = std::string("cannot be packed: ") + e.what();
+            } catch (...) {
+                problems[i] = "cannot be packed: the encoder failed";
+            }
+            return false;
+        }));
     bool ok = true;
     for (size_t i = 0; i < specs.size(); ++i) {
         if (jobs[i].get()) continue;
