@@ -22,21 +22,21 @@ void MouseRead(int16_t& x, int16_t& y, bool& left, bool& middle, bool& right) {
     middle = (r.bx & 4) != 0;
 }
 
-void MouseSetHorizontalRange(int16_t minimum, int16_t maximum) {
+namespace {
+
+// A range call of the driver: function 7 (horizontal) or 8 (vertical).
+void MouseSetRange(uint16_t function, int16_t minimum, int16_t maximum) {
     Registers r;
-    r.ax = 7;
+    r.ax = function;
     r.cx = static_cast<uint16_t>(minimum);
     r.dx = static_cast<uint16_t>(maximum);
     Interrupt(0x33, r);
 }
 
-void MouseSetVerticalRange(int16_t minimum, int16_t maximum) {
-    Registers r;
-    r.ax = 8;
-    r.cx = static_cast<uint16_t>(minimum);
-    r.dx = static_cast<uint16_t>(maximum);
-    Interrupt(0x33, r);
-}
+}  // namespace
+
+void MouseSetHorizontalRange(int16_t minimum, int16_t maximum) { MouseSetRange(7, minimum, maximum); }
+void MouseSetVerticalRange(int16_t minimum, int16_t maximum) { MouseSetRange(8, minimum, maximum); }
 
 void ChooseInputDevice() {
     mouseEnabled = MouseDriverPresent();
