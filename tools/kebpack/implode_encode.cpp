@@ -5,17 +5,22 @@
 // 2. Parse: a shortest-path parse over those matches, in exact bits under the current
 //    code lengths; repeated with the code lengths that the last parse's own symbol
 //    frequencies give, as long as the whole stream gets shorter.
-// 3. Code lengths: optimal lengths limited to 16 bits (package-merge) over every
+// 3. Farther matches: the nearest distance is the cheapest only while no high part of
+//    the distance has a shorter code than a nearer one. Pictures break that (the row
+//    above is 320 bytes back); where the code lengths reached could save enough, the
+//    matches of the high parts that cost less than a nearer one are searched for, and
+//    the parse is refined again over the cheapest match of each length.
+// 4. Code lengths: optimal lengths limited to 16 bits (package-merge) over every
 //    symbol of the tree, the unused ones included, so that each tree is complete.
 //    Several flattenings of the frequencies are tried and the one whose description
 //    plus data is shortest wins; symbols of equal frequency trade lengths so that the
 //    description's runs grow long.
-// 4. End: the decoder stops after the symbol during which it fetches the last stream
+// 5. End: the decoder stops after the symbol during which it fetches the last stream
 //    byte, so the last symbol must start before the last byte. With three trees a
 //    short final literal can fail that; the encoder then re-parses the end with the
 //    bit position kept modulo 8, or gives the final literal's symbol a longer code,
 //    whichever makes the shorter stream.
-// 5. The stream is written, and decoded once by ImplodeDecode's own code as a check.
+// 6. The stream is written, and decoded once by ImplodeDecode's own code as a check.
 #include "implode_encode.h"
 
 #include <algorithm>
@@ -30,8 +35,13 @@
 namespace {
 
 constexpr unsigned kMaxChain = 2048;     // candidates looked at for one position
-constexpr unsigned kMaxIterations = 10;  // parses with refined code lengths
+constexpr unsigned kMaxIterations = 10;  // parses with refined code lengths, each round
 constexpr size_t kTailBytes = 4096;      // how far back the end is re-parsed
+// Farther, cheaper matches are searched for only where they could save at least one
+// bit in this many of the stream: the search takes about as long as the first one,
+// and on text, whose distance codes barely ever get shorter with the distance, it
+// finds next to nothing.
+constexpr uint64_t kWorthSearching = 100;
 constexpr uint64_t kNoCost = std::numeric_limits<uint64_t>::max() / 4;
 
 struct Format {
@@ -58,10 +68,19 @@ struct Step {
     uint16_t distance;
 };
 
+inline unsigned LengthSymbol(const Format& f, uint32_t length) {
+    return std::min<uint32_t>(length - f.minMatch, 63);
+}
+inline unsigned DistanceSymbol(const Format& f, uint32_t distance) { return (distance - 1) >> f.lowBits; }
+
 struct MatchTable {
     std::vector<uint32_t> first;  // matches of position i: [first[i], first[i + 1])
-    std::vector<Step> matches;    // rising in length and in distance
+    std::vector<Step> matches;    // rising in length (see FindMatches, MatchesForCosts)
 };
+
+// What a match costs by the high part of its distance (the low bits are raw, so all
+// distances of one high part cost the same).
+using DistanceCosts = std::array<uint32_t, kImplodeDistanceSymbols>;
 
 uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
     uint32_t n = 0;
@@ -86,14 +105,22 @@ uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
 // The decoder's window starts zero-filled and a match may reach back before the first
 // output byte into those zeros, so the search runs over the input with a window's worth
 // of zeros in front.
+std::vector<uint8_t> WithZerosInFront(const uint8_t* input, size_t n, const Format& f) {
+    std::vector<uint8_t> buffer(f.window + n);
+    if (n > 0) std::memcpy(buffer.data() + f.window, input, n);
+    return buffer;
+}
+
+// For every position the list rises in length and in distance: the nearest distance
+// for each length. That is the choice to make while a distance costs no less than any
+// nearer one.
 MatchTable FindMatches(const uint8_t* input, size_t n, const Format& f) {
     MatchTable table;
     table.first.resize(n + 1);
     table.matches.reserve(n);
     const size_t front = f.window;
     const size_t total = front + n;
-    std::vector<uint8_t> buffer(total);
-    if (n > 0) std::memcpy(buffer.data() + front, input, n);
+    const std::vector<uint8_t> buffer = WithZerosInFront(input, n, f);
     const uint8_t* data = buffer.data();
     std::vector<int32_t> head(1u << 16, -1), last2(1u << 16, -1), prev(total, -1);
     auto hash3 = [&](size_t p) {
@@ -116,8 +143,9 @@ MatchTable FindMatches(const uint8_t* input, size_t n, const Format& f) {
         found.clear();
         uint32_t bestLen = 2;
         if (maxLen >= 3) {
+            const int32_t* link = prev.data();
             int32_t j = head[hash3(i)];
-            for (unsigned chain = kMaxChain; j >= 0 && chain > 0; --chain, j = prev[j]) {
+            for (unsigned chain = kMaxChain; j >= 0 && chain > 0; --chain, j = link[j]) {
                 const size_t distance = i - static_cast<size_t>(j);
                 if (distance > f.window) break;
                 if (data[j + bestLen] != data[i + bestLen]) continue;
@@ -150,6 +178,126 @@ MatchTable FindMatches(const uint8_t* input, size_t n, const Format& f) {
     return table;
 }
 
+// When some high part of the distance costs less than a nearer one, a farther match
+// can be worth more than the nearest of its length; only there, since a match from
+// any other high part costs no less than every nearer one. This adds to the nearest
+// matches the longest match of each such high part (at its nearest distance) and
+// keeps the ones worth having: each list rises in cost and in length, each entry is
+// the nearest of its cost that reaches its length, and no entry costs as much as an
+// earlier one without reaching further. Returns false, leaving `table` alone, when
+// no high part costs less than a nearer one.
+bool MatchesForCosts(const uint8_t* input, size_t n, const Format& f, const MatchTable& nearest,
+                     const DistanceCosts& cost, MatchTable& table) {
+    std::array<bool, kImplodeDistanceSymbols> cheaper{};
+    unsigned farthest = 0;
+    for (unsigned h = 1, dearest = cost[0]; h < kImplodeDistanceSymbols; ++h) {
+        cheaper[h] = cost[h] < dearest;
+        if (cheaper[h]) farthest = h;
+        dearest = std::max(dearest, cost[h]);
+    }
+    if (farthest == 0) return false;
+    const size_t limit = static_cast<size_t>(farthest + 1) << f.lowBits;
+
+    // Each high part's cost as a level among the distinct costs (0 the cheapest), and
+    // from each high part outward the cheapest level of a high part that is cheaper.
+    constexpr uint32_t kNone = kImplodeDistanceSymbols;
+    std::array<uint32_t, kImplodeDistanceSymbols> distinct = cost, level{}, cheapestFrom{};
+    std::sort(distinct.begin(), distinct.end());
+    const unsigned levels = static_cast<unsigned>(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
+    for (unsigned h = 0; h < kImplodeDistanceSymbols; ++h) {
+        level[h] = static_cast<uint32_t>(std::lower_bound(distinct.begin(), distinct.begin() + levels, cost[h]) -
+                                         distinct.begin());
+    }
+    for (unsigned h = kImplodeDistanceSymbols, best = kNone; h-- > 0;) {
+        if (cheaper[h]) best = std::min(best, level[h]);
+        cheapestFrom[h] = best;
+    }
+
+    // The candidates, nearest first: equal byte pairs (exact) with 2-byte matches,
+    // else 3-byte hashes, whose candidates must reach 3 as a hash can collide.
+    const size_t front = f.window;
+    const size_t total = front + n;
+    const std::vector<uint8_t> buffer = WithZerosInFront(input, n, f);
+    const uint8_t* data = buffer.data();
+    const bool pairs = f.minMatch == 2;
+    const uint32_t floor = pairs ? 1 : 2;
+    const size_t width = pairs ? 2 : 3;
+    auto key = [&](size_t p) {
+        if (pairs) return static_cast<uint32_t>(data[p] | data[p + 1] << 8);
+        const uint32_t v = static_cast<uint32_t>(data[p]) << 16 | static_cast<uint32_t>(data[p + 1]) << 8 | data[p + 2];
+        return (v * 2654435761u) >> 16;
+    };
+    std::vector<int32_t> head(1u << 16, -1), prev(total, -1);
+    auto insert = [&](size_t p) {
+        if (p + width <= total) {
+            const uint32_t k = key(p);
+            prev[p] = head[k];
+            head[k] = static_cast<int32_t>(p);
+        }
+    };
+    for (size_t p = 0; p < front; ++p) insert(p);
+
+    struct Found {
+        uint32_t level;
+        Step step;
+    };
+    std::vector<Found> found;
+    std::array<uint32_t, kImplodeDistanceSymbols> reach{};  // the longest found at each level or cheaper
+    auto add = [&](Step s, unsigned h) {
+        found.push_back({level[h], s});
+        for (unsigned l = level[h]; l < levels; ++l) reach[l] = std::max<uint32_t>(reach[l], s.length);
+    };
+    MatchTable result;
+    result.first.resize(n + 1);
+    result.matches.reserve(nearest.matches.size());
+    for (size_t i = front; i < total; ++i) {
+        const size_t at = i - front;
+        result.first[at] = static_cast<uint32_t>(result.matches.size());
+        const uint32_t maxLen = static_cast<uint32_t>(std::min<size_t>(f.maxMatch, total - i));
+        found.clear();
+        std::fill_n(reach.begin(), levels, floor);
+        for (uint32_t k = nearest.first[at]; k < nearest.first[at + 1]; ++k) {
+            add(nearest.matches[k], DistanceSymbol(f, nearest.matches[k].distance));
+        }
+        if (maxLen >= width) {
+            const int32_t* link = prev.data();
+            unsigned h = kImplodeDistanceSymbols;  // the high part of the distance
+            uint32_t need = maxLen;                // the length a candidate there must beat
+            int32_t j = head[key(i)];
+            for (unsigned chain = kMaxChain; j >= 0 && chain > 0; --chain, j = link[j]) {
+                const size_t distance = i - static_cast<size_t>(j);
+                if (distance > limit) break;
+                const unsigned part = static_cast<unsigned>((distance - 1) >> f.lowBits);
+                if (part != h) {
+                    h = part;
+                    if (cheapestFrom[h] == kNone || reach[cheapestFrom[h]] >= maxLen) break;
+                    need = cheaper[h] ? reach[level[h]] : maxLen;
+                }
+                if (need >= maxLen || data[static_cast<size_t>(j) + need] != data[i + need]) continue;
+                const uint32_t len = MatchLength(data + j, data + i, maxLen);
+                if (len <= need) continue;
+                add({static_cast<uint16_t>(len), static_cast<uint16_t>(distance)}, h);
+                need = len;
+            }
+        }
+        // Cheapest first, nearest first within a cost; keep each entry that reaches further.
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            return a.level != b.level ? a.level < b.level : a.step.distance < b.step.distance;
+        });
+        uint32_t longest = 0;
+        for (const Found& c : found) {
+            if (c.step.length > longest) {
+                result.matches.push_back(c.step);
+                longest = c.step.length;
+            }
+        }
+        insert(i);
+    }
+    result.first[n] = static_cast<uint32_t>(result.matches.size());
+    table = std::move(result);
+    return true;
+}
+
 // Code lengths of the three trees (the literal tree unused with two trees).
 struct Lengths {
     std::array<uint8_t, kImplodeLiteralSymbols> literal{};
@@ -169,11 +317,6 @@ struct Costs {
     std::array<uint32_t, kImplodeDistanceSymbols> distance{};  // by the distance's high part
     std::array<uint32_t, kImplodeLengthSymbols> length{};      // symbol 63 with its 8 extra bits
 };
-
-inline unsigned LengthSymbol(const Format& f, uint32_t length) {
-    return std::min<uint32_t>(length - f.minMatch, 63);
-}
-inline unsigned DistanceSymbol(const Format& f, uint32_t distance) { return (distance - 1) >> f.lowBits; }
 
 Costs CostsFor(const Format& f, const Lengths& lengths) {
     Costs c;
@@ -204,10 +347,16 @@ std::vector<Step> OptimalParse(const uint8_t* data, size_t n, const Format& f, c
     uint64_t* best = bestCost.data();
     Step* from = fromStep.data();
     const std::array<uint32_t, kMaxMatchLength + 1> byLength = LengthCosts(f, costs);
+    // The inner loops index plain arrays, which keeps unoptimised builds quick.
+    const uint32_t* lengthCost = byLength.data();
+    const uint32_t* distanceCost = costs.distance.data();
+    const uint32_t* literalCost = costs.literal.data();
+    const uint32_t* first = matches.first.data();
+    const Step* list = matches.matches.data();
     best[0] = 0;
     for (size_t i = 0; i < n; ++i) {
         const uint64_t here = best[i];
-        const uint64_t literal = here + costs.literal[data[i]];
+        const uint64_t literal = here + literalCost[data[i]];
         if (literal < best[i + 1]) {
             best[i + 1] = literal;
             from[i + 1] = {1, 0};
@@ -215,11 +364,11 @@ std::vector<Step> OptimalParse(const uint8_t* data, size_t n, const Format& f, c
         uint32_t len = f.minMatch;
         uint64_t* target = best + i;
         Step* step = from + i;
-        for (uint32_t k = matches.first[i]; k < matches.first[i + 1]; ++k) {
-            const Step m = matches.matches[k];
-            const uint64_t base = here + costs.distance[DistanceSymbol(f, m.distance)];
+        for (uint32_t k = first[i]; k < first[i + 1]; ++k) {
+            const Step m = list[k];
+            const uint64_t base = here + distanceCost[(m.distance - 1u) >> f.lowBits];
             for (; len <= m.length; ++len) {
-                const uint64_t cost = base + byLength[len];
+                const uint64_t cost = base + lengthCost[len];
                 if (cost < target[len]) {
                     target[len] = cost;
                     step[len] = {static_cast<uint16_t>(len), m.distance};
@@ -248,49 +397,59 @@ Frequencies Count(const uint8_t* data, const Format& f, const std::vector<Step>&
     return q;
 }
 
-// Optimal code lengths of at most `maxBits` bits for all `n` symbols (package-merge).
-void PackageMerge(const uint64_t* weight, unsigned n, unsigned maxBits, uint8_t* lengths) {
-    struct Item {
-        uint64_t weight;
-        int32_t left;   // symbol for a leaf
-        int32_t right;  // -1 for a leaf
-    };
-    std::vector<unsigned> order(n);
-    for (unsigned s = 0; s < n; ++s) order[s] = s;
-    std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) { return weight[a] < weight[b]; });
-    std::vector<Item> items;
-    items.reserve(2 * n * maxBits);
-    std::vector<int32_t> leaves(n), list, packages, merged;
-    for (unsigned i = 0; i < n; ++i) {
-        leaves[i] = static_cast<int32_t>(items.size());
-        items.push_back({weight[order[i]], static_cast<int32_t>(order[i]), -1});
+// The most that moving matches to a farther high part of the distance that costs
+// less could save, in bits, if every match found one there of the same length.
+uint64_t FartherSavings(const Frequencies& q, const DistanceCosts& cost) {
+    uint64_t saving = 0;
+    uint32_t cheapestBeyond = std::numeric_limits<uint32_t>::max();
+    for (unsigned h = kImplodeDistanceSymbols; h-- > 0;) {
+        if (cost[h] > cheapestBeyond) saving += q.distance[h] * (cost[h] - cheapestBeyond);
+        cheapestBeyond = std::min(cheapestBeyond, cost[h]);
     }
-    list = leaves;
-    for (unsigned level = 1; level < maxBits; ++level) {
-        packages.clear();
-        for (size_t t = 0; t + 1 < list.size(); t += 2) {
-            packages.push_back(static_cast<int32_t>(items.size()));
-            items.push_back({items[list[t]].weight + items[list[t + 1]].weight, list[t], list[t + 1]});
+    return saving;
+}
+
+// Optimal code lengths of at most `maxBits` bits for all `n` symbols (package-merge).
+// Level by level from the deepest, the list of items is the symbols (lightest first)
+// merged with the pairs of the deeper list, a symbol first between equal weights. The
+// 2n - 2 lightest items of the top list are chosen, and a chosen pair chooses its two
+// items below; a symbol's code length is the number of levels that choose it. Only
+// how many symbols each level chooses needs keeping: always the lightest ones.
+void PackageMerge(const uint64_t* weight, unsigned n, unsigned maxBits, uint8_t* lengths) {
+    constexpr unsigned kMost = kImplodeLiteralSymbols;
+    std::array<unsigned, kMost> order{};
+    for (unsigned s = 0; s < n; ++s) order[s] = s;
+    std::stable_sort(order.begin(), order.begin() + n, [&](unsigned a, unsigned b) { return weight[a] < weight[b]; });
+    // symbolsBefore[level][t]: how many of the first t items of that level's list are symbols.
+    std::array<std::array<uint16_t, 2 * kMost + 1>, kImplodeMaxCodeBits> symbolsBefore{};
+    std::array<uint64_t, 2 * kMost> deeper{}, list{};
+    size_t deeperSize = 0;
+    for (unsigned level = maxBits; level-- > 0;) {
+        size_t size = 0, s = 0, pair = 0;
+        const size_t pairs = deeperSize / 2;
+        auto& before = symbolsBefore[level];
+        while (s < n || pair < pairs) {
+            const uint64_t pairWeight = pair < pairs ? deeper[2 * pair] + deeper[2 * pair + 1] : 0;
+            const bool symbol = s < n && (pair >= pairs || !(pairWeight < weight[order[s]]));
+            if (symbol) {
+                list[size] = weight[order[s]];
+                ++s;
+            } else {
+                list[size] = pairWeight;
+                ++pair;
+            }
+            before[size + 1] = static_cast<uint16_t>(before[size] + (symbol ? 1 : 0));
+            ++size;
         }
-        merged.clear();
-        std::merge(leaves.begin(), leaves.end(), packages.begin(), packages.end(), std::back_inserter(merged),
-                   [&](int32_t a, int32_t b) { return items[a].weight < items[b].weight; });
-        list.swap(merged);
+        deeper = list;
+        deeperSize = size;
     }
     std::fill(lengths, lengths + n, 0);
-    std::vector<int32_t> stack;
-    for (size_t t = 0; t < 2 * static_cast<size_t>(n) - 2; ++t) {
-        stack.push_back(list[t]);
-        while (!stack.empty()) {
-            const Item& item = items[stack.back()];
-            stack.pop_back();
-            if (item.right < 0) {
-                ++lengths[item.left];
-            } else {
-                stack.push_back(item.left);
-                stack.push_back(item.right);
-            }
-        }
+    size_t chosen = 2 * static_cast<size_t>(n) - 2;
+    for (unsigned level = 0; level < maxBits && chosen > 0; ++level) {
+        const unsigned symbols = symbolsBefore[level][chosen];
+        for (unsigned k = 0; k < symbols; ++k) ++lengths[order[k]];
+        chosen = 2 * (chosen - symbols);
     }
 }
 
@@ -625,32 +784,45 @@ std::vector<uint8_t> ImplodeEncode(const uint8_t* data, size_t size, uint16_t fl
         flat.distance.fill(6);
         return Emit(flags, f, data, {}, flat);
     }
-    const MatchTable matches = FindMatches(data, size, f);
-
-    Costs costs = FirstCosts(data, size, f);
+    // Parses under refreshed code lengths until they stop getting shorter, over the
+    // nearest match of each length; then, if farther distances have become cheaper
+    // than nearer ones by enough to matter, over the matches worth having under the
+    // code lengths reached.
     std::vector<Step> bestParse;
     Lengths bestLengths;
     uint64_t bestBits = kNoCost;
-    unsigned worse = 0;
-    for (unsigned pass = 0; pass < kMaxIterations && worse < 2; ++pass) {
-        std::vector<Step> parse = OptimalParse(data, size, f, matches, costs);
-        const Lengths lengths = LengthsFor(f, Count(data, f, parse));
-        const uint64_t bits = Measure(data, f, parse, lengths).bits;
-        if (bits < bestBits) {
-            bestBits = bits;
-            bestParse = std::move(parse);
-            bestLengths = lengths;
-            worse = 0;
-        } else {
-            ++worse;
+    Costs costs = FirstCosts(data, size, f);
+    auto refine = [&](const MatchTable& matches) {
+        for (unsigned pass = 0, worse = 0; pass < kMaxIterations && worse < 2; ++pass) {
+            std::vector<Step> parse = OptimalParse(data, size, f, matches, costs);
+            const Lengths lengths = LengthsFor(f, Count(data, f, parse));
+            const uint64_t bits = Measure(data, f, parse, lengths).bits;
+            if (bits < bestBits) {
+                bestBits = bits;
+                bestParse = std::move(parse);
+                bestLengths = lengths;
+                worse = 0;
+            } else {
+                ++worse;
+            }
+            costs = CostsFor(f, lengths);
         }
-        costs = CostsFor(f, lengths);
+        costs = CostsFor(f, bestLengths);
+    };
+    const MatchTable nearest = FindMatches(data, size, f);
+    refine(nearest);
+    MatchTable forCosts;
+    const MatchTable* matches = &nearest;
+    if (kWorthSearching * FartherSavings(Count(data, f, bestParse), costs.distance) >= bestBits &&
+        MatchesForCosts(data, size, f, nearest, costs.distance, forCosts)) {
+        matches = &forCosts;
+        refine(forCosts);
     }
 
     if (!EndsCleanly(Measure(data, f, bestParse, bestLengths))) {
         // Two ways to a clean end; keep the shorter.
         std::vector<Step> reparsed = bestParse;
-        const bool reparsedOk = ReparseEnd(data, size, f, matches, CostsFor(f, bestLengths),
+        const bool reparsedOk = ReparseEnd(data, size, f, *matches, CostsFor(f, bestLengths),
                                            8 * DescriptionTotal(f, bestLengths), reparsed);
         Lengths exchanged = bestLengths;
         const bool exchangedOk = ExchangeFinalLiteral(data, size, f, bestParse, exchanged);
