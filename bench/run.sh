@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The codec's benchmark: one archive of mixed data that Debian packages ship, packed by
 # `kebpack zip --8k --literals` (method 6, 8 KB window, three trees). Prints our
-# decoder's speed beside `unzip -p` and `7z x -so` on that archive, and our packed
-# sizes beside gzip -9 on the same files. It measures only; it never fails a build.
+# decoder's speed beside `unzip -p` and `7z x -so` on that archive, our packed sizes
+# beside gzip -9 on the same files, and for the English texts (the short license
+# texts together, each long text alone) whether they pack to at most 1.07 times
+# gzip -9's size. It measures only; it never fails a build.
 # Usage: bench/run.sh BUILD_DIR
 set -u
 build=${1:-build/bench}
@@ -23,7 +25,12 @@ add() {  # add NAME SOURCE [gz]
     printf '  %-28s %s%s\n' "$name" "$source" "${3:+ (unpacked)}"
 }
 echo "Corpus (files from Debian packages):"
+# Long English text: the X server's change log (xvfb), GLib's release notes
+# (libglib2.0-0, which libsdl2-dev pulls in) and the C library's (libc6).
+long_texts=(xvfb-changelog.txt glib-NEWS.txt glibc-NEWS.txt)
 add xvfb-changelog.txt /usr/share/doc/xvfb/changelog.gz gz
+add glib-NEWS.txt /usr/share/doc/libglib2.0-0/NEWS.gz gz
+add glibc-NEWS.txt /usr/share/doc/libc6/NEWS.gz gz
 for f in /usr/share/common-licenses/*; do
     [ -L "$f" ] && continue
     add "license-$(basename "$f").txt" "$f"
@@ -81,17 +88,29 @@ echo
 echo "Packed sizes, 8 KB window and three trees, beside gzip -9 (deflate data: gzip's"
 echo "output less its 18 header and trailer bytes; ours: the stream less the flags word):"
 printf '  %-28s %10s %10s %10s %7s\n' file bytes implode "gzip -9" ratio
-sum_i=0; sum_g=0; lic_i=0; lic_g=0
+sum_i=0; sum_g=0; lic_i=0; lic_g=0; lic_n=0
+declare -A text_i text_g text_size
 while read -r tag name size packed; do
     [ "$tag" = entry ] || continue
     g=$(( $(gzip -9 -n -c "$work/files/$name" | wc -c) - 18 ))
     printf '  %-28s %10d %10d %10d %7s\n' "$name" "$size" "$packed" "$g" "$(echo "scale=3; $packed / $g" | bc)"
     sum_i=$((sum_i + packed)); sum_g=$((sum_g + g))
-    case $name in license-*) lic_i=$((lic_i + packed)); lic_g=$((lic_g + g));; esac
+    case $name in license-*) lic_i=$((lic_i + packed)); lic_g=$((lic_g + g)); lic_n=$((lic_n + 1));; esac
+    text_i[$name]=$packed; text_g[$name]=$g; text_size[$name]=$size
 done <<< "$ours"
 printf '  %-28s %10s %10d %10d %7s\n' "all files" "" "$sum_i" "$sum_g" "$(echo "scale=3; $sum_i / $sum_g" | bc)"
+
+# The goal: English text packed to no more than 1.07 times gzip -9's size.
+verdict() {  # verdict LABEL IMPLODE GZIP
+    local met="goal NOT met"
+    [ $(( $2 * 100 )) -le $(( $3 * 107 )) ] && met="goal met"
+    printf '  %-52s %6s x gzip -9: %s\n' "$1" "$(echo "scale=3; $2 / $3" | bc)" "$met"
+}
 echo
-if [ "$lic_g" -gt 0 ]; then
-    echo "English text (the license texts of /usr/share/common-licenses, base-files): implode is $(echo "scale=3; $lic_i / $lic_g" | bc) x gzip -9 (goal: at most 1.07)"
-fi
+echo "English text, 8 KB window and three trees (goal: at most 1.07 x gzip -9):"
+[ "$lic_g" -gt 0 ] && verdict "license texts, base-files ($lic_n files, each <= 35 KB)" "$lic_i" "$lic_g"
+for name in "${long_texts[@]}"; do
+    [ -n "${text_g[$name]:-}" ] || continue
+    verdict "$name ($(( text_size[$name] / 1024 )) KB)" "${text_i[$name]}" "${text_g[$name]}"
+done
 exit 0

@@ -81,6 +81,26 @@ std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
 
 std::vector<uint8_t> EnglishText() { return ReadFile("/usr/share/common-licenses/GPL-3"); }
 
+// A 320 x 200 picture of colour runs, each row the one above with a few short spans
+// changed: its best matches lie a row back, farther than shorter nearer ones, and the
+// distance codes come out shorter there than for some nearer distances.
+std::vector<uint8_t> RowsOfAPicture(uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> row;
+    while (row.size() < 320) row.insert(row.end(), 1 + rng() % 11, static_cast<uint8_t>(rng() % 16));
+    row.resize(320);
+    std::vector<uint8_t> picture;
+    for (int y = 0; y < 200; ++y) {
+        for (int change = 0; change < 6; ++change) {
+            const size_t x = rng() % 320, span = 1 + rng() % 5;
+            const uint8_t colour = static_cast<uint8_t>(rng() % 16);
+            for (size_t k = x; k < std::min<size_t>(x + span, 320); ++k) row[k] = colour;
+        }
+        picture.insert(picture.end(), row.begin(), row.end());
+    }
+    return picture;
+}
+
 TEST(ImplodeRoundTrip, VariedInputsInEveryFormat) {
     struct Input {
         std::string name;
@@ -94,6 +114,7 @@ TEST(ImplodeRoundTrip, VariedInputsInEveryFormat) {
         {"64 KB of one byte", std::vector<uint8_t>(65536, 0xA5)},
         {"random bytes", RandomBytes(50000, 1)},
         {"all byte values", {}},
+        {"rows of a picture", RowsOfAPicture(3)},
         {"English text", EnglishText()},
     };
     for (int i = 0; i < 256; ++i) inputs[6].bytes.push_back(static_cast<uint8_t>(i));

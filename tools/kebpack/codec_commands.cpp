@@ -155,9 +155,13 @@ int KebpackExplode(const KebpackArgs& args) {
                 output.resize(written);
                 break;
             }
-            if (status == ImplodeStatus::OutputOverrun && capacity < most) {
-                capacity = std::min(most, 4 * capacity);
-                continue;
+            if (status == ImplodeStatus::OutputOverrun) {
+                if (capacity < most) {
+                    capacity = std::min(most, 4 * capacity);
+                    continue;
+                }
+                return Fail(command, args[0] + ": corrupt: the stream unpacks to more than " + std::to_string(most) +
+                                         " bytes, more than " + std::to_string(packed) + " packed bytes can hold");
             }
             if (status == ImplodeStatus::BadTree) {
                 return Fail(command, args[0] + ": corrupt: a tree description does not make a code for its symbols");

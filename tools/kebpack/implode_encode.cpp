@@ -793,17 +793,17 @@ std::vector<uint8_t> ImplodeEncode(const uint8_t* data, size_t size, uint16_t fl
     uint64_t bestBits = kNoCost;
     Costs costs = FirstCosts(data, size, f);
     auto refine = [&](const MatchTable& matches) {
+        uint64_t roundBest = kNoCost;
         for (unsigned pass = 0, worse = 0; pass < kMaxIterations && worse < 2; ++pass) {
             std::vector<Step> parse = OptimalParse(data, size, f, matches, costs);
             const Lengths lengths = LengthsFor(f, Count(data, f, parse));
             const uint64_t bits = Measure(data, f, parse, lengths).bits;
+            worse = bits < roundBest ? 0 : worse + 1;
+            roundBest = std::min(roundBest, bits);
             if (bits < bestBits) {
                 bestBits = bits;
                 bestParse = std::move(parse);
                 bestLengths = lengths;
-                worse = 0;
-            } else {
-                ++worse;
             }
             costs = CostsFor(f, lengths);
         }
