@@ -187,13 +187,23 @@ std::vector<uint8_t> StandInPalette(const std::string& name) {
     return dac;
 }
 
+namespace {
+
+std::string TwoDigits(int n) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return text;
+}
+
+}  // namespace
+
 void WriteStandInIssue(const fs::path& dir) {
     fs::create_directories(dir);
     WriteTextFile(dir / "README.md", "Stand-in issue for the builder's tests; not the magazine's content.\n");
 
     json groups = json::array();
     for (int g = 1; g <= 14; ++g) {
-        const std::string n = (g < 10 ? "0" : "") + std::to_string(g);
+        const std::string n = TwoDigits(g);
         // Group 3's name is quoted and group 1 has a font-2 caption.
         groups.push_back({{"tag", "STAND-IN G" + n},
                           {"name", (g == 3 ? "Stand-in \"Group\" " : "Stand-in Group ") + n},
@@ -210,7 +220,7 @@ void WriteStandInIssue(const fs::path& dir) {
 
     json releases = json::array();
     for (int i = 0; i < kReleases; ++i) {
-        const std::string n = (i < 9 ? "0" : "") + std::to_string(i + 1);
+        const std::string n = TwoDigits(i + 1);
         const int group = i == 0 ? 0 : i == 1 ? 15 : (i % 14) + 1;
         const int type = i == 2 ? 0 : (i % 13) + 1;
         releases.push_back({{"review", StandInReviewPath(i)},
