@@ -31,9 +31,10 @@ debug: deps
 run: release
 	$(BUILD_RELEASE)/corvanta
 
+# The bounded fuzz run first, so that CTest's summary closes the output.
 test: debug
-	cd $(BUILD_DEBUG) && ctest --output-on-failure -j $(JOBS)
 	@if [ -x fuzz/run.sh ]; then fuzz/run.sh; fi
+	cd $(BUILD_DEBUG) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCORVANTA_BENCH=ON >/dev/null
