@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <regex>
 
 #include "display/palette.h"
@@ -26,6 +28,15 @@ void StartWithScript(const char* script, HeadlessOptions options = {}) {
     std::string error;
     ASSERT_TRUE(ParseScript(script, events, error)) << error;
     HeadlessSetScript(std::move(events));
+}
+
+// The program as a back end runs it; `between` runs after the initialisation.
+std::optional<int> RunWholeProgram(const std::function<void()>& between = [] {}) {
+    return HeadlessRun([&] {
+        InitialiseProgram();
+        between();
+        Main();
+    });
 }
 
 bool DataFilesExist() { return fs::exists("keb.snd") && fs::exists("kebissue.idx") && fs::exists("kebissue.txt"); }
@@ -57,11 +68,7 @@ TEST(Spine, AWholeRunEndsWithItsClosingLinesAndNineKeysForThePrompt) {
     TempDirectory dir;
     StartWithScript("wait 1\nkey n\nwait 4\nkey Space\nwait 60\nkey Escape\n");
     bool existedDuringRun = false;
-    auto status = HeadlessRun([&] {
-        InitialiseProgram();
-        existedDuringRun = DataFilesExist();
-        Main();
-    });
+    auto status = RunWholeProgram([&] { existedDuringRun = DataFilesExist(); });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(existedDuringRun);
     EXPECT_FALSE(fs::exists("keb.snd") || fs::exists("kebissue.idx") || fs::exists("kebissue.txt"));
@@ -93,11 +100,7 @@ TEST(Spine, TheStartUpPromptWaitsForMOrN) {
     TempDirectory dir;
     // Arrows and other letters are ignored; lower-case m chooses the mouse.
     StartWithScript("wait 1\nkey Up\nkey x\nkey m\nwait 4\nkey Space\nwait 60\nkey Escape\n");
-    EXPECT_EQ(HeadlessRun([] {
-                  InitialiseProgram();
-                  Main();
-              }),
-              0);
+    EXPECT_EQ(RunWholeProgram(), 0);
     auto lines = ConsoleLines();
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[4], "Use:  [M]ouse [N]one");
@@ -110,11 +113,7 @@ TEST(Spine, MissingHardwareIsReportedAndSkipped) {
     bare.soundCard = false;
     bare.mouse = false;
     StartWithScript("wait 4\nkey Space\nwait 60\nkey Escape\n", bare);
-    EXPECT_EQ(HeadlessRun([] {
-                  InitialiseProgram();
-                  Main();
-              }),
-              0);
+    EXPECT_EQ(RunWholeProgram(), 0);
     auto lines = ConsoleLines();
     ASSERT_GE(lines.size(), 5u);
     // No prompt: the empty line and "Please wait..." follow at once.
@@ -128,11 +127,9 @@ TEST(Spine, MissingHardwareIsReportedAndSkipped) {
 TEST(Spine, AnUnreadableModuleStopsTheStartWithStatusOne) {
     TempDirectory dir;
     StartWithScript("wait 1\nkey n\n");
-    auto status = HeadlessRun([] {
-        InitialiseProgram();
+    auto status = RunWholeProgram([] {
         fs::remove("keb.snd");
         fs::create_directory("keb.snd");  // there, but no file to open
-        Main();
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(NonEmpty(ConsoleLines()).back(), "keb.snd not found!");
@@ -143,10 +140,7 @@ TEST(Spine, AnUnreadableModuleStopsTheStartWithStatusOne) {
 TEST(Spine, AFileGoneAtShutdownEndsInTheApologyWithItsErrorCode) {
     TempDirectory dir;
     StartWithScript("wait 1\nkey n\nwait 4\nkey Space\nwait 60\nremove kebissue.txt\nwait 1\nkey Escape\n");
-    auto status = HeadlessRun([] {
-        InitialiseProgram();
-        Main();
-    });
+    auto status = RunWholeProgram();
     EXPECT_EQ(status, 2);
     EXPECT_FALSE(fs::exists("keb.snd"));
     EXPECT_FALSE(fs::exists("kebissue.idx"));
@@ -164,11 +158,7 @@ TEST(Spine, AFileGoneAtShutdownEndsInTheApologyWithItsErrorCode) {
 TEST(Spine, AMissingIndexEndsTheStartInTheApology) {
     TempDirectory dir;
     StartWithScript("");
-    auto status = HeadlessRun([] {
-        InitialiseProgram();
-        fs::remove("kebissue.idx");
-        Main();
-    });
+    auto status = RunWholeProgram([] { fs::remove("kebissue.idx"); });
     EXPECT_EQ(status, 2);
     EXPECT_EQ(HeadlessTextScreen()[0], "Our apologies, an error has occured.  Please contact a KEB member with the");
     EXPECT_TRUE(fs::exists("keb.snd") && fs::exists("kebissue.txt"));  // nothing is cleaned up
