@@ -1,5 +1,57 @@
-// The menu loop: the one main loop of the program.
+// The menu system: the table of all menus and the menu loop, the one main loop.
 #pragma once
 
-void InitMenus();  // fills the fixed menus at initialisation
+#include <array>
+#include <cstdint>
+
+#include "input/keyboard.h"
+#include "text/short_string.h"
+
+constexpr int kMenuCount = 23;
+constexpr int kMenuEntries = 16;
+constexpr int kCaptionChars = 50;
+
+// Entry kinds.
+enum MenuKind : uint8_t {
+    kMenuText = 0,       // a line of text; cannot be chosen
+    kMenuOpen = 1,       // opens menu `argument`
+    kMenuPicture = 3,    // ShowAdvertPicture(argument)
+    kMenuPage = 4,       // PageViewer(argument)
+    kMenuOptions = 6,    // OptionsScreen
+    kMenuBySize = 9,     // PageViewer(60)
+    kMenuByScore = 10,   // PageViewer(61)
+};
+
+struct MenuEntry {
+    ShortString<kCaptionChars> caption;
+    uint8_t kind = 0;
+    uint8_t argument = 0;
+};
+struct Menu {
+    std::array<MenuEntry, kMenuEntries + 1> entries{};  // 1..16
+    uint8_t count = 0;
+};
+// Menus 1..23 (entry 0 unused).
+extern std::array<Menu, kMenuCount + 1> MenuTable;
+
+struct MenuState {
+    uint8_t currentMenu = 1;
+    std::array<uint8_t, 6> backStack{};  // 1..5
+    uint8_t depth = 0;
+    uint8_t selectedHotspot = 0;
+};
+extern MenuState menuState;
+
+// 5 x 5, 0 transparent: the small lit ball beside the selected entry.
+extern const std::array<uint8_t, 25> EntryMarker;
+
+void ResetMenus();  // every entry cleared, every count 0, the state as at start
+void InitMenus();   // ResetMenus, then the fixed menus 1, 2, 3, 6, 7, 8
+// Appends an entry to menu `menu` (its count + 1); a full menu is a fatal error.
+void AppendMenuEntry(uint8_t menu, std::string_view caption, uint8_t kind, uint8_t argument);
+
 void MenuLoop();  // returns when the reader quits the main menu
+void DrawMenu();
+uint8_t MenuSelect(KeyCode key, uint8_t mode);
+void MoveHighlight(uint8_t oldHotspot, uint8_t newHotspot, uint8_t mode);
+void DispatchEntry(uint8_t entry);

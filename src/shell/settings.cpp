@@ -1,3 +1,5 @@
 #include "shell/settings.h"
 
 Settings settings;
+
+void ResetSettings() { settings = Settings{}; }

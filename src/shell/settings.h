@@ -10,3 +10,4 @@ struct Settings {
 };
 
 extern Settings settings;
+void ResetSettings();  // the values at program start
