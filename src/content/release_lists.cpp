@@ -1,14 +1,75 @@
-// Stand-in until the release lists are built: the index is read through once, record by
-// record, so a missing or damaged index ends the run at start-up as it will then.
+// The release lists: menus 9..23, filled from "kebissue.idx" in one pass that also sums
+// each group's releases, meggage and score.
 #include "content/release_lists.h"
 
-#include <array>
+#include <string>
 
-#include "platform/pc.h"
+#include "content/issue_files.h"
+#include "shell/menu.h"
 
-void BuildReleaseLists(uint8_t) {
-    std::array<uint8_t, 413> record{};
-    RecordFile index = OpenRecordFile("kebissue.idx", 413);
-    while (!AtEndOfFile(index)) ReadRecords(index, record.data(), 1);
-    CloseFile(index);
+namespace {
+
+constexpr uint8_t kMainMenu = 1;
+constexpr uint8_t kFirstList = 9;
+constexpr uint8_t kLastList = 23;
+
+uint8_t ListMenu(uint8_t sortType) { return sortType == 1 ? 7 : 8; }
+
+// The release list that entry `key` of the list menu opens.
+uint8_t Target(uint8_t listMenu, uint8_t key) { return MenuTable[listMenu].entries[key].argument; }
+
+}  // namespace
+
+void BuildReleaseLists(uint8_t sortType) {
+    const uint8_t L = ListMenu(sortType);
+    MenuTable[kMainMenu].entries[1].argument = L;
+    for (uint8_t m = kFirstList; m <= kLastList; ++m) MenuTable[m] = Menu{};
+    for (GroupStatsEntry& g : GroupStats) g = GroupStatsEntry{};
+
+    const uint8_t keys = sortType == 1 ? kGroupCount : kGameTypeCount;
+    for (uint8_t q = 1; q <= keys; ++q) {
+        const uint8_t T = Target(L, q);
+        const std::string_view name = sortType == 1 ? GroupTable[q].name : GameTypeTable[q];
+        AppendMenuEntry(T, std::string("\xFB" "2").append(name), kMenuText, 0);
+        AppendMenuEntry(T, "", kMenuText, 0);
+    }
+
+    const Real6 two = IntToReal6(2);
+    const Real6 perPoint = IntToReal6(500000);
+    RecordFile index = OpenIssueIndex();
+    uint8_t r = 0;
+    while (MoreReleases(index)) {
+        ReadNextRelease(index);
+        const ReleaseRecord& rec = CurrentRelease;
+        const uint8_t g = rec.groupIndex;
+        if (g >= 1 && g <= kGroupCount) {
+            GroupStatsEntry& s = GroupStats[g];
+            ++s.releaseCount;
+            s.meggage = AddMeggage(s.meggage, rec.zipSize.value());
+            const int32_t ratings = rec.playability + rec.graphics + rec.originality + rec.sound;
+            Real6 score = Real6Add(s.score, Real6Divide(IntToReal6(ratings), two));
+            score = Real6Add(score, IntToReal6(rec.bonus));
+            score = Real6Subtract(score, IntToReal6(rec.penalty));
+            score = Real6Add(score, IntToReal6(rec.quality));
+            s.score = Real6Add(score, Real6Divide(IntToReal6(rec.zipSize.value()), perPoint));
+        }
+        uint8_t key;
+        if (sortType == 1)
+            key = g != 0 ? g : kOtherGroupIndex;
+        else
+            key = rec.gameTypeIndex != 0 ? rec.gameTypeIndex : static_cast<uint8_t>(kGameTypeCount + 1);
+        // Records outside the tables' ranges are listed under "Other".
+        if (key > MenuTable[L].count || (sortType == 1 && key > kOtherGroupIndex)) key = sortType == 1 ? kOtherGroupIndex : 14;
+        AppendMenuEntry(Target(L, key), rec.gameName.view(), kMenuPage, r);
+        ++r;
+    }
+    CloseIssueIndex(index);
+
+    for (uint8_t q = 1; q <= keys; ++q) {
+        const uint8_t T = Target(L, q);
+        if (MenuTable[T].count == 2)
+            AppendMenuEntry(T, sortType == 1 ? "This group has not released any warez." : "No releases of this type.",
+                            kMenuText, 0);
+    }
+    if (sortType == 1 && MenuTable[7].count == 15 && MenuTable[Target(7, 15)].count == 0) MenuTable[7].count = 14;
 }

@@ -1,0 +1,249 @@
+// The page viewer: every page of reading matter on the blue page backdrop, paged with
+// buttons or keys, with the rating bars under a review and the review's extraction to a
+// text file.
+#include "content/page_viewer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "content/issue_files.h"
+#include "content/rankings.h"
+#include "content/review_page.h"
+#include "display/palette.h"
+#include "display/widgets.h"
+#include "input/pointer.h"
+#include "platform/pc.h"
+#include "resources/resources.h"
+#include "shell/backdrop.h"
+#include "shell/settings.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr uint8_t kFirstRampEntry = 120;
+constexpr int kRampEntries = 128;
+constexpr int kPageButtonThreshold = 30;  // more lines than this: the page buttons
+constexpr uint16_t kInvalidData = 13;
+constexpr uint8_t kBarFrame = 21;
+constexpr uint8_t kBarDarkest = 30;
+
+// The viewer's state for one call.
+struct ViewerState {
+    int topLine = 1;
+    bool quit = false;
+};
+ViewerState viewer;
+
+bool IsReview() { return !CurrentRelease.gameName.empty(); }
+
+bool IsLeaveKey(KeyCode code) { return code == kKeyEscape || code == 'Q' || code == kKeyAltQ; }
+bool IsExtractKey(KeyCode code) { return code == 'E' || code == kKeyAltE; }
+bool IsPreviousKey(KeyCode code) { return code == kKeyUp || code == kKeyPageUp; }
+bool IsNextKey(KeyCode code) { return code == kKeyDown || code == kKeyPageDown; }
+
+// The article block shown as page `page`, or 0 for a page that is not an article.
+uint8_t ArticleOfPage(uint8_t page) {
+    switch (page) {
+        case 100: return 1;
+        case 101: return 2;
+        case 103: return 3;
+        case 113: return 4;
+        case 104: return 5;
+        default: return 0;
+    }
+}
+
+void AddHotspot(int16_t x1, int16_t x2, KeyCode key) {
+    ++hotspotCount;
+    HotspotTable[hotspotCount] = Hotspot{x1, 191, x2, 199, 0, 0, 0, key};
+}
+
+void DrawButtonsAndHotspots(bool review) {
+    if (PageLineCount > kPageButtonThreshold) {
+        AddHotspot(8, 54, kKeyUp);
+        DrawButton(10, 190, "Page Up");
+        AddHotspot(68, 126, kKeyDown);
+        DrawButton(70, 190, "Page Down");
+        AddHotspot(140, 168, kKeyEscape);
+        DrawButton(142, 190, "Quit");
+        if (review) {
+            AddHotspot(183, 249, kKeyAltE);
+            DrawButton(185, 190, "Extract");
+        }
+    } else {
+        AddHotspot(8, 36, kKeyEscape);
+        DrawButton(10, 190, "Quit");
+        if (review) {
+            AddHotspot(50, 116, kKeyAltE);
+            DrawButton(48, 190, "Extract");
+        }
+    }
+}
+
+void DrawRatings() {
+    DrawStyledText(10, 170, 1, "Playability", 1);
+    DrawStyledText(10, 180, 1, "Graphics", 1);
+    DrawStyledText(160, 170, 1, "Originality", 1);
+    DrawStyledText(160, 180, 1, "Sound", 1);
+    DrawRatingBar(80, 170, CurrentRelease.playability);
+    DrawRatingBar(80, 180, CurrentRelease.graphics);
+    DrawRatingBar(230, 170, CurrentRelease.originality);
+    DrawRatingBar(230, 180, CurrentRelease.sound);
+}
+
+void Jingle() {
+    Delay(200);
+    Tone(1000);
+    Delay(100);
+    Silence();
+    Delay(100);
+    Tone(500);
+    Delay(100);
+    Silence();
+    Delay(200);
+}
+
+}  // namespace
+
+void LoadArticle(uint8_t block) {
+    // Walk the blocks back to back: each starts with its 16-bit length, which counts itself.
+    size_t at = 0;
+    for (uint8_t b = 1;; ++b) {
+        if (at + 2 > ArticleBlocks.size()) RunError(kInvalidData);
+        const size_t length = ArticleBlocks[at] | ArticleBlocks[at + 1] << 8;
+        if (length < 2 || at + length > ArticleBlocks.size() || length - 2 > PageText.size()) RunError(kInvalidData);
+        if (b == block) {
+            std::memcpy(PageText.data(), &ArticleBlocks[at + 2], length - 2);
+            PageTextLength = static_cast<uint16_t>(length - 2);
+            return;
+        }
+        at += length;
+    }
+}
+
+void LoadPage(uint8_t page) {
+    for (PageLine& line : PageLines) line.clear();
+    PageTextLength = 0;
+    PageLineCount = 0;
+    if (page <= 50) {
+        BuildReviewPage(page);
+    } else if (page == 60) {
+        BuildMeggageRankings();
+    } else if (page == 61) {
+        BuildScoreRankings();
+    } else if (uint8_t block = ArticleOfPage(page)) {
+        LoadArticle(block);
+    }
+    LinesPerPage = 26;
+    if (page <= 70) {
+        // A page number no menu produces shows an empty page, never an old review.
+        if (page > 50 && page != 60 && page != 61) ResetCurrentRelease();
+        return;
+    }
+    LinesPerPage = 29;
+    ResetCurrentRelease();
+    if (PageTextLength == 0) return;
+    PageLineCount = 1;
+    for (uint16_t i = 0; i < PageTextLength; ++i) {
+        const char b = PageText[i];
+        if (b == '\r') {
+            if (PageLineCount == kMaxPageLines) break;  // the buffer is full
+            ++PageLineCount;
+        } else if (b != '\n') {
+            PageLines[PageLineCount].push_back(b);
+        }
+    }
+}
+
+void DrawPageLines(bool firstDraw) {
+    int last = PageLineCount;
+    if (PageLineCount - viewer.topLine + 1 > LinesPerPage) last = viewer.topLine + LinesPerPage - 1;
+    DrawBackdrop(1, firstDraw ? 1 : IsReview() ? 2 : 0);
+    for (int i = viewer.topLine; i <= last; ++i)
+        DrawText(10, static_cast<int16_t>(10 + 6 * (i - viewer.topLine)), PageLines[static_cast<size_t>(i)].view());
+}
+
+void DrawRatingBar(int16_t x, int16_t y, uint8_t rating) {
+    for (int c = x; c <= x + 70; ++c) {
+        PutPixel(c, y, kBarFrame);
+        PutPixel(c, y + 5, kBarFrame);
+    }
+    for (int r = y + 1; r <= y + 4; ++r) {
+        PutPixel(x, r, kBarFrame);
+        PutPixel(x + 70, r, kBarFrame);
+    }
+    if (rating < 1 || rating > 10) return;
+    for (int c = 1; c <= 7 * rating - 1; ++c)
+        for (int r = 1; r <= 4; ++r) PutPixel(x + c, y + r, static_cast<uint8_t>(kBarDarkest - c / 7));
+}
+
+std::string ReviewFileName(std::string_view gameName) {
+    // What DOS refuses in a name (and the marks the magazine always replaced): each
+    // becomes "_", so every review can be saved, and always in the current directory.
+    static const char kReplaced[] = " \"&,.:;/\\*?<>|+=[]";
+    std::string name(gameName.substr(0, 8));
+    for (char& c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127 || std::strchr(kReplaced, c)) c = '_';
+    }
+    return name + ".rev";
+}
+
+void ExtractReview() {
+    const std::string name = ReviewFileName(CurrentRelease.gameName.view());
+    TextFile file = CreateTextFile(name.c_str());
+    for (int i = 1; i <= PageLineCount; ++i) {
+        const std::string_view line = PageLines[static_cast<size_t>(i)].view();
+        std::string plain;
+        for (size_t k = 0; k < line.size(); ++k) {
+            const auto b = static_cast<uint8_t>(line[k]);
+            if (b == kColourCode || b == kFontCode) {
+                ++k;  // the code and its digit; a code at the very end goes alone
+                continue;
+            }
+            plain += line[k];
+        }
+        WriteTextLine(file, plain);
+    }
+    CloseTextFile(file);
+    if (settings.soundOn) Jingle();
+}
+
+void PageViewer(uint8_t page) {
+    ClearHotspots();
+    std::fill_n(VideoMemory(), kScreenBytes, uint8_t{0});
+    for (int i = 0; i < kRampEntries; ++i)
+        SetDacEntry(static_cast<uint8_t>(kFirstRampEntry + i), 0, 0, static_cast<uint8_t>(i < 64 ? i : 127 - i));
+    viewer = ViewerState{};
+    LoadPage(page);
+    DrawPageLines(true);
+    const bool review = IsReview();
+    if (review) DrawRatings();
+    DrawButtonsAndHotspots(review);
+    PumpEvents(kPumpShow);
+
+    while (!viewer.quit) {
+        const uint16_t h = PumpEvents(kPumpUpdate);
+        KeyCode code = h != 0 ? HotspotTable[h].keyCode : 0;
+        if (KeyWaiting()) code = ReadKeyCode();
+        if (IsLeaveKey(code)) {
+            viewer.quit = true;
+        } else if (IsExtractKey(code)) {
+            if (IsReview()) ExtractReview();
+        } else if (IsPreviousKey(code)) {
+            if (viewer.topLine > 1) {
+                viewer.topLine = LinesPerPage < viewer.topLine ? viewer.topLine - LinesPerPage : 1;
+                DrawPageLines(false);
+                PumpEvents(kPumpShow);
+            }
+        } else if (IsNextKey(code)) {
+            if (PageLineCount - viewer.topLine + 1 > LinesPerPage) {
+                viewer.topLine += LinesPerPage;
+                DrawPageLines(false);
+                PumpEvents(kPumpShow);
+            }
+        }
+    }
+    std::fill_n(VideoMemory(), kScreenBytes, uint8_t{0});
+    LoadMenuColours();
+}

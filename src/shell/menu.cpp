@@ -1,0 +1,301 @@
+// The menu system: the table of every menu, the menu screen and the menu loop.
+//
+// A menu is a centred grey panel in the upper 150 rows with its entries as black
+// silhouette text, one 7-row line each; the selected entry turns into a green gradient
+// with a small lit ball beside it. Hotspot 1 is always the Quit/Back button at the
+// bottom left; one hotspot follows per selectable entry.
+#include "shell/menu.h"
+
+#include <algorithm>
+
+#include "content/issue_files.h"
+#include "content/page_viewer.h"
+#include "content/release_lists.h"
+#include "display/balls.h"
+#include "display/sprites.h"
+#include "display/widgets.h"
+#include "input/pointer.h"
+#include "platform/pc.h"
+#include "resources/picture_screens.h"
+#include "resources/resources.h"
+#include "shell/backdrop.h"
+#include "shell/options.h"
+#include "shell/settings.h"
+#include "text/text.h"
+
+std::array<Menu, kMenuCount + 1> MenuTable{};
+MenuState menuState;
+
+const std::array<uint8_t, 25> EntryMarker{
+    0, 5, 5, 5, 0,  //
+    5, 4, 4, 4, 3,  //
+    5, 4, 3, 3, 2,  //
+    5, 4, 3, 2, 1,  //
+    0, 3, 2, 1, 0,
+};
+
+namespace {
+
+constexpr int kLineHeight = 7;   // font 1 height + 2
+constexpr int kCharWidth = 6;    // font 1 width + 1, for every caption byte
+constexpr uint8_t kPanelFace = 33;
+constexpr int16_t kButtonX = 10, kButtonY = 190;
+// A list holding more entries than its menu has room for: a range error.
+constexpr uint16_t kRangeError = 201;
+
+const char* const kGameTypeMenu[] = {
+    "Action/Arcade",     "Educational",      "Board Game",          "Card Game",       "Role Playing",
+    "Sports Simulation", "Flight Simulation", "Gambling Simulation", "Auto Simulation", "Graphic Adventure",
+    "Text Adventure",    "Non-Releases",      "Updates & Add-Ons",   "Other",
+};
+
+void Fill(uint8_t menu, uint8_t entry, std::string_view caption, uint8_t kind, uint8_t argument) {
+    MenuEntry& e = MenuTable[menu].entries[entry];
+    e.caption.assign(caption);
+    e.kind = kind;
+    e.argument = argument;
+    MenuTable[menu].count = std::max(MenuTable[menu].count, entry);
+}
+
+void BallsOffScreen() {
+    drawnBallX.fill(-1);
+    drawnBallY.fill(-1);
+}
+
+const Menu& Current() { return MenuTable[menuState.currentMenu]; }
+
+void RegisterButton() {
+    ClearHotspots();
+    HotspotTable[1] = Hotspot{8, 191, 36, 199, 0, 0, 0, kKeyEscape};
+    hotspotCount = 1;
+}
+
+void DrawStatisticsPanel(int top, int n) {
+    const int g = menuState.currentMenu - 8;
+    const GroupStatsEntry& s = GroupStats[static_cast<size_t>(g)];
+    const std::string lines[5] = {
+        "\xFA" "4# of Releases               : \xFA" "3" + FormatThousands(s.releaseCount),
+        "\xFA" "4Total Meggage for this Issue: \xFA" "3" + FormatThousands(s.meggage),
+        "\xFA" "4Cumulative Meggage          : \xFA" "3" + FormatThousands(AddMeggage(PriorMeggage[static_cast<size_t>(g)], s.meggage)),
+        "\xFA" "4Group Score for this Issue  : \xFA" "3" + RealToStr(s.score, 1),
+        "\xFA" "4Cumulative Group Score      : \xFA" "3" +
+            RealToStr(Real6Add(s.score, Real6{PriorScore[static_cast<size_t>(g)]}), 1),
+    };
+    int width = 0;
+    for (const std::string& line : lines) width = std::max(width, kCharWidth * static_cast<int>(line.size()) + 10);
+    const int left = (320 - width) / 2;
+    const int top2 = top + kLineHeight * n + 30;
+    DrawPanel(static_cast<int16_t>(width), 45, static_cast<int16_t>(left), static_cast<int16_t>(top2));
+    for (int k = 0; k < 5; ++k)
+        DrawText(static_cast<int16_t>(left + 15), static_cast<int16_t>(top2 + kLineHeight * k + 5), lines[k]);
+}
+
+// Back one menu; false when the main menu was left (the loop ends).
+bool GoBack() {
+    BallsOffScreen();
+    if (menuState.depth == 0) return false;
+    menuState.currentMenu = menuState.backStack[menuState.depth];
+    --menuState.depth;
+    return true;
+}
+
+}  // namespace
+
+void ResetMenus() {
+    for (Menu& menu : MenuTable) menu = Menu{};
+    menuState = MenuState{};
+}
+
+void AppendMenuEntry(uint8_t menu, std::string_view caption, uint8_t kind, uint8_t argument) {
+    if (menu < 1 || menu > kMenuCount || MenuTable[menu].count >= kMenuEntries) RunError(kRangeError);
+    const uint8_t entry = static_cast<uint8_t>(MenuTable[menu].count + 1);
+    MenuEntry& e = MenuTable[menu].entries[entry];
+    e.caption.assign(caption);
+    e.kind = kind;
+    e.argument = argument;
+    MenuTable[menu].count = entry;
+}
+
+void InitMenus() {
+    ResetMenus();
+    Fill(1, 1, "Reviews", kMenuOpen, settings.sortType == 1 ? 7 : 8);
+    Fill(1, 2, "BBS Adverts", kMenuOpen, 3);
+    Fill(1, 3, "Author's Notes", kMenuOpen, 2);
+    Fill(1, 4, "Group Scoring", kMenuOpen, 6);
+    Fill(1, 5, "Options", kMenuOptions, 1);
+    Fill(2, 1, "Notes from the Editor", kMenuPage, 100);
+    Fill(2, 2, "Programmer's Note", kMenuPage, 104);
+    Fill(2, 3, "Warez in this Issue", kMenuPage, 101);
+    Fill(2, 4, "Keb Review Policy", kMenuPage, 113);
+    for (uint8_t i = 1; i <= kAdvertCount; ++i) Fill(3, i, AdvertCaptions[i], kMenuPicture, i);
+    Fill(6, 1, "Group Scoring System Revision II", kMenuPage, 103);
+    Fill(6, 2, "Group Rankings by Size", kMenuBySize, 0);
+    Fill(6, 3, "Group Rankings by Score", kMenuByScore, 0);
+    for (uint8_t i = 1; i <= kGroupCount; ++i) Fill(7, i, GroupCaptions[i], kMenuOpen, static_cast<uint8_t>(8 + i));
+    Fill(7, 15, "Other", kMenuOpen, 23);
+    for (uint8_t i = 1; i <= 14; ++i) Fill(8, i, kGameTypeMenu[i - 1], kMenuOpen, static_cast<uint8_t>(8 + i));
+}
+
+void DrawMenu() {
+    const uint8_t savedMode = styledTextMode;
+    styledTextMode = 1;
+    const Menu& menu = Current();
+    const int n = menu.count;
+    const int height = kLineHeight * n + 10;
+    int width = 0;
+    for (int i = 1; i <= n; ++i)
+        width = std::max(width, kCharWidth * static_cast<int>(menu.entries[static_cast<size_t>(i)].caption.length) + 20);
+    const int left = (320 - width) / 2;
+    const int top = (150 - height) / 2;
+    DrawPanel(static_cast<int16_t>(width), static_cast<int16_t>(height), static_cast<int16_t>(left),
+              static_cast<int16_t>(top));
+    for (int i = 1; i <= n; ++i) {
+        const MenuEntry& e = menu.entries[static_cast<size_t>(i)];
+        const int y = top + kLineHeight * (i - 1);
+        if (e.kind != kMenuText && hotspotCount < kMaxHotspots) {
+            ++hotspotCount;
+            HotspotTable[hotspotCount] =
+                Hotspot{static_cast<int16_t>(left + 15), static_cast<int16_t>(y + 5),  static_cast<int16_t>(left + width),
+                        static_cast<int16_t>(y + 11),    static_cast<int16_t>(left + 5), static_cast<int16_t>(y + 6),
+                        static_cast<uint8_t>(i),         0};
+        }
+        DrawStyledText(static_cast<int16_t>(left + 15), static_cast<int16_t>(y + 5), 1, e.caption.view(), 2);
+    }
+    menuState.selectedHotspot = 0;
+    if (settings.sortType == 1 && menuState.currentMenu >= 9 && menuState.currentMenu <= 22) DrawStatisticsPanel(top, n);
+    styledTextMode = savedMode;
+}
+
+uint8_t MenuSelect(KeyCode key, uint8_t mode) {
+    uint8_t result = 0;
+    uint8_t previous = 0;
+    uint8_t& selected = menuState.selectedHotspot;
+    if (mode != 0) {
+        selected = mode == 1 ? static_cast<uint8_t>(hotspotCount + 1) : mode;
+    } else {
+        previous = selected;
+        switch (key) {
+            case kKeyEnter:
+                result = selected == 0 ? 0 : HotspotTable[selected].entry;
+                break;
+            case kKeyUp:
+            case kKeyShiftTab:
+                do {
+                    if (selected > 0) --selected;
+                } while (selected != 0 && HotspotTable[selected].entry == 0);
+                break;
+            case kKeyDown:
+            case kKeyTab:
+                do {
+                    if (selected > 0) ++selected;
+                } while (selected != 0 && selected < hotspotCount && HotspotTable[selected].entry == 0);
+                break;
+            default:
+                break;
+        }
+    }
+    if (selected != 0 && selected == previous) return result;
+    if (selected == 0) {
+        for (int i = hotspotCount; i >= 1; --i)
+            if (HotspotTable[static_cast<size_t>(i)].entry != 0) {
+                selected = static_cast<uint8_t>(i);
+                break;
+            }
+    }
+    if (selected > hotspotCount) {
+        selected = 0;
+        for (int i = 1; i <= hotspotCount; ++i)
+            if (HotspotTable[static_cast<size_t>(i)].entry != 0) {
+                selected = static_cast<uint8_t>(i);
+                break;
+            }
+    }
+    MoveHighlight(previous, selected, mode);
+    return result;
+}
+
+void MoveHighlight(uint8_t oldHotspot, uint8_t newHotspot, uint8_t mode) {
+    if (oldHotspot == 0 && newHotspot == 0) return;
+    if (mode == 0) PumpEvents(kPumpHide);
+    if (settings.ballsOn) DrawBalls(ballX, ballY, true);
+    if (oldHotspot != 0) {
+        const Hotspot& h = HotspotTable[oldHotspot];
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 5; ++x) PutPixel(h.markerX + x, h.markerY + y, kPanelFace);
+        for (int y = h.y1; y <= h.y2; ++y)
+            for (int x = h.x1; x <= h.x2; ++x)
+                if (GetPixel(x, y) == h.y2 - y) PutPixel(x, y, 0);
+    }
+    if (newHotspot != 0 && HotspotTable[newHotspot].entry != 0) {
+        const Hotspot& h = HotspotTable[newHotspot];
+        DrawSprite(EntryMarker.data(), h.markerX, h.markerY, 5, 5);
+        for (int y = h.y1; y <= h.y2; ++y)
+            for (int x = h.x1; x <= h.x2; ++x)
+                if (GetPixel(x, y) == 0) PutPixel(x, y, static_cast<uint8_t>(h.y2 - y));
+    }
+    if (mode == 0) PumpEvents(kPumpShow);
+    if (settings.ballsOn) AnimateBalls();
+}
+
+void DispatchEntry(uint8_t entry) {
+    BallsOffScreen();
+    const MenuEntry& e = Current().entries[entry];
+    switch (e.kind) {
+        case kMenuOpen:
+            if (menuState.depth + 1 >= static_cast<int>(menuState.backStack.size())) RunError(kRangeError);
+            ++menuState.depth;
+            menuState.backStack[menuState.depth] = menuState.currentMenu;
+            menuState.currentMenu = e.argument;
+            break;
+        case kMenuPicture: ShowAdvertPicture(e.argument); break;
+        case kMenuPage: PageViewer(e.argument); break;
+        case kMenuOptions: OptionsScreen(); break;
+        case kMenuBySize: PageViewer(60); break;
+        case kMenuByScore: PageViewer(61); break;
+        default: break;
+    }
+}
+
+void MenuLoop() {
+    ballFrame = 100;
+    ballEntering = {false, true, true, true};
+    BallsOffScreen();
+    bool first = true;
+    for (;;) {
+        // Rebuild the whole menu screen.
+        RegisterButton();
+        if (!first) DrawBackdrop(0, 1);
+        DrawMenu();
+        MenuSelect(0, 1);
+        DrawButton(kButtonX, kButtonY, menuState.depth == 0 ? "Quit" : "Back");
+        PumpEvents(kPumpShow);
+        first = false;
+
+        for (;;) {
+            const uint16_t h = PumpEvents(kPumpUpdate);
+            if (settings.ballsOn) AnimateBalls();
+            KeyCode key = 0;
+            if (KeyWaiting()) key = ReadKeyCode();
+            const uint8_t e = MenuSelect(key, 0);
+            if (e != 0) {
+                DispatchEntry(e);
+                break;
+            }
+            if (h != 0) {
+                const Hotspot& spot = HotspotTable[h];
+                if (spot.keyCode == kKeyEscape) {
+                    if (!GoBack()) return;
+                    break;
+                }
+                if (spot.entry != 0) {
+                    if (menuState.selectedHotspot != h) MoveHighlight(menuState.selectedHotspot, static_cast<uint8_t>(h), 0);
+                    DispatchEntry(spot.entry);
+                    break;
+                }
+            } else if (key == kKeyEscape) {
+                if (!GoBack()) return;
+                break;
+            }
+        }
+    }
+}
