@@ -19,6 +19,7 @@
 #include "shell/backdrop.h"
 #include "shell/settings.h"
 #include "text/text.h"
+#include "test_support.h"
 
 namespace {
 
@@ -30,9 +31,8 @@ void PowerOn(double maxSeconds = 3600, bool mouse = false) {
     options.mouse = mouse;
     HeadlessReset(options);
     mouseEnabled = mouse;
+    ResetMagazineState();
     settings.soundOn = false;
-    ClearHotspots();
-    pointerSaveUnder.fill(0);
     BuildFontTable();
     InitText();
     SetVideoMode(0x13);

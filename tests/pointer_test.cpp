@@ -15,6 +15,7 @@
 #include "shell/settings.h"
 #include "sound/module_player.h"
 #include "sound/sound_driver.h"
+#include "test_support.h"
 
 namespace {
 
@@ -31,16 +32,8 @@ protected:
             MouseSetHorizontalRange(0, 1550);
             MouseSetVerticalRange(10, 189);
         }
-        pointerX = drawnX = 160;
-        pointerY = drawnY = 100;
-        pointerSaveUnder.fill(0);
-        ClearHotspots();
-        settings.soundOn = true;
+        ResetMagazineState();
         soundPort = 0;
-        ballX.fill(-1);
-        ballY.fill(-1);
-        drawnBallX.fill(-1);
-        drawnBallY.fill(-1);
         for (int i = 0; i < kScreenBytes; ++i) VideoMemory()[i] = static_cast<uint8_t>(140 + i % 97);
         SetDacEntry(31, 1, 2, 3);  // a colour no flash leaves behind
         tonesBefore = HeadlessToneLog().size();

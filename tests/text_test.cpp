@@ -22,8 +22,7 @@ protected:
         HeadlessReset();
         BuildFontTable();
         InitText();
-        textColour = 1;
-        styledTextMode = 3;
+        ResetTextState();
         Clear(0);
     }
     static void Clear(uint8_t v) { std::memset(VideoMemory(), v, kScreenBytes); }

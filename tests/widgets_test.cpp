@@ -21,7 +21,7 @@ protected:
         HeadlessReset();
         BuildFontTable();
         InitText();
-        textColour = 1;
+        ResetTextState();
         std::memset(VideoMemory(), kBackground, kScreenBytes);
     }
     static uint8_t At(int x, int y) { return VideoMemory()[y * kScreenWidth + x]; }
@@ -181,8 +181,7 @@ class BallLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HeadlessReset();
-        drawnBallX.fill(-1);
-        drawnBallY.fill(-1);
+        ResetBallLayer();
         // A background where every pixel differs from its neighbours and from the balls.
         for (int y = 0; y < kScreenHeight; ++y)
             for (int x = 0; x < kScreenWidth; ++x) VideoMemory()[y * kScreenWidth + x] = static_cast<uint8_t>(120 + (x * 7 + y * 3) % 100 + 17);

@@ -8,6 +8,12 @@ BallCoordinates drawnBallX{-1, -1, -1, -1};
 BallCoordinates drawnBallY{-1, -1, -1, -1};
 std::array<BallImage, 4> ballSaveUnder{};
 
+void ResetBallLayer() {
+    drawnBallX.fill(-1);
+    drawnBallY.fill(-1);
+    for (BallImage& block : ballSaveUnder) block.fill(0);
+}
+
 namespace {
 
 // Shading rings of the round silhouette: 1 at the rim (darkest) to 5 in the middle.

@@ -21,6 +21,9 @@ extern BallCoordinates drawnBallY;
 // The screen under each drawn ball, 14 x 13 row-major.
 extern std::array<BallImage, 4> ballSaveUnder;
 
+// No ball on the screen, empty save-unders.
+void ResetBallLayer();
+
 // Waits for the retrace, restores all drawn balls, saves under all new ones, then draws
 // them. With `erase` every new position counts as -1: the balls only disappear.
 void DrawBalls(const BallCoordinates& newX, const BallCoordinates& newY, bool erase);

@@ -60,6 +60,12 @@ std::array<uint8_t, kPointerSize * kPointerSize> pointerSaveUnder{};
 std::array<Hotspot, kMaxHotspots + 1> HotspotTable{};
 uint8_t hotspotCount = 0;
 
+void ResetPointer() {
+    pointerX = drawnX = 160;
+    pointerY = drawnY = 100;
+    pointerSaveUnder.fill(0);
+}
+
 void ClearHotspots() {
     HotspotTable.fill(Hotspot{});
     hotspotCount = 0;

@@ -32,6 +32,8 @@ extern uint8_t hotspotCount;
 
 // Every record to zero and hotspotCount := 0, before a screen registers its own.
 void ClearHotspots();
+// The pointer as at program start: at (160, 100), an empty save-under.
+void ResetPointer();
 
 enum PumpMode : uint8_t {
     kPumpUpdate = 0,      // moved only if it moved since it was drawn

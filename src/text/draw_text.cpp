@@ -8,6 +8,11 @@
 
 uint8_t textColour = 1;
 uint8_t styledTextMode = 3;
+
+void ResetTextState() {
+    textColour = 1;
+    styledTextMode = 3;
+}
 std::array<std::array<uint8_t, 320>, 8> TextStrip{};
 
 namespace {

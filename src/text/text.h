@@ -37,6 +37,9 @@ extern uint8_t styledTextMode;
 // DrawStyledText composes its line here: 8 rows of 320 columns.
 extern std::array<std::array<uint8_t, 320>, 8> TextStrip;
 
+// textColour and styledTextMode as at program start.
+void ResetTextState();
+
 void BuildFontTable();
 void BuildGlyphCache(uint8_t font);  // fonts 1 and 2; any other value does nothing
 void InitText();                     // BuildGlyphCache(1), then BuildGlyphCache(2)
