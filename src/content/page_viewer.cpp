@@ -18,6 +18,8 @@
 #include "shell/settings.h"
 #include "text/text.h"
 
+ViewerState viewerState;
+
 namespace {
 
 constexpr uint8_t kFirstRampEntry = 120;
@@ -26,13 +28,6 @@ constexpr int kPageButtonThreshold = 30;  // more lines than this: the page butt
 constexpr uint16_t kInvalidData = 13;
 constexpr uint8_t kBarFrame = 21;
 constexpr uint8_t kBarDarkest = 30;
-
-// The viewer's state for one call.
-struct ViewerState {
-    int topLine = 1;
-    bool quit = false;
-};
-ViewerState viewer;
 
 bool IsReview() { return !CurrentRelease.gameName.empty(); }
 
@@ -157,10 +152,10 @@ void LoadPage(uint8_t page) {
 
 void DrawPageLines(bool firstDraw) {
     int last = PageLineCount;
-    if (PageLineCount - viewer.topLine + 1 > LinesPerPage) last = viewer.topLine + LinesPerPage - 1;
+    if (PageLineCount - viewerState.topLine + 1 > LinesPerPage) last = viewerState.topLine + LinesPerPage - 1;
     DrawBackdrop(1, firstDraw ? 1 : IsReview() ? 2 : 0);
-    for (int i = viewer.topLine; i <= last; ++i)
-        DrawText(10, static_cast<int16_t>(10 + 6 * (i - viewer.topLine)), PageLines[static_cast<size_t>(i)].view());
+    for (int i = viewerState.topLine; i <= last; ++i)
+        DrawText(10, static_cast<int16_t>(10 + 6 * (i - viewerState.topLine)), PageLines[static_cast<size_t>(i)].view());
 }
 
 void DrawRatingBar(int16_t x, int16_t y, uint8_t rating) {
@@ -214,7 +209,7 @@ void PageViewer(uint8_t page) {
     std::fill_n(VideoMemory(), kScreenBytes, uint8_t{0});
     for (int i = 0; i < kRampEntries; ++i)
         SetDacEntry(static_cast<uint8_t>(kFirstRampEntry + i), 0, 0, static_cast<uint8_t>(i < 64 ? i : 127 - i));
-    viewer = ViewerState{};
+    viewerState = ViewerState{};
     LoadPage(page);
     DrawPageLines(true);
     const bool review = IsReview();
@@ -222,23 +217,23 @@ void PageViewer(uint8_t page) {
     DrawButtonsAndHotspots(review);
     PumpEvents(kPumpShow);
 
-    while (!viewer.quit) {
+    while (!viewerState.quit) {
         const uint16_t h = PumpEvents(kPumpUpdate);
         KeyCode code = h != 0 ? HotspotTable[h].keyCode : 0;
         if (KeyWaiting()) code = ReadKeyCode();
         if (IsLeaveKey(code)) {
-            viewer.quit = true;
+            viewerState.quit = true;
         } else if (IsExtractKey(code)) {
             if (IsReview()) ExtractReview();
         } else if (IsPreviousKey(code)) {
-            if (viewer.topLine > 1) {
-                viewer.topLine = LinesPerPage < viewer.topLine ? viewer.topLine - LinesPerPage : 1;
+            if (viewerState.topLine > 1) {
+                viewerState.topLine = LinesPerPage < viewerState.topLine ? viewerState.topLine - LinesPerPage : 1;
                 DrawPageLines(false);
                 PumpEvents(kPumpShow);
             }
         } else if (IsNextKey(code)) {
-            if (PageLineCount - viewer.topLine + 1 > LinesPerPage) {
-                viewer.topLine += LinesPerPage;
+            if (PageLineCount - viewerState.topLine + 1 > LinesPerPage) {
+                viewerState.topLine += LinesPerPage;
                 DrawPageLines(false);
                 PumpEvents(kPumpShow);
             }

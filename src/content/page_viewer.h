@@ -26,6 +26,13 @@ void ResetPageLines();  // every line empty, counts 0, no text
 // Sets line n (1..125) to text cut to 60 characters; n outside the table is ignored.
 void SetPageLine(int n, std::string_view text);
 
+// The viewer's state for one call: the first line shown and the leave flag.
+struct ViewerState {
+    int topLine = 1;
+    bool quit = false;
+};
+extern ViewerState viewerState;
+
 void LoadPage(uint8_t page);
 void LoadArticle(uint8_t block);  // block 1..5
 void PageViewer(uint8_t page);

@@ -23,6 +23,9 @@ struct HeadlessState {
     int64_t renderedSamples = 0;  // output samples rendered so far
     std::vector<int16_t> wav;
     std::vector<std::string> shotErrors;
+    // Checks a test runs at given virtual times, in the order of their times.
+    std::vector<std::pair<int64_t, std::function<void()>>> probes;
+    size_t nextProbe = 0;
 };
 
 HeadlessState state;
@@ -72,12 +75,16 @@ void BackendRetrace() {
 }
 
 int64_t BackendNextInput() {
-    return state.nextEvent < state.script.size() ? state.script[state.nextEvent].at : kNever;
+    const int64_t event = state.nextEvent < state.script.size() ? state.script[state.nextEvent].at : kNever;
+    const int64_t probe = state.nextProbe < state.probes.size() ? state.probes[state.nextProbe].first : kNever;
+    return std::min(event, probe);
 }
 
 void BackendTakeInput() {
     while (state.nextEvent < state.script.size() && state.script[state.nextEvent].at <= machine.now)
         ApplyEvent(state.script[state.nextEvent++]);
+    while (state.nextProbe < state.probes.size() && state.probes[state.nextProbe].first <= machine.now)
+        state.probes[state.nextProbe++].second();
 }
 
 void BackendTimerInterruptsDue() {
@@ -115,6 +122,13 @@ void HeadlessSetScript(std::vector<ScriptEvent> events) {
     state.script = std::move(events);
     state.nextEvent = 0;
 }
+void HeadlessProbe(double seconds, std::function<void()> probe) {
+    const auto at = static_cast<int64_t>(seconds * kTimerClock);
+    auto it = std::upper_bound(state.probes.begin() + static_cast<std::ptrdiff_t>(state.nextProbe), state.probes.end(), at,
+                               [](int64_t t, const auto& p) { return t < p.first; });
+    state.probes.insert(it, {at, std::move(probe)});
+}
+
 void HeadlessSetCaptureDir(const std::string& dir) { state.captureDir = dir; }
 void HeadlessCaptureAudio(bool on) { state.captureAudio = on; }
 void HeadlessMirrorConsole(bool on) { machine.mirrorToStdout = on; }

@@ -32,6 +32,10 @@ void HeadlessType(std::string_view text);
 void HeadlessMouse(int screenX, int screenY);  // the pointer's hot spot on that pixel
 void HeadlessButton(bool down);                // left button
 
+// Runs `probe` inside the program's first wait or poll at or after that virtual time
+// (seconds since power-on), where it may look at the machine and the magazine's state.
+void HeadlessProbe(double seconds, std::function<void()> probe);
+
 // Observations.
 double HeadlessSeconds();          // virtual time since power-on
 uint64_t HeadlessFrames();         // screens presented
