@@ -1,0 +1,231 @@
+// The page viewer over the real issue: paging articles, the buttons of both layouts, the
+// rating bars, the leave keys and saving a review.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "content/issue_files.h"
+#include "content/page_viewer.h"
+#include "input/pointer.h"
+#include "magazine_support.h"
+#include "shell/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+TEST(Viewer, ALongArticlePagesByTwentyNineLinesAndStopsAtBothEnds) {
+    TempDirectory dir;
+    PrepareScreens();
+    Session s;
+    s.Wait(0.2);
+    s.Check([] {
+        EXPECT_EQ(PageLineCount, 90);
+        EXPECT_EQ(LinesPerPage, 29);
+        EXPECT_EQ(viewerState.topLine, 1);
+        ASSERT_EQ(hotspotCount, 3);  // Page Up, Page Down, Quit: no Extract on an article
+        EXPECT_TRUE(ShowsButton(10, 190, "Page Up"));
+        EXPECT_TRUE(ShowsButton(70, 190, "Page Down"));
+        EXPECT_TRUE(ShowsButton(142, 190, "Quit"));
+        // Paging back on the first page redraws nothing: a mark in the text area stays.
+        VideoMemory()[100 * kScreenWidth + 300] = 7;
+    });
+    s.Key("PageUp");
+    s.Check([] {
+        EXPECT_EQ(viewerState.topLine, 1);
+        EXPECT_EQ(Pixel(300, 100), 7);
+    });
+    std::vector<int> tops;
+    for (int i = 0; i < 3; ++i) {
+        s.Key(i % 2 ? "PageDown" : "Down");
+        s.Check([&] { tops.push_back(viewerState.topLine); });
+    }
+    s.Check([] {
+        // The last page shows lines 88..90 on the backdrop, the buttons below untouched.
+        EXPECT_TRUE(RegionShows(0, 0, 319, 199, [] {
+            DrawBackdrop(1, 0);
+            for (int i = 88; i <= 90; ++i) DrawText(10, static_cast<int16_t>(10 + 6 * (i - 88)), PageLines[i].view());
+        }));
+        VideoMemory()[100 * kScreenWidth + 300] = 7;
+    });
+    s.Key("PageDown");
+    s.Check([&] {
+        tops.push_back(viewerState.topLine);
+        EXPECT_EQ(Pixel(300, 100), 7);
+    });
+    s.Key("Up");
+    s.Check([&] { tops.push_back(viewerState.topLine); });
+    s.Key("Up");
+    s.Key("Up");
+    s.Check([&] { tops.push_back(viewerState.topLine); });
+    s.Key("Escape");
+    EXPECT_EQ(RunScreen(s, [] { PageViewer(103); }), std::nullopt);
+    EXPECT_EQ(tops, (std::vector<int>{30, 59, 88, 88, 59, 1}));
+}
+
+TEST(Viewer, AThirtyLineArticleHasNoPageButtonsButDownStillShowsItsLastLine) {
+    TempDirectory dir;
+    PrepareScreens();
+    Session s;
+    s.Wait(0.2);
+    s.Check([] {
+        EXPECT_EQ(PageLineCount, 30);
+        ASSERT_EQ(hotspotCount, 1);
+        EXPECT_TRUE(ShowsButton(10, 190, "Quit"));
+    });
+    s.Key("Down");
+    s.Check([] {
+        EXPECT_EQ(viewerState.topLine, 30);
+        // Line 30 (the empty line after the last CR LF) alone: the text area is backdrop.
+        EXPECT_TRUE(RegionShows(0, 0, 319, 187, [] { DrawBackdrop(1, 0); }));
+    });
+    s.Key("Up");
+    s.Check([] { EXPECT_EQ(viewerState.topLine, 1); });
+    s.Key("q");
+    EXPECT_EQ(RunScreen(s, [] { PageViewer(104); }), std::nullopt);
+}
+
+TEST(Viewer, AReviewShowsItsBarsAndButtons) {
+    TempDirectory dir;
+    PrepareScreens();
+    Session s;
+    s.Wait(0.2);
+    s.Check([] {
+        ASSERT_FALSE(CurrentRelease.gameName.empty());
+        EXPECT_EQ(LinesPerPage, 26);
+        const bool longLayout = PageLineCount > 30;
+        EXPECT_EQ(hotspotCount, longLayout ? 4 : 2);
+        EXPECT_TRUE(longLayout ? ShowsButton(185, 190, "Extract") : ShowsButton(48, 190, "Extract"));
+        EXPECT_TRUE(RegionShows(80, 170, 150, 175, [] { DrawRatingBar(80, 170, CurrentRelease.playability); }));
+        EXPECT_TRUE(RegionShows(230, 180, 300, 185, [] { DrawRatingBar(230, 180, CurrentRelease.sound); }));
+        // The page palette: a blue ramp up and down over entries 120..247.
+        uint8_t r, g, b;
+        HeadlessDac(120 + 63, r, g, b);
+        EXPECT_EQ(b, 63);
+        HeadlessDac(120 + 100, r, g, b);
+        EXPECT_EQ(b, 27);
+        EXPECT_EQ(r + g, 0);
+    });
+    s.Key("Escape");
+    EXPECT_EQ(RunScreen(s, [] { PageViewer(0); }), std::nullopt);
+}
+
+TEST(Viewer, RatingBarsStepFromDarkToBrightRed) {
+    TempDirectory dir;
+    PrepareScreens();
+    std::memset(VideoMemory(), 200, kScreenBytes);
+    DrawRatingBar(10, 20, 10);
+    for (int c = 0; c <= 70; ++c) {
+        EXPECT_EQ(Pixel(10 + c, 20), 21);
+        EXPECT_EQ(Pixel(10 + c, 25), 21);
+    }
+    for (int c = 1; c <= 69; ++c)
+        for (int r = 1; r <= 4; ++r) ASSERT_EQ(Pixel(10 + c, 20 + r), c < 7 ? 30 : 30 - c / 7) << c;
+    EXPECT_EQ(Pixel(10 + 6, 21), 30);
+    EXPECT_EQ(Pixel(10 + 7, 21), 29);
+    EXPECT_EQ(Pixel(10 + 69, 21), 21);
+    for (uint8_t rating : {0, 11, 255}) {
+        std::memset(VideoMemory(), 200, kScreenBytes);
+        DrawRatingBar(10, 20, rating);
+        for (int c = 1; c <= 69; ++c) EXPECT_EQ(Pixel(10 + c, 22), 200) << int(rating);
+        EXPECT_EQ(Pixel(80, 22), 21);
+    }
+    std::memset(VideoMemory(), 200, kScreenBytes);
+    DrawRatingBar(10, 20, 3);
+    EXPECT_EQ(Pixel(10 + 20, 22), 28);
+    EXPECT_EQ(Pixel(10 + 21, 22), 200);
+}
+
+TEST(Viewer, EveryLeaveKeyLeaves) {
+    for (const char* key : {"q", "Q", "Escape", "AltQ"}) {
+        SCOPED_TRACE(key);
+        TempDirectory dir;
+        PrepareScreens();
+        Session s;
+        s.Wait(0.2);
+        s.Key(key);
+        s.Check([] { ADD_FAILURE() << "still in the viewer"; });
+        EXPECT_EQ(RunScreen(s, [] { PageViewer(100); }), std::nullopt);
+    }
+}
+
+TEST(Viewer, ExtractWritesTheReviewWithoutCodesAndPlaysTheJingle) {
+    TempDirectory dir;
+    PrepareScreens();
+    Session s;
+    s.Wait(0.2);
+    s.Key("E", 1.5);
+    s.Key("Escape");
+    const size_t tonesBefore = HeadlessToneLog().size();
+    EXPECT_EQ(RunScreen(s, [] { PageViewer(0); }), std::nullopt);
+    const std::string name = ReviewFileName(CurrentRelease.gameName.view());
+    ASSERT_TRUE(fs::exists(name)) << name;
+    std::string expected;
+    for (int i = 1; i <= PageLineCount; ++i) {
+        std::string line(PageLines[i].view());
+        for (size_t k = 0; k < line.size();) {
+            const auto b = static_cast<uint8_t>(line[k]);
+            if (b == 0xFA || b == 0xFB) line.erase(k, 2); else ++k;
+        }
+        expected += line + "\r\n";
+    }
+    const std::string text = ReadFile(name);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(text.substr(0, 10 + CurrentRelease.gameName.length), "Game Name:" + std::string(CurrentRelease.gameName.view()));
+    EXPECT_EQ(text.find('\xFA'), std::string::npos);
+    // The jingle: 200 ms, 1000 Hz for 100 ms, 100 ms silence, 500 Hz for 100 ms, 200 ms.
+    const auto& tones = HeadlessToneLog();
+    ASSERT_GE(tones.size(), tonesBefore + 4);
+    const auto* j = &tones[tonesBefore];
+    EXPECT_EQ(j[0].second, 1000);
+    EXPECT_EQ(j[1].second, 0);
+    EXPECT_EQ(j[2].second, 500);
+    EXPECT_EQ(j[3].second, 0);
+    EXPECT_NEAR(j[1].first - j[0].first, 0.1, 0.002);
+    EXPECT_NEAR(j[2].first - j[1].first, 0.1, 0.002);
+    EXPECT_NEAR(j[3].first - j[2].first, 0.1, 0.002);
+}
+
+TEST(Viewer, ExtractDoesNothingOnAnArticleOrARankingAndIsSilentWithSoundOff) {
+    TempDirectory dir;
+    PrepareScreens();
+    for (uint8_t page : {100, 60, 61}) {
+        Session s;
+        s.Wait(0.2);
+        s.Key("E", 1);
+        s.Key("AltE", 1);
+        s.Key("Escape");
+        const size_t tonesBefore = HeadlessToneLog().size();
+        EXPECT_EQ(RunScreen(s, [page] { PageViewer(page); }), std::nullopt);
+        EXPECT_EQ(HeadlessToneLog().size(), tonesBefore) << int(page);
+    }
+    settings.soundOn = false;
+    Session s;
+    s.Wait(0.2);
+    s.Key("E", 1);
+    s.Key("Escape");
+    const size_t tonesBefore = HeadlessToneLog().size();
+    EXPECT_EQ(RunScreen(s, [] { PageViewer(0); }), std::nullopt);
+    EXPECT_EQ(HeadlessToneLog().size(), tonesBefore);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(".")) files += entry.path().extension() == ".rev";
+    EXPECT_EQ(files, 1u);  // the review, saved silently; nothing for the other pages
+}
+
+TEST(Viewer, TheSavedFileIsNamedAfterTheGameInTheCurrentDirectory) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Super Game 2", "Super_Ga.rev"}, {"A.B: Z", "A_B__Z.rev"},  {"Q&A,\"x\";", "Q_A__x__.rev"},
+        {"AC/DC Rock", "AC_DC_Ro.rev"},   {"..\\..\\x", "______x.rev"}, {"*?<>|+=[", "________.rev"},
+        {"Tab\there", "Tab_here.rev"},    {"Zed", "Zed.rev"},
+    };
+    for (const auto& [game, file] : cases) EXPECT_EQ(ReviewFileName(game), file) << game;
+}
