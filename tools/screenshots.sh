@@ -1,7 +1,6 @@
 #!/bin/bash
 # Screenshots of the picture screens: the start-up screen at several moments of its
-# animation, the menu backdrop after its fade, each advert after its fade, and the page
-# backdrop with a page of text on it.
+# animation, the menu backdrop after its fade and each advert after its fade.
 # Usage: tools/screenshots.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=${1:?usage: screenshots.sh BUILD_DIR OUT_DIR}
@@ -59,8 +58,4 @@ key Escape
 SCRIPT
 
 (cd "$work" && "$program" --no-mouse --script "$work/script" --capture "$out" --max-time 300 > "$work/console.txt")
-
-# The page backdrop in the viewer's blue ramp, with a review's first page of text on it.
-preview="$(cd "$build" && pwd)/corvanta-page-preview"
-(cd "$work" && "$preview" "$out/page-backdrop-with-text.png")
 ls "$out"/*.png

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "text/short_string.h"
 
@@ -75,6 +76,11 @@ using ReviewLineRecord = std::array<char, kReviewLineBytes>;
 constexpr int kMaxReleaseRecords = 51;   // record numbers are page numbers 0..50
 constexpr int kMaxReviewLines = 105;     // a review's text lines
 constexpr int kGameTypeCount = 13;
+// The game types 1..13 that gameTypeIndex names (entry 0 unused).
+constexpr std::array<std::string_view, kGameTypeCount + 1> kGameTypeNames{
+    "",           "Action/Arcade",   "Educational",    "Board Game",    "Card Game",
+    "Role Playing", "Sports Sim.",   "Flight Sim.",    "Gambling Sim.", "Auto Sim.",
+    "Graphic Advent.", "Text Adventure", "Non-Releases", "Updates & Add-Ons"};
 constexpr uint8_t kOtherGroupIndex = 15;
 
 constexpr const char* kIssueIndexName = "kebissue.idx";

@@ -10,12 +10,15 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 #include <png.h>
 
 #include <nlohmann/json.hpp>
 
 #include "build_issue.h"
+#include "content/issue_records.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -23,9 +26,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int64_t kInt32Max = 2147483647;
-constexpr int kMaxRecords = 51;        // page numbers 0..50
-constexpr int kMaxReviewLines = 105;   // the review page's text buffer
-constexpr int kReviewLineText = 50;    // bytes 0..49 of a line record
 constexpr int kMaxListReleases = 14;   // a group's or a type's list: 16 entries, 2 for its header
 constexpr int kMaxOtherReleases = 16;  // the "Other" list has no header
 constexpr int kMaxTagChars = 15;
@@ -55,12 +55,6 @@ struct ArticleSize {
 };
 constexpr std::array<ArticleSize, kBuildArticles + 1> kArticleSizes{
     {{0, 0}, {985, 27}, {1647, 39}, {3248, 90}, {2386, 53}, {1250, 30}}};
-
-// Game types as the review page names them (index 0: the record's own text).
-constexpr std::array<std::string_view, 14> kGameTypes{
-    "",           "Action/Arcade",   "Educational",    "Board Game",   "Card Game",
-    "Role Playing", "Sports Sim.",   "Flight Sim.",    "Gambling Sim.", "Auto Sim.",
-    "Graphic Advent.", "Text Adventure", "Non-Releases", "Updates & Add-Ons"};
 
 std::string Quoted(std::string_view cp437) {
     std::string out = "\"";
@@ -378,7 +372,7 @@ bool ReadReview(const fs::path& file, std::vector<std::string>& lines, BuildErro
         if (!Utf8ToCp437(utf8[i], line, problem)) {
             AddError(errors, file, where, problem);
             ok = false;
-        } else if (line.size() > kReviewLineText) {
+        } else if (line.size() > kReviewLineTextBytes) {
             AddError(errors, file, where,
                      std::to_string(line.size()) + " bytes after conversion (a colour code counts 2); a review line holds at most 50");
             ok = false;
@@ -411,49 +405,62 @@ bool InsideIssue(const std::string& name) {
 // ---------------------------------------------------------------------------------
 // releases.json
 
+// A record field read from releases.json: its key, its limits and where it goes in the
+// ReleaseRecord. A string field's limit is its ShortString's.
 struct StringField {
     std::string_view key;
-    int offset;
     size_t maxChars;
+    void (*store)(ReleaseRecord& record, std::string_view text);
 };
-constexpr std::array<StringField, 14> kStringFields{{{"gameName", 4, 35},
-                                                     {"fileInfo", 40, 29},
-                                                     {"groupText", 71, 10},
-                                                     {"releaseDate", 82, 11},
-                                                     {"distributor", 94, 8},
-                                                     {"gameTypeText", 111, 35},
-                                                     {"soundInfo", 147, 40},
-                                                     {"videoInfo", 188, 40},
-                                                     {"installNotes1", 232, 29},
-                                                     {"installNotes2", 262, 29},
-                                                     {"reviewTime", 292, 10},
-                                                     {"docsInfo", 303, 40},
-                                                     {"cheatsInfo", 344, 40},
-                                                     {"reviewer", 385, 20}}};
+template <auto Member>
+constexpr StringField Text(std::string_view key) {
+    using Field = std::remove_reference_t<decltype(std::declval<ReleaseRecord&>().*Member)>;
+    return {key, std::tuple_size_v<decltype(Field::chars)>,
+            [](ReleaseRecord& record, std::string_view text) { (record.*Member).assign(text); }};
+}
+constexpr std::array<StringField, 14> kStringFields{{Text<&ReleaseRecord::gameName>("gameName"),
+                                                     Text<&ReleaseRecord::fileInfo>("fileInfo"),
+                                                     Text<&ReleaseRecord::groupText>("groupText"),
+                                                     Text<&ReleaseRecord::releaseDate>("releaseDate"),
+                                                     Text<&ReleaseRecord::distributor>("distributor"),
+                                                     Text<&ReleaseRecord::gameTypeText>("gameTypeText"),
+                                                     Text<&ReleaseRecord::soundInfo>("soundInfo"),
+                                                     Text<&ReleaseRecord::videoInfo>("videoInfo"),
+                                                     Text<&ReleaseRecord::installNotes1>("installNotes1"),
+                                                     Text<&ReleaseRecord::installNotes2>("installNotes2"),
+                                                     Text<&ReleaseRecord::reviewTime>("reviewTime"),
+                                                     Text<&ReleaseRecord::docsInfo>("docsInfo"),
+                                                     Text<&ReleaseRecord::cheatsInfo>("cheatsInfo"),
+                                                     Text<&ReleaseRecord::reviewer>("reviewer")}};
 
 struct NumberField {
     std::string_view key;
-    int offset;
-    int bytes;
     int64_t low, high;
+    void (*store)(ReleaseRecord& record, int64_t value);
 };
-constexpr std::array<NumberField, 12> kNumberFields{{{"diskCount", 70, 1, 0, 255},
-                                                     {"installedSize", 103, 4, 0, kInt32Max},
-                                                     {"zipSize", 107, 4, 0, kInt32Max},
-                                                     {"gameTypeIndex", 229, 1, 0, 13},
-                                                     {"groupIndex", 230, 1, 0, 15},
-                                                     {"playability", 406, 1, 0, 10},
-                                                     {"graphics", 407, 1, 0, 10},
-                                                     {"originality", 408, 1, 0, 10},
-                                                     {"sound", 409, 1, 0, 10},
-                                                     {"quality", 410, 1, 0, 255},
-                                                     {"bonus", 411, 1, 0, 255},
-                                                     {"penalty", 412, 1, 0, 255}}};
-
-void PutInt32(uint8_t* at, int64_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int k = 0; k < 4; ++k) at[k] = static_cast<uint8_t>(u >> (8 * k));
+template <auto Member>
+constexpr NumberField Number(std::string_view key, int64_t low, int64_t high) {
+    return {key, low, high, [](ReleaseRecord& record, int64_t value) {
+                using Field = std::remove_reference_t<decltype(record.*Member)>;
+                if constexpr (std::is_same_v<Field, LittleInt32>) {
+                    (record.*Member).set(static_cast<int32_t>(value));
+                } else {
+                    record.*Member = static_cast<uint8_t>(value);
+                }
+            }};
 }
+constexpr std::array<NumberField, 12> kNumberFields{{Number<&ReleaseRecord::diskCount>("diskCount", 0, 255),
+                                                     Number<&ReleaseRecord::installedSize>("installedSize", 0, kInt32Max),
+                                                     Number<&ReleaseRecord::zipSize>("zipSize", 0, kInt32Max),
+                                                     Number<&ReleaseRecord::gameTypeIndex>("gameTypeIndex", 0, 13),
+                                                     Number<&ReleaseRecord::groupIndex>("groupIndex", 0, 15),
+                                                     Number<&ReleaseRecord::playability>("playability", 0, 10),
+                                                     Number<&ReleaseRecord::graphics>("graphics", 0, 10),
+                                                     Number<&ReleaseRecord::originality>("originality", 0, 10),
+                                                     Number<&ReleaseRecord::sound>("sound", 0, 10),
+                                                     Number<&ReleaseRecord::quality>("quality", 0, 255),
+                                                     Number<&ReleaseRecord::bonus>("bonus", 0, 255),
+                                                     Number<&ReleaseRecord::penalty>("penalty", 0, 255)}};
 
 struct Release {
     std::map<std::string, std::string, std::less<>> text;
@@ -476,7 +483,7 @@ void CheckReviewPageLines(const Release& r, const IssueData& issue, JsonContext&
     };
     const std::array<PageLine, 10> lines{{
         {c1 + "Game Name:" + c4 + "\xFB" "2" + t("gameName"), "gameName"},
-        {c1 + "Game Type         : " + c4 + (type == 0 ? t("gameTypeText") : std::string(kGameTypes[type])), "gameTypeText"},
+        {c1 + "Game Type         : " + c4 + (type == 0 ? t("gameTypeText") : std::string(kGameTypeNames[type])), "gameTypeText"},
         {c1 + "File Name/Size    : " + c4 + t("fileInfo"), "fileInfo"},
         {c1 + "Group/Dist./Date  : " + c4 + groupName + "/" + t("distributor") + "/" + t("releaseDate"),
          group == 0 ? "groupText, distributor, releaseDate" : "distributor, releaseDate (with the group's tag)"},
@@ -503,7 +510,7 @@ void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErr
     const json* releases = GetArray(root, "releases", top);
     if (!releases) return;
     const auto count = static_cast<int>(releases->size());
-    if (count > kMaxRecords) {
+    if (count > kMaxReleaseRecords) {
         top.Error("releases", std::to_string(count) + " records; an index holds at most 51 (pages 0..50)");
     } else if (count != kBuildIssueRecords) {
         top.Error("releases", std::to_string(count) + " records; kebissue.idx holds exactly 23 (9,499 bytes)");
@@ -646,30 +653,20 @@ void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErr
     }
     if (!top.ok) return;
 
-    issue.issueIndex.assign(static_cast<size_t>(count) * kBuildRecordBytes, 0);
-    issue.reviewText.assign(totalLines * kBuildLineBytes, 0);
+    issue.issueIndex.assign(static_cast<size_t>(count) * kReleaseRecordBytes, 0);
+    issue.reviewText.assign(totalLines * kReviewLineBytes, 0);
     size_t line = 0;
     for (int i = 0; i < count; ++i) {
         const Release& r = parsed[static_cast<size_t>(i)];
-        uint8_t* rec = issue.issueIndex.data() + static_cast<size_t>(i) * kBuildRecordBytes;
-        PutInt32(rec, static_cast<int64_t>(line));
-        for (const auto& f : kStringFields) {
-            const std::string& s = r.text.find(f.key)->second;
-            rec[f.offset] = static_cast<uint8_t>(s.size());
-            std::memcpy(rec + f.offset + 1, s.data(), s.size());
-        }
-        for (const auto& f : kNumberFields) {
-            const int64_t v = r.number.find(f.key)->second;
-            if (f.bytes == 4) {
-                PutInt32(rec + f.offset, v);
-            } else {
-                rec[f.offset] = static_cast<uint8_t>(v);
-            }
-        }
+        ReleaseRecord record{};
+        record.firstTextLine.set(static_cast<int32_t>(line));
+        for (const auto& f : kStringFields) f.store(record, r.text.find(f.key)->second);
+        for (const auto& f : kNumberFields) f.store(record, r.number.find(f.key)->second);
         const auto& lines = reviews[static_cast<size_t>(i)];
-        rec[231] = static_cast<uint8_t>(lines.size());
+        record.textLineCount = static_cast<uint8_t>(lines.size());
+        std::memcpy(issue.issueIndex.data() + static_cast<size_t>(i) * kReleaseRecordBytes, &record, sizeof record);
         for (const std::string& text : lines) {
-            std::memcpy(issue.reviewText.data() + line * kBuildLineBytes, text.data(), text.size());
+            std::memcpy(issue.reviewText.data() + line * kReviewLineBytes, text.data(), text.size());
             ++line;
         }
     }

@@ -1,0 +1,101 @@
+// The issue files: the release records of "kebissue.idx", the review text of
+// "kebissue.txt", the names behind a record's index numbers and the score of a release.
+//
+// Every open, seek, read and close is checked at once by the platform's fatal forms; on
+// top of that each range is checked before it is read, so a damaged file ends the run
+// with a clear error number instead of a read beyond what the file or the buffer holds:
+//   100 (read error)   a record number or a text range beyond the end of its file, a
+//                      negative first text line, an index that ends inside a record;
+//   13 (invalid data)  an index of more than 51 records, a review of more than 105 lines.
+#include "content/issue_files.h"
+
+#include <cstdint>
+#include <source_location>
+
+#include "resources/resources.h"
+
+ReleaseRecord CurrentRelease{};
+
+void ResetCurrentRelease() { CurrentRelease = ReleaseRecord{}; }
+
+const std::array<std::string_view, kGameTypeCount + 1> GameTypeTable = kGameTypeNames;
+
+namespace {
+
+constexpr uint16_t kReadError = 100;
+constexpr uint16_t kInvalidData = 13;
+
+// A range check failed: the file is closed and the run ends with `code`.
+[[noreturn]] void RejectIssueFile(RecordFile& file, uint16_t code,
+                                  std::source_location where = std::source_location::current()) {
+    CloseFile(file);
+    RunError(code, where);
+}
+
+// Opens the index and checks its size: whole records, at most 51 of them. The file is
+// left at its first record.
+RecordFile OpenCheckedIndex(int32_t& records) {
+    RecordFile index = OpenRecordFile(kIssueIndexName, kReleaseRecordBytes);
+    records = FileSizeInRecords(index);
+    if (records > kMaxReleaseRecords) RejectIssueFile(index, kInvalidData);
+    SeekRecord(index, records);
+    if (!AtEndOfFile(index)) RejectIssueFile(index, kReadError);  // a part record at the end
+    SeekRecord(index, 0);
+    return index;
+}
+
+}  // namespace
+
+void ReadReleaseRecord(uint8_t n) {
+    int32_t records = 0;
+    RecordFile index = OpenCheckedIndex(records);
+    if (n >= records) RejectIssueFile(index, kReadError);
+    SeekRecord(index, n);
+    ReadRecords(index, &CurrentRelease, 1);
+    CloseFile(index);
+}
+
+RecordFile OpenIssueIndex() {
+    int32_t records = 0;
+    return OpenCheckedIndex(records);
+}
+
+bool MoreReleases(RecordFile& index) { return !AtEndOfFile(index); }
+
+void ReadNextRelease(RecordFile& index) { ReadRecords(index, &CurrentRelease, 1); }
+
+void CloseIssueIndex(RecordFile& index) { CloseFile(index); }
+
+void ReadReviewText(const ReleaseRecord& record, ReviewText& lines) {
+    RecordFile text = OpenRecordFile(kReviewTextName, kReviewLineBytes);
+    const int32_t first = record.firstTextLine.value();
+    const int count = record.textLineCount;
+    if (count > kMaxReviewLines) RejectIssueFile(text, kInvalidData);
+    if (first < 0 || int64_t{first} + count > FileSizeInRecords(text)) RejectIssueFile(text, kReadError);
+    SeekRecord(text, first);
+    ReadRecords(text, lines.data(), static_cast<uint16_t>(count));
+    CloseFile(text);
+}
+
+// An index outside its table (above 14 for groups, above 13 for types) is named by the
+// record's own text, as index 0 is.
+std::string_view ReleaseGroupTag(const ReleaseRecord& record) {
+    if (record.groupIndex == kOtherGroupIndex) return "Other";
+    if (record.groupIndex >= 1 && record.groupIndex <= kGroupCount) return GroupTable[record.groupIndex].tag;
+    return record.groupText.view();
+}
+
+std::string_view ReleaseGameType(const ReleaseRecord& record) {
+    if (record.gameTypeIndex >= 1 && record.gameTypeIndex <= kGameTypeCount) return GameTypeTable[record.gameTypeIndex];
+    return record.gameTypeText.view();
+}
+
+Real6 GameScore(const ReleaseRecord& record) {
+    const int32_t ratings = record.playability + record.graphics + record.originality + record.sound;
+    const Real6 meggage = Real6Divide(IntToReal6(record.zipSize.value()), IntToReal6(500000));
+    Real6 points = Real6Divide(IntToReal6(ratings), IntToReal6(2));
+    points = Real6Add(points, IntToReal6(record.bonus));
+    points = Real6Subtract(points, IntToReal6(record.penalty));
+    points = Real6Add(points, IntToReal6(record.quality));
+    return Real6Add(points, meggage);
+}
