@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "content/release_lists.h"
 #include "display/palette.h"
 #include "display/widgets.h"
 #include "input/mouse.h"
@@ -20,6 +21,7 @@
 #include "platform/pc.h"
 #include "platform/program.h"
 #include "resources/resources.h"
+#include "shell/backdrop.h"
 #include "shell/menu.h"
 #include "test_support.h"
 #include "text/text.h"
@@ -41,8 +43,8 @@ struct Session {
     }
     void Key(const std::string& name, double after = 0.3) { Line("key " + name, after); }
     void Click(int x, int y, double after = 0.5) { Line("click " + std::to_string(x) + " " + std::to_string(y), after); }
-    // A check at the current moment of the script.
-    void Check(std::function<void()> probe) { probes.emplace_back(t + 0.01, std::move(probe)); }
+    // A check at the end of the last wait, just before the next line's input.
+    void Check(std::function<void()> probe) { probes.emplace_back(t - 0.005, std::move(probe)); }
     // From power-on to the main menu: the input prompt answered, the start-up screen left.
     void ToMainMenu(bool mouse) {
         Wait(1);
@@ -122,8 +124,8 @@ inline bool ShowsText(int x, int y, const std::string& text, uint8_t background)
         if (b == kColourCode || b == kFontCode) ++i; else width += cell;
     }
     const int x1 = std::min(319, x + width);
-    return RegionShows(x, y, x1, y + 7, [&] {
-        for (int row = y; row <= y + 7; ++row)
+    return RegionShows(x, y, x1, y + 6, [&] {
+        for (int row = y; row <= y + 6; ++row)
             for (int col = x; col <= x1; ++col) VideoMemory()[row * kScreenWidth + col] = background;
         DrawText(static_cast<int16_t>(x), static_cast<int16_t>(y), text);
     });

@@ -279,7 +279,7 @@ TEST(Menus, EnterWinsOverAClickOfTheSamePass) {
     c.ToMainMenu(true);
     c.Line("mouse " + std::to_string(target.first) + " " + std::to_string(target.second), 0);
     c.Line("press", 0);
-    c.Key("Enter", 0.5);
+    c.Key("Enter", 0.05);
     c.Line("release", 0.5);
     c.Check([] { EXPECT_EQ(menuState.currentMenu, 7); });
     c.Key("Escape");

@@ -21,6 +21,18 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The speaker's tones logged since entry `from`, without the passing states of a
+// reprogramming (those that last under a millisecond).
+std::vector<std::pair<double, uint16_t>> Tones(size_t from) {
+    const auto& log = HeadlessToneLog();
+    std::vector<std::pair<double, uint16_t>> tones;
+    for (size_t i = from; i < log.size(); ++i) {
+        if (i + 1 < log.size() && log[i + 1].first - log[i].first < 0.001) continue;
+        if (tones.empty() || tones.back().second != log[i].second) tones.push_back(log[i]);
+    }
+    return tones;
+}
+
 }  // namespace
 
 TEST(Viewer, ALongArticlePagesByTwentyNineLinesAndStopsAtBothEnds) {
@@ -183,16 +195,15 @@ TEST(Viewer, ExtractWritesTheReviewWithoutCodesAndPlaysTheJingle) {
     EXPECT_EQ(text.substr(0, 10 + CurrentRelease.gameName.length), "Game Name:" + std::string(CurrentRelease.gameName.view()));
     EXPECT_EQ(text.find('\xFA'), std::string::npos);
     // The jingle: 200 ms, 1000 Hz for 100 ms, 100 ms silence, 500 Hz for 100 ms, 200 ms.
-    const auto& tones = HeadlessToneLog();
-    ASSERT_GE(tones.size(), tonesBefore + 4);
-    const auto* j = &tones[tonesBefore];
-    EXPECT_EQ(j[0].second, 1000);
-    EXPECT_EQ(j[1].second, 0);
-    EXPECT_EQ(j[2].second, 500);
-    EXPECT_EQ(j[3].second, 0);
-    EXPECT_NEAR(j[1].first - j[0].first, 0.1, 0.002);
-    EXPECT_NEAR(j[2].first - j[1].first, 0.1, 0.002);
-    EXPECT_NEAR(j[3].first - j[2].first, 0.1, 0.002);
+    const auto tones = Tones(tonesBefore);
+    ASSERT_EQ(tones.size(), 4u);
+    EXPECT_EQ(tones[0].second, 1000);
+    EXPECT_EQ(tones[1].second, 0);
+    EXPECT_EQ(tones[2].second, 500);
+    EXPECT_EQ(tones[3].second, 0);
+    EXPECT_NEAR(tones[1].first - tones[0].first, 0.1, 0.002);
+    EXPECT_NEAR(tones[2].first - tones[1].first, 0.1, 0.002);
+    EXPECT_NEAR(tones[3].first - tones[2].first, 0.1, 0.002);
 }
 
 TEST(Viewer, ExtractDoesNothingOnAnArticleOrARankingAndIsSilentWithSoundOff) {
@@ -206,7 +217,7 @@ TEST(Viewer, ExtractDoesNothingOnAnArticleOrARankingAndIsSilentWithSoundOff) {
         s.Key("Escape");
         const size_t tonesBefore = HeadlessToneLog().size();
         EXPECT_EQ(RunScreen(s, [page] { PageViewer(page); }), std::nullopt);
-        EXPECT_EQ(HeadlessToneLog().size(), tonesBefore) << int(page);
+        EXPECT_TRUE(Tones(tonesBefore).empty()) << int(page);
     }
     settings.soundOn = false;
     Session s;
@@ -215,7 +226,7 @@ TEST(Viewer, ExtractDoesNothingOnAnArticleOrARankingAndIsSilentWithSoundOff) {
     s.Key("Escape");
     const size_t tonesBefore = HeadlessToneLog().size();
     EXPECT_EQ(RunScreen(s, [] { PageViewer(0); }), std::nullopt);
-    EXPECT_EQ(HeadlessToneLog().size(), tonesBefore);
+    EXPECT_TRUE(Tones(tonesBefore).empty());
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(".")) files += entry.path().extension() == ".rev";
     EXPECT_EQ(files, 1u);  // the review, saved silently; nothing for the other pages

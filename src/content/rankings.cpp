@@ -83,10 +83,6 @@ std::string ScoreText(const Real6& r) { return RealToStr(r, 1); }
 Real6 PriorScoreOf(uint8_t g) { return Real6{PriorScore[g]}; }
 
 bool MeggageGreater(int32_t a, int32_t b) { return a > b; }
-// Signed 32-bit sums wrap as the machine's registers do.
-int32_t AddMeggage(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 
 }  // namespace
 
