@@ -1,5 +1,5 @@
 // The picture screens in the whole program: the start-up screen, the menu backdrop fading
-// in, and the adverts chosen with keys 1 to 4 from the menu loop.
+// in, and the adverts chosen from the "BBS Adverts" menu.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "platform/program.h"
 #include "resources/implode.h"
 #include "resources/resources.h"
+#include "shell/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -22,6 +23,8 @@ std::optional<int> RunProgram(const std::string& script, double stopAt) {
     options.mouse = false;
     options.soundCard = false;
     options.maxSeconds = stopAt;
+    ResetMagazineState();
+    settings.ballsOn = false;  // nothing moves over the backdrop
     HeadlessReset(options);
     std::vector<ScriptEvent> events;
     std::string error;
@@ -42,11 +45,18 @@ std::vector<uint8_t> Dac() {
 // The first key ends the start-up screen after its blue cycle; the menu follows.
 const std::string kPastStartup = "wait 1\nkey Space\nwait 29\n";
 
-TEST(PictureScreensInTheProgram, EachKeyOneToFourShowsItsAdvert) {
+// From the main menu: "BBS Adverts", then advert n (the adverts menu starts on the first).
+std::string ChooseAdvert(int n) {
+    std::string keys = "key Down\nkey Enter\nwait 0.5\n";
+    for (int i = 1; i < n; ++i) keys += "key Down\n";
+    return keys + "key Enter\n";
+}
+
+TEST(PictureScreensInTheProgram, EachAdvertOfTheMenuShowsItsPicture) {
     TempDirectory dir;
     for (int n = 1; n <= kAdvertCount; ++n) {
         // Stopped while the advert waits for a key.
-        EXPECT_NE(RunProgram(kPastStartup + "key " + std::to_string(n) + "\n", 32), std::nullopt);
+        EXPECT_NE(RunProgram(kPastStartup + ChooseAdvert(n), 33), std::nullopt);
         std::vector<uint8_t> picture(kAdvertPictureBytes);
         if (AdvertPicture[n].stream != nullptr)
             ImplodeDecode(AdvertPicture[n].stream, picture.data(), AdvertPicture[n].packedSize, kAdvertPictureBytes);
@@ -59,16 +69,20 @@ TEST(PictureScreensInTheProgram, EachKeyOneToFourShowsItsAdvert) {
 
 TEST(PictureScreensInTheProgram, TheMenuBackdropFadesInAndComesBackAfterEachAdvert) {
     TempDirectory dir;
+    // Below the menu's panel, beside and under its button, the backdrop shows.
     auto menuShown = [] {
-        EXPECT_EQ(0, std::memcmp(VideoMemory(), MenuBackdrop.data(), kScreenBytes));
+        constexpr int kBelowPanels = 150 * kScreenWidth, kButtonTop = 189 * kScreenWidth;
+        EXPECT_EQ(0, std::memcmp(VideoMemory() + kBelowPanels, MenuBackdrop.data() + kBelowPanels, kButtonTop - kBelowPanels));
+        for (int y = 189; y < kScreenHeight; ++y)
+            EXPECT_EQ(0, std::memcmp(VideoMemory() + y * kScreenWidth + 40, MenuBackdrop.data() + y * kScreenWidth + 40, kScreenWidth - 40));
         auto dac = Dac();
         for (int j = 130 * 3; j < 768; ++j) ASSERT_EQ(dac[j], MenuPalette[j]) << j;
     };
     EXPECT_NE(RunProgram(kPastStartup, 30), std::nullopt);
     menuShown();
     std::string script = kPastStartup;
-    for (int n = 1; n <= kAdvertCount; ++n) script += "key " + std::to_string(n) + "\nwait 2\nkey Space\nwait 2\n";
-    EXPECT_NE(RunProgram(script, 30 + 4 * kAdvertCount), std::nullopt);
+    for (int n = 1; n <= kAdvertCount; ++n) script += ChooseAdvert(n) + "wait 2\nkey Space\nwait 2\nkey Escape\nwait 0.5\n";
+    EXPECT_NE(RunProgram(script, 30 + 4.5 * kAdvertCount), std::nullopt);
     menuShown();
     EXPECT_EQ(RunProgram(script + "key Escape\n", 60), 0);
 }
