@@ -322,3 +322,18 @@ TEST(Menus, AListThatCannotHoldItsReleasesIsRejected) {
         }
     }
 }
+
+TEST(Menus, AReviewWhoseTextFileIsGoneEndsInTheApology) {
+    TempDirectory dir;
+    Session s;
+    s.ToMainMenu(false);
+    s.Line("remove kebissue.txt", 0.2);
+    s.Key("Enter");  // Reviews
+    s.Key("Enter");  // the first group's list
+    s.Key("Enter");  // its first release
+    EXPECT_EQ(RunMagazine(s, KeyboardOnly()), 2);
+    EXPECT_EQ(CurrentVideoMode(), 3);
+    const auto screen = HeadlessTextScreen();
+    EXPECT_EQ(screen[0], "Our apologies, an error has occured.  Please contact a KEB member with the");
+    EXPECT_EQ(screen[3].rfind("  Runtime Error 2 at ", 0), 0u) << screen[3];
+}
