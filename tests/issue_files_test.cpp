@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,45 @@ TEST_F(IssueFiles, EveryDamagedOrMissingFileIsFatalWithItsErrorNumber) {
     }
 }
 
+TEST_F(IssueFiles, RandomBytesInBothFilesGiveAPageOrAFatalError) {
+    std::mt19937 rng(7);
+    const auto bytes = [&](size_t n) {
+        std::string b(n, '\0');
+        for (char& c : b) c = static_cast<char>(rng());
+        return b;
+    };
+    int pages = 0;
+    for (int round = 0; round < 300; ++round) {
+        HeadlessReset();
+        ResetCurrentRelease();
+        ResetPageLines();
+        const size_t records = 1 + rng() % 3;
+        std::string index = bytes(kReleaseRecordBytes * records + (round % 10 == 0 ? rng() % 413 : 0));
+        // Small line numbers and counts now and then, so that some reviews lie inside the file.
+        if (round % 2 == 0) {
+            for (size_t r = 0; r < records; ++r) {
+                char* at = index.data() + r * kReleaseRecordBytes;
+                at[0] = static_cast<char>(rng() % 8);
+                at[1] = at[2] = at[3] = 0;
+                at[231] = static_cast<char>(rng() % 8);
+            }
+        }
+        WriteBytes(kIssueIndexName, index.data(), index.size());
+        const std::string text = bytes(kReviewLineBytes * (rng() % 12) + (round % 7 == 0 ? rng() % 60 : 0));
+        WriteBytes(kReviewTextName, text.data(), text.size());
+        const auto n = static_cast<uint8_t>(rng() % (records + (round % 5 == 0)));
+        const std::optional<int> status = HeadlessRun([n] { BuildReviewPage(n); });
+        if (status) {
+            EXPECT_TRUE(*status == 100 || *status == 13) << round << ": " << *status;
+            continue;
+        }
+        ++pages;
+        EXPECT_EQ(PageLineCount, 20 + CurrentRelease.textLineCount) << round;
+        for (int k = 1; k <= kMaxPageLines; ++k) EXPECT_LE(PageLines[static_cast<size_t>(k)].view().size(), 60u);
+    }
+    EXPECT_GT(pages, 30);
+}
+
 TEST_F(IssueFiles, AFatalErrorShowsTheApologyScreen) {
     WriteIndex({FixtureRecord()});
     const std::optional<int> status = HeadlessRun([] {
@@ -410,7 +450,9 @@ TEST(ReviewPages, EveryReleaseOfTheIssueBuildsItsPage) {
         for (int k = 1; k <= PageLineCount; ++k) EXPECT_LE(PageLines[static_cast<size_t>(k)].view().size(), 60u) << n;
         // Nothing was cut: each line ends with the whole value it was built from.
         EXPECT_TRUE(PageLines[1].view().ends_with(r.gameName.view())) << n;
-        EXPECT_TRUE(PageLines[5].view().ends_with("/" + std::string(r.releaseDate.view()))) << n;
+        std::string date(1, '/');
+        date += r.releaseDate.view();
+        EXPECT_TRUE(PageLines[5].view().ends_with(date)) << n;
         EXPECT_TRUE(PageLines[PageLineCount].view().ends_with(r.reviewer.view())) << n;
         EXPECT_FALSE(r.gameName.empty()) << n;
     }
