@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "content/release_lists.h"
+#include "display/balls.h"
+#include "display/sprites.h"
 #include "input/mouse.h"
 #include "input/pointer.h"
 #include "magazine_support.h"
@@ -150,5 +152,41 @@ TEST(Options, AClickOnAButtonActsLikeItsKey) {
     });
     s.Click(20, 195);   // "Back"
     s.Check([] { ADD_FAILURE() << "still on the options screen"; });
+    EXPECT_EQ(RunScreen(s, OptionsScreen), std::nullopt);
+}
+
+TEST(Options, KErasesTheBallsAtOnceAndASecondKResumesWhereTheyStood) {
+    TempDirectory dir;
+    PrepareScreens();
+    // As the menu loop starts them: the balls enter after their first swing.
+    ballFrame = 100;
+    ballEntering = {false, true, true, true};
+    ResetBallLayer();
+    Session s;
+    s.Wait(5);  // long enough for all three to be on the screen
+    int16_t stoppedAt = 0;
+    s.Check([] {
+        for (int b = 1; b <= 3; ++b) EXPECT_NE(drawnBallX[b], -1) << b;
+    });
+    s.Key("K", 1);
+    s.Check([&] {
+        stoppedAt = ballFrame;
+        for (int b = 1; b <= 3; ++b) EXPECT_EQ(drawnBallX[b], -1) << b;
+        // Nothing of a ball is left on the screen.
+        for (int i = 0; i < kScreenBytes; ++i)
+            if (VideoMemory()[i] >= 101 && VideoMemory()[i] <= 116) {
+                ADD_FAILURE() << "ball colour at " << i % kScreenWidth << ", " << i / kScreenWidth;
+                break;
+            }
+    });
+    s.Wait(1);
+    s.Check([&] { EXPECT_EQ(ballFrame, stoppedAt); });  // no frame while off
+    s.Key("K", 1);
+    s.Check([&] {
+        EXPECT_GT(ballFrame, stoppedAt);
+        EXPECT_LT(ballFrame, stoppedAt + 80);  // went on from there, about 70 frames a second
+        EXPECT_TRUE(settings.ballsOn);
+    });
+    s.Key("Escape");
     EXPECT_EQ(RunScreen(s, OptionsScreen), std::nullopt);
 }
