@@ -15,6 +15,7 @@
 
 #include "platform/core/audio.h"
 #include "platform/core/machine.h"
+#include "platform/ports.h"
 #include "platform/program.h"
 
 namespace {
@@ -68,7 +69,7 @@ void AudioCallback(void*, Uint8* stream, int bytes) {
         } catch (...) {
             // An interrupt routine must not end the run from here; the music stops.
             std::lock_guard devices(deviceMutex);
-            SetInterruptVector(0x08, FarPointer{0xF000, 0xFEA5});
+            SetInterruptVector(kTimerVector, kBiosTimerHandler);
         }
     } else {
         desktop.interruptsOwed = 0.0;
