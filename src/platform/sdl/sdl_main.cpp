@@ -34,7 +34,7 @@ struct Desktop {
     int bufferFrames = 0;
     double interruptsOwed = 0.0;
     // Audio timing, written by the audio thread, reported at the end when asked for.
-    uint64_t callbacks = 0, lateCallbacks = 0, interruptsRun = 0;
+    uint64_t callbacks = 0, lateCallbacks = 0, interruptsRun = 0, framesWithInterrupts = 0;
     double longestGapMs = 0.0, longestWorkMs = 0.0;
     uint64_t lastCallback = 0;
     std::vector<uint8_t> levels;
@@ -91,6 +91,7 @@ void AudioCallback(void*, Uint8* stream, int bytes) {
                 desktop.levels.push_back(machine.blaster.dacLevel);
             }
             desktop.interruptsRun += static_cast<uint64_t>(n);
+            desktop.framesWithInterrupts += static_cast<uint64_t>(frames);
         } catch (...) {
             // An interrupt routine must not end the run from here; the music stops.
             std::lock_guard devices(deviceMutex);
@@ -168,8 +169,9 @@ void WriteAudioReport(double seconds) {
     std::fprintf(f, "rate %.0f\nbuffer_frames %d\nbuffer_ms %.2f\ncallbacks %llu\nlate_callbacks %llu\n",
                  desktop.synth.rate, desktop.bufferFrames, desktop.bufferFrames * 1000.0 / desktop.synth.rate,
                  static_cast<unsigned long long>(desktop.callbacks), static_cast<unsigned long long>(desktop.lateCallbacks));
-    std::fprintf(f, "longest_gap_ms %.2f\nlongest_work_ms %.3f\ninterrupts %llu\nseconds %.2f\n", desktop.longestGapMs,
-                 desktop.longestWorkMs, static_cast<unsigned long long>(desktop.interruptsRun), seconds);
+    std::fprintf(f, "longest_gap_ms %.2f\nlongest_work_ms %.3f\ninterrupts %llu\ninterrupt_audio_seconds %.2f\nseconds %.2f\n",
+                 desktop.longestGapMs, desktop.longestWorkMs, static_cast<unsigned long long>(desktop.interruptsRun),
+                 static_cast<double>(desktop.framesWithInterrupts) / desktop.synth.rate, seconds);
     std::fclose(f);
 }
 
