@@ -6,7 +6,7 @@ BUILD_DEBUG := build/debug
 
 DEB_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev \
   libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev unzip p7zip-full \
-  xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp gzip
+  xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip
 
 .PHONY: all deps run test bench screenshots release debug clean
 

@@ -5,6 +5,8 @@
 # beside gzip -9 on the same files, and for the English texts (the short license
 # texts together, each long text alone) whether they pack to at most 1.07 times
 # gzip -9's size. It measures only; it never fails a build.
+# Then the music player beside libxmp, and the desktop audio under load for
+# BENCH_AUDIO_SECONDS (default 60).
 # Usage: bench/run.sh BUILD_DIR
 set -u
 build=${1:-build/bench}
@@ -113,4 +115,15 @@ for name in "${long_texts[@]}"; do
     [ -n "${text_g[$name]:-}" ] || continue
     verdict "$name ($(( text_size[$name] / 1024 )) KB)" "${text_i[$name]}" "${text_g[$name]}"
 done
+
+# The music: the player beside libxmp, and the desktop's audio under load.
+echo
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ -x "$build/bench/player_bench" ]; then
+    "$build/bench/player_bench" "$root/issue/music/keb.snd" 5 || echo "bench: player_bench failed"
+fi
+echo
+if [ -x "$build/corvanta" ]; then
+    "$root/bench/desktop_audio.sh" "$build/corvanta" "${BENCH_AUDIO_SECONDS:-60}"
+fi
 exit 0

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/pc.h"
+#include "platform/ports.h"
 #include "resources/resources.h"
 
 const uint8_t BallColours[48] = {
@@ -13,20 +14,20 @@ const uint8_t BallColours[48] = {
 };
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-    PortOut(0x3C8, index);
-    PortOut(0x3C9, red);
-    PortOut(0x3C9, green);
-    PortOut(0x3C9, blue);
+    PortOut(kDacWriteIndexPort, index);
+    PortOut(kDacDataPort, red);
+    PortOut(kDacDataPort, green);
+    PortOut(kDacDataPort, blue);
 }
 
 void SetVideoMode(uint8_t mode) {
     Registers r;
     r.ax = mode;  // AH = 00h
-    Interrupt(0x10, r);
+    Interrupt(kVideoServices, r);
 }
 
 void WaitVerticalRetrace() {
-    while ((PortIn(0x3DA) & 8) == 0) {
+    while ((PortIn(kInputStatusPort) & kStatusVerticalRetrace) == 0) {
     }
 }
 
@@ -40,8 +41,8 @@ void SetUpUiPalette() {
             if (entry % 20 == 0) Delay(1);
         }
     }
-    PortOut(0x3C8, 101);
-    for (uint8_t v : BallColours) PortOut(0x3C9, v);
+    PortOut(kDacWriteIndexPort, 101);
+    for (uint8_t v : BallColours) PortOut(kDacDataPort, v);
     SetDacEntry(31, 40, 40, 40);
     SetDacEntry(32, 63, 63, 63);
     SetDacEntry(33, 48, 48, 48);
@@ -57,8 +58,8 @@ void SetUpUiPalette() {
 }
 
 void LoadMenuColours() {
-    PortOut(0x3C8, 130);
-    for (size_t i = 130 * 3; i < 768; ++i) PortOut(0x3C9, MenuPalette[i]);
+    PortOut(kDacWriteIndexPort, 130);
+    for (size_t i = 130 * 3; i < 768; ++i) PortOut(kDacDataPort, MenuPalette[i]);
 }
 
 void BlackOutMenuColours() {
@@ -67,8 +68,8 @@ void BlackOutMenuColours() {
 }
 
 void BlackOutAllColours() {
-    PortOut(0x3C8, 0);
-    for (int i = 0; i < 768; ++i) PortOut(0x3C9, 0);
+    PortOut(kDacWriteIndexPort, 0);
+    for (int i = 0; i < 768; ++i) PortOut(kDacDataPort, 0);
 }
 
 void FadeOutMenuColours(FadeHook hook) {
@@ -88,9 +89,9 @@ namespace {
 // The DAC entry behind an attribute: its palette register (int 10h AX = 1007h).
 uint8_t AttributeDacIndex(uint8_t attribute) {
     Registers r;
-    r.ax = 0x1007;
+    r.ax = kReadPaletteRegister;
     r.bx = attribute;
-    Interrupt(0x10, r);
+    Interrupt(kVideoServices, r);
     return HighByte(r.bx);
 }
 
@@ -98,9 +99,9 @@ uint8_t AttributeDacIndex(uint8_t attribute) {
 
 void GetAttributeColour(uint8_t attribute, uint8_t& red, uint8_t& green, uint8_t& blue) {
     Registers r;
-    r.ax = 0x1015;
+    r.ax = kReadDacRegister;
     r.bx = AttributeDacIndex(attribute);
-    Interrupt(0x10, r);
+    Interrupt(kVideoServices, r);
     red = HighByte(r.dx);
     green = HighByte(r.cx);
     blue = LowByte(r.cx);
@@ -108,11 +109,11 @@ void GetAttributeColour(uint8_t attribute, uint8_t& red, uint8_t& green, uint8_t
 
 void SetAttributeColour(uint8_t attribute, uint8_t red, uint8_t green, uint8_t blue) {
     Registers r;
-    r.ax = 0x1010;
+    r.ax = kSetDacRegister;
     r.bx = AttributeDacIndex(attribute);
     r.dx = MakeWord(red, 0);
     r.cx = MakeWord(green, blue);
-    Interrupt(0x10, r);
+    Interrupt(kVideoServices, r);
 }
 
 void FadeTextPalette() {

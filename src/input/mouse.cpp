@@ -2,11 +2,12 @@
 #include "input/mouse.h"
 
 #include "platform/pc.h"
+#include "platform/ports.h"
 
 bool mouseEnabled = false;
 
 bool MouseDriverPresent() {
-    FarPointer v = GetInterruptVector(0x33);
+    FarPointer v = GetInterruptVector(kMouseDriverVector);
     if (v.segment == 0 && v.offset == 0) return false;
     return PeekByte(v.segment, v.offset) != 0xCF;
 }
@@ -14,7 +15,7 @@ bool MouseDriverPresent() {
 void MouseRead(int16_t& x, int16_t& y, bool& left, bool& middle, bool& right) {
     Registers r;
     r.ax = 3;
-    Interrupt(0x33, r);
+    Interrupt(kMouseDriverVector, r);
     x = static_cast<int16_t>(r.cx);
     y = static_cast<int16_t>(r.dx);
     left = (r.bx & 1) != 0;
@@ -30,7 +31,7 @@ void MouseSetRange(uint16_t function, int16_t minimum, int16_t maximum) {
     r.ax = function;
     r.cx = static_cast<uint16_t>(minimum);
     r.dx = static_cast<uint16_t>(maximum);
-    Interrupt(0x33, r);
+    Interrupt(kMouseDriverVector, r);
 }
 
 }  // namespace

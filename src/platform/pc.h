@@ -48,6 +48,31 @@ inline bool operator==(FarPointer a, FarPointer b) { return a.segment == b.segme
 
 // An interrupt routine of the magazine (the timer interrupt). RoutineAddress gives the
 // far address under which it can be stored in a vector.
+//
+// The interrupt contract. While vector 08h holds a routine of the magazine and IRQ 0 is
+// unmasked (port 21h bit 0 clear), the platform calls it 1,193,180 / divisor times per
+// second of audio time (divisor: PIT counter 0), each call producing what the routine
+// writes to the card for that instant.
+//  - Where it runs. Desktop: on the audio thread, in bursts, inside the audio callback
+//    that fills each device buffer (about 50 calls per 10.7 ms buffer at divisor 253).
+//    Headless: on the program's own thread, inside its platform calls (waits, polls,
+//    port accesses), each call at its exact virtual time. A back end without threads
+//    (the planned browser build) does as headless does: the routine runs inside the
+//    program's waits. So no routine may assume it runs on another thread, and none may
+//    wait for the foreground.
+//  - What platform calls do inside it. Port I/O works as anywhere. Clock calls (Delay,
+//    the retrace, the clock's polls) do not advance time or wait: inside the routine the
+//    time stands at the instant of the call. The routine must not read keys, write to
+//    the console, touch files or the heap, nor call ExitProgram.
+//  - Runtime errors. A RunError inside the routine ends that call at once; the timer
+//    vector goes back to the BIOS (the music stops) and the foreground takes the error
+//    at its next platform call, through the armed exit handler as any runtime error.
+//  - What it shares with the foreground. Only values that are std::atomic, each read and
+//    written whole (the music's volume and song position), or state the foreground
+//    touches only between DisableInterrupts and EnableInterrupts (a lock the interrupt
+//    caller also takes). Everything the routine uses must be set up before the vector is
+//    stored, and may be torn down only after the vector is restored or the line masked
+//    with interrupts disabled around the change.
 using InterruptRoutine = void (*)();
 FarPointer RoutineAddress(InterruptRoutine routine);
 FarPointer GetInterruptVector(uint8_t number);  // DOS int 21h AH=35h

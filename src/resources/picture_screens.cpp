@@ -8,6 +8,7 @@
 #include "input/keyboard.h"
 #include "input/pointer.h"
 #include "platform/pc.h"
+#include "platform/ports.h"
 #include "resources/implode.h"
 #include "resources/resources.h"
 #include "shell/backdrop.h"
@@ -17,8 +18,6 @@ std::array<uint8_t, 512> CycleRamp{};
 
 namespace {
 
-constexpr uint16_t kDacIndexPort = 0x3C8;
-constexpr uint16_t kDacDataPort = 0x3C9;
 constexpr int kCycleFrames = 512;
 constexpr int kCycledEntries = 200;  // DAC entries 1..200
 constexpr int kWipeWritesPerWait = 150;
@@ -142,7 +141,7 @@ void DrawAdvertPicture(uint8_t n) {
     UnpackToScreen(AdvertPicture[n], kAdvertPictureBytes);
     const auto& palette = PicturePalette[n];
     for (int level = 0; level <= 63; ++level) {
-        PortOut(kDacIndexPort, 0);
+        PortOut(kDacWriteIndexPort, 0);
         for (uint8_t v : palette) PortOut(kDacDataPort, std::min<uint8_t>(static_cast<uint8_t>(level), v));
         Delay(8);
     }

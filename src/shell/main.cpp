@@ -8,6 +8,7 @@
 #include "input/mouse.h"
 #include "input/pointer.h"
 #include "platform/pc.h"
+#include "platform/ports.h"
 #include "platform/program.h"
 #include "resources/picture_screens.h"
 #include "resources/resources.h"
@@ -41,10 +42,10 @@ void DeleteDataFiles() {
 void StuffKeyboard(std::string_view text) {
     size_t length = std::min<size_t>(text.size(), 15);
     DisableInterrupts();
-    PokeWord(0x40, 0x1A, 0x1E);
-    PokeWord(0x40, 0x1C, static_cast<uint16_t>(0x1E + 2 * length));
+    PokeWord(kBiosDataSegment, kKeyboardHeadOffset, kKeyboardRingStart);
+    PokeWord(kBiosDataSegment, kKeyboardTailOffset, static_cast<uint16_t>(kKeyboardRingStart + 2 * length));
     for (size_t i = 0; i < length; ++i)
-        PokeWord(0x40, static_cast<uint16_t>(0x1E + 2 * i), static_cast<uint8_t>(text[i]));
+        PokeWord(kBiosDataSegment, static_cast<uint16_t>(kKeyboardRingStart + 2 * i), static_cast<uint8_t>(text[i]));
     EnableInterrupts();
 }
 

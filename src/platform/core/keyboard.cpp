@@ -4,11 +4,13 @@
 #include <string>
 
 #include "platform/core/machine.h"
+#include "platform/ports.h"
 
 namespace {
 
-constexpr uint16_t kBiosData = 0x40;
-constexpr uint16_t kHead = 0x1A, kTail = 0x1C, kRingStart = 0x1E, kRingEnd = 0x3E;
+constexpr uint16_t kBiosData = kBiosDataSegment;
+constexpr uint16_t kHead = kKeyboardHeadOffset, kTail = kKeyboardTailOffset, kRingStart = kKeyboardRingStart,
+                   kRingEnd = kKeyboardRingEnd;
 
 uint16_t NextSlot(uint16_t offset) {
     offset = static_cast<uint16_t>(offset + 2);

@@ -44,6 +44,18 @@ struct HostStop {
     std::string reason;
 };
 
+// One port access, logged when Machine::logPorts is set (tests).
+struct PortAccess {
+    int64_t at;
+    uint16_t port;
+    uint8_t value;
+    bool write;
+};
+
+// Where the BIOS timer handler and the resident mouse driver live in low memory.
+constexpr FarPointer kBiosTimerHandler{0xF000, 0xFEA5};
+constexpr FarPointer kMouseDriverEntry{0x0D00, 0x0000};
+
 struct KeyStroke {
     uint8_t character;
     uint8_t scan;
@@ -130,6 +142,10 @@ struct Machine {
 
     // Limits.
     int64_t maxTicks = kNever;
+
+    // Port accesses in order, while logPorts is set.
+    bool logPorts = false;
+    std::vector<PortAccess> portLog;
 };
 
 extern Machine machine;
@@ -182,6 +198,25 @@ const char* Cp437Utf8(uint8_t c);
 
 // Audio: the speaker's square wave for the current state: 0 when off, else its frequency.
 double SpeakerFrequency();
+
+// The device models behind the bus (bus.cpp), one file each. Called with deviceMutex held.
+void SetVgaMode(uint8_t mode);                 // vga.cpp
+uint8_t InputStatusRead();                     // 3DAh; may wait for the next retrace
+uint8_t VgaRead(uint16_t port);
+void VgaWrite(uint16_t port, uint8_t value);
+void VideoInterrupt(Registers& regs);          // bios_video.cpp
+uint8_t PicRead(uint16_t port);                // interrupt_controller.cpp
+void PicWrite(uint16_t port, uint8_t value);
+void PitWrite(uint16_t port, uint8_t value);   // timer.cpp
+void RescheduleTimer();                        // the next interrupt 08h, after a change
+uint8_t SpeakerGateRead();                     // speaker.cpp
+void SpeakerGateWrite(uint8_t value);
+void LogSpeaker();
+uint8_t BlasterRead(uint16_t port);            // sound_blaster.cpp
+void BlasterWrite(uint16_t port, uint8_t value);
+void MouseInterrupt(Registers& regs);          // mouse_driver.cpp
+// The magazine routine stored under that address, or none (machine.cpp).
+InterruptRoutine RoutineAt(FarPointer address);
 
 // Back end hooks, defined once by each back end.
 int64_t BackendWallTicks();          // wall time in ticks; only called when wallClock

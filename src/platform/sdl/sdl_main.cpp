@@ -1,5 +1,6 @@
 // corvanta: the magazine on a desktop, in an SDL2 window with audio, keyboard and mouse.
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "platform/core/audio.h"
 #include "platform/core/machine.h"
+#include "platform/ports.h"
 #include "platform/program.h"
 
 namespace {
@@ -28,7 +31,12 @@ struct Desktop {
     SDL_Rect viewport{};
     SDL_AudioDeviceID audio = 0;
     AudioSynth synth;
+    int bufferFrames = 0;
     double interruptsOwed = 0.0;
+    // Audio timing, written by the audio thread, reported at the end when asked for.
+    uint64_t callbacks = 0, lateCallbacks = 0, interruptsRun = 0, framesWithInterrupts = 0;
+    double longestGapMs = 0.0, longestWorkMs = 0.0;
+    uint64_t lastCallback = 0;
     std::vector<uint8_t> levels;
     uint64_t counterStart = 0;
     uint64_t lastInputPoll = 0;
@@ -44,7 +52,24 @@ void OnSignal(int) { hostStopRequested = true; }
 
 // ----- audio: the timer interrupt runs here, one output sample of the card per call.
 
+// Callback timing: the gap since the last call (a gap of more than one and a half
+// buffers means the device ran dry) and the time spent filling the buffer.
+void CountCallback(uint64_t start, int frames) {
+    double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+    double bufferMs = frames * 1000.0 / desktop.synth.rate;
+    if (desktop.lastCallback != 0) {
+        double gap = static_cast<double>(start - desktop.lastCallback) / ticksPerMs;
+        desktop.longestGapMs = std::max(desktop.longestGapMs, gap);
+        if (gap > 1.5 * bufferMs) ++desktop.lateCallbacks;
+    }
+    desktop.lastCallback = start;
+    double work = static_cast<double>(SDL_GetPerformanceCounter() - start) / ticksPerMs;
+    desktop.longestWorkMs = std::max(desktop.longestWorkMs, work);
+    ++desktop.callbacks;
+}
+
 void AudioCallback(void*, Uint8* stream, int bytes) {
+    uint64_t start = SDL_GetPerformanceCounter();
     auto* out = reinterpret_cast<float*>(stream);
     int frames = bytes / static_cast<int>(sizeof(float));
     std::lock_guard interrupts(interruptMutex);
@@ -65,10 +90,12 @@ void AudioCallback(void*, Uint8* stream, int bytes) {
                 RunTimerInterrupt();
                 desktop.levels.push_back(machine.blaster.dacLevel);
             }
+            desktop.interruptsRun += static_cast<uint64_t>(n);
+            desktop.framesWithInterrupts += static_cast<uint64_t>(frames);
         } catch (...) {
             // An interrupt routine must not end the run from here; the music stops.
             std::lock_guard devices(deviceMutex);
-            SetInterruptVector(0x08, FarPointer{0xF000, 0xFEA5});
+            SetInterruptVector(kTimerVector, kBiosTimerHandler);
         }
     } else {
         desktop.interruptsOwed = 0.0;
@@ -88,8 +115,29 @@ void AudioCallback(void*, Uint8* stream, int bytes) {
         uint8_t level = count ? desktop.levels[std::min(count - 1, static_cast<size_t>(i) * count / static_cast<size_t>(frames))] : held;
         out[i] = SynthSample(desktop.synth, level, speakerOn, hz);
     }
+    CountCallback(start, frames);
 }
 
+// Runs `call` with standard error sent to /dev/null: the audio libraries below SDL
+// (ALSA, PulseAudio) print their own complaints when there is no device.
+template <typename Call>
+auto WithoutLibraryChatter(Call call) {
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+    auto result = call();
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    return result;
+}
+
+// 512 frames at 48 kHz: 10.7 ms from an interrupt's sample to the device, plus the
+// device's own latency.
 void OpenAudio() {
     SDL_AudioSpec want{}, have{};
     want.freq = 48000;
@@ -97,12 +145,34 @@ void OpenAudio() {
     want.channels = 1;
     want.samples = 512;
     want.callback = AudioCallback;
-    desktop.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    desktop.audio = WithoutLibraryChatter([&] {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_AudioDeviceID{0};
+        SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);  // its shutdown complains too
+        return device;
+    });
     if (desktop.audio == 0) {
-        std::fprintf(stderr, "corvanta: no audio output (%s); running without a sound card\n", SDL_GetError());
+        std::fprintf(stderr, "corvanta: no audio output found; the magazine runs without a sound card\n");
         return;
     }
     desktop.synth.rate = have.freq;
+    desktop.bufferFrames = have.samples;
+}
+
+// With CORVANTA_AUDIO_REPORT set to a file name, the audio timing of the run is written
+// there at the end (for the benchmarks).
+void WriteAudioReport(double seconds) {
+    const char* path = std::getenv("CORVANTA_AUDIO_REPORT");
+    if (!path || !*path) return;
+    std::FILE* f = std::fopen(path, "w");
+    if (!f) return;
+    std::fprintf(f, "rate %.0f\nbuffer_frames %d\nbuffer_ms %.2f\ncallbacks %llu\nlate_callbacks %llu\n",
+                 desktop.synth.rate, desktop.bufferFrames, desktop.bufferFrames * 1000.0 / desktop.synth.rate,
+                 static_cast<unsigned long long>(desktop.callbacks), static_cast<unsigned long long>(desktop.lateCallbacks));
+    std::fprintf(f, "longest_gap_ms %.2f\nlongest_work_ms %.3f\ninterrupts %llu\ninterrupt_audio_seconds %.2f\nseconds %.2f\n",
+                 desktop.longestGapMs, desktop.longestWorkMs, static_cast<unsigned long long>(desktop.interruptsRun),
+                 static_cast<double>(desktop.framesWithInterrupts) / desktop.synth.rate, seconds);
+    std::fclose(f);
 }
 
 // ----- video
@@ -329,7 +399,7 @@ void BackendTakeInput() {
 void BackendTimerInterruptsDue() {}
 
 int main(int, char**) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "corvanta: cannot start SDL: %s\n", SDL_GetError());
         return 1;
     }
@@ -370,7 +440,10 @@ int main(int, char**) {
         stopped = true;
     }
     EnableInterrupts();  // a run may end inside a section that disabled them
-    if (desktop.audio) SDL_CloseAudioDevice(desktop.audio);
+    if (desktop.audio) {
+        SDL_CloseAudioDevice(desktop.audio);
+        WriteAudioReport(TicksToSeconds(BackendWallTicks()));
+    }
     desktop.audio = 0;
     if (stopped) {
         hostStopRequested = false;

@@ -1,0 +1,54 @@
+// The interrupt controller (8259A, master) and the delivery of IRQ 0, the timer, to the
+// routine in vector 08h. See the interrupt contract in platform/pc.h.
+//
+//   20h  write 20h: end of interrupt (accepted; the model does not hold lines in service)
+//   21h  mask: bit n set = IRQ n masked (power-on B8h)
+//   Interrupt 08h is delivered only when its vector holds a routine of the magazine; the
+//   BIOS handler at F000:FEA5 is not modelled.
+#include "platform/core/machine.h"
+#include "platform/ports.h"
+
+uint8_t PicRead(uint16_t) { return machine.picMask; }
+
+void PicWrite(uint16_t port, uint8_t value) {
+    if (port != kPicMaskPort) return;  // end of interrupt
+    machine.picMask = value;
+    RescheduleTimer();
+}
+
+bool TimerInterruptInstalled() {
+    return (machine.picMask & 1) == 0 && RoutineAt(GetInterruptVector(kTimerVector)) != nullptr;
+}
+
+void RunTimerInterrupt() {
+    InterruptRoutine routine;
+    {
+        std::lock_guard lock(deviceMutex);
+        routine = RoutineAt(GetInterruptVector(kTimerVector));
+        if (!routine || (machine.picMask & 1)) return;
+    }
+    struct Inside {
+        bool was = insideInterrupt;
+        Inside() { insideInterrupt = true; }
+        ~Inside() { insideInterrupt = was; }
+    } inside;
+    try {
+        routine();
+    } catch (const InterruptAbort&) {
+        // The routine raised a runtime error: the timer goes back to the BIOS and the
+        // foreground ends the run with the error at its next platform call.
+        std::lock_guard lock(deviceMutex);
+        SetInterruptVector(kTimerVector, kBiosTimerHandler);
+    }
+}
+
+void DisableInterrupts() {
+    if (!machine.interruptsEnabled) return;
+    if (machine.wallClock) interruptMutex.lock();
+    machine.interruptsEnabled = false;
+}
+void EnableInterrupts() {
+    if (machine.interruptsEnabled) return;
+    machine.interruptsEnabled = true;
+    if (machine.wallClock) interruptMutex.unlock();
+}

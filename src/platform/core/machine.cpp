@@ -1,0 +1,84 @@
+// The machine as a whole: the one instance of its state, power-on, and the memory below
+// 64 KB with the interrupt vector table.
+//
+//   0000:0000..03FF  interrupt vectors, 4 bytes each (offset, segment)
+//   0040:001A        keyboard ring head (word)     0040:001C  tail (word)
+//   0040:001E..003D  keyboard ring, 16 words        0040:0080/0082  ring start/end
+//   0D00:0000        the resident mouse driver's entry (a jump)
+//   1000:xxxx        the magazine's interrupt routines, 16 bytes apart
+#include <algorithm>
+
+#include "platform/core/machine.h"
+#include "platform/ports.h"
+
+Machine machine;
+thread_local bool insideInterrupt = false;
+std::recursive_mutex deviceMutex;
+std::mutex interruptMutex;
+std::atomic<bool> hostStopRequested{false};
+
+namespace {
+constexpr uint16_t kRoutineSegment = 0x1000;
+}  // namespace
+
+void PowerOn(bool soundCard, bool mouse, uint32_t heapBytes) {
+    std::lock_guard lock(deviceMutex);
+    for (auto& f : machine.files)
+        if (f.stream) std::fclose(f.stream);
+    machine = Machine{};
+    insideInterrupt = false;
+    machine.blaster.present = soundCard;
+    machine.mousePresent = mouse;
+    machine.heapBudget = heapBytes;
+    // Interrupt vectors: the BIOS timer handler; the mouse driver when one is loaded.
+    SetInterruptVector(kTimerVector, kBiosTimerHandler);
+    SetInterruptVector(kMouseDriverVector, mouse ? kMouseDriverEntry : FarPointer{});
+    PokeByte(kMouseDriverEntry.segment, kMouseDriverEntry.offset, 0xE9);  // a jump, not an IRET
+    // BIOS keyboard ring: empty, head and tail at its start.
+    PokeWord(kBiosDataSegment, kKeyboardHeadOffset, kKeyboardRingStart);
+    PokeWord(kBiosDataSegment, kKeyboardTailOffset, kKeyboardRingStart);
+    PokeWord(kBiosDataSegment, kKeyboardBufferStartOffset, kKeyboardRingStart);
+    PokeWord(kBiosDataSegment, kKeyboardBufferEndOffset, kKeyboardRingEnd);
+    SetVgaMode(3);
+    hostStopRequested = false;
+}
+
+uint8_t PeekByte(uint16_t segment, uint16_t offset) {
+    uint32_t linear = static_cast<uint32_t>(segment) * 16 + offset;
+    return linear < machine.low.size() ? machine.low[linear] : 0;
+}
+uint16_t PeekWord(uint16_t segment, uint16_t offset) {
+    return static_cast<uint16_t>(PeekByte(segment, offset) | PeekByte(segment, static_cast<uint16_t>(offset + 1)) << 8);
+}
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+    uint32_t linear = static_cast<uint32_t>(segment) * 16 + offset;
+    if (linear < machine.low.size()) machine.low[linear] = value;
+}
+void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+    PokeByte(segment, offset, LowByte(value));
+    PokeByte(segment, static_cast<uint16_t>(offset + 1), HighByte(value));
+}
+
+FarPointer GetInterruptVector(uint8_t number) {
+    return FarPointer{PeekWord(0, static_cast<uint16_t>(number * 4 + 2)), PeekWord(0, static_cast<uint16_t>(number * 4))};
+}
+void SetInterruptVector(uint8_t number, FarPointer address) {
+    std::lock_guard lock(deviceMutex);
+    PokeWord(0, static_cast<uint16_t>(number * 4), address.offset);
+    PokeWord(0, static_cast<uint16_t>(number * 4 + 2), address.segment);
+    if (number == kTimerVector) RescheduleTimer();
+}
+
+FarPointer RoutineAddress(InterruptRoutine routine) {
+    auto& r = machine.routines;
+    auto it = std::find(r.begin(), r.end(), routine);
+    size_t index = static_cast<size_t>(it - r.begin());
+    if (it == r.end()) r.push_back(routine);
+    return FarPointer{kRoutineSegment, static_cast<uint16_t>(index * 16)};
+}
+
+InterruptRoutine RoutineAt(FarPointer p) {
+    if (p.segment != kRoutineSegment || p.offset % 16 != 0) return nullptr;
+    size_t index = p.offset / 16;
+    return index < machine.routines.size() ? machine.routines[index] : nullptr;
+}

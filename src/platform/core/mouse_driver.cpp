@@ -1,0 +1,69 @@
+// The resident mouse driver, interrupt 33h, present or absent per back end. The host
+// pointer maps absolutely onto the screen within the ranges the program sets.
+//
+//   AX = 3  BX := buttons (bit 0 left), CX := x, DX := y in the driver's ranges
+//   AX = 7  horizontal range CX..DX      AX = 8  vertical range CX..DX
+//   Vector 33h holds 0D00:0000 (a jump) when the driver is loaded, else 0000:0000.
+#include <algorithm>
+
+#include "platform/core/machine.h"
+
+namespace {
+
+int ClampInt(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
+
+// The driver's position for the host pointer, within the ranges the program set: the
+// drawn pointer's hot spot is 5 right of and 5 below its corner, and the magazine
+// divides the driver's x by 5.
+void PlaceMouse() {
+    if (machine.hostPointerX < 0) return;
+    machine.mouseX = ClampInt((machine.hostPointerX - 5) * 5, machine.mouseMinX, machine.mouseMaxX);
+    machine.mouseY = ClampInt(machine.hostPointerY - 5, machine.mouseMinY, machine.mouseMaxY);
+}
+
+}  // namespace
+
+void MouseInterrupt(Registers& r) {
+    switch (r.ax) {
+        case 3: {
+            r.bx = machine.mouseButtons;
+            r.cx = static_cast<uint16_t>(machine.mouseX);
+            r.dx = static_cast<uint16_t>(machine.mouseY);
+            bool idle = machine.mouseX == machine.lastReadX && machine.mouseY == machine.lastReadY &&
+                        machine.mouseButtons == machine.lastReadButtons;
+            machine.lastReadX = machine.mouseX;
+            machine.lastReadY = machine.mouseY;
+            machine.lastReadButtons = machine.mouseButtons;
+            CountIdlePoll(idle);
+            break;
+        }
+        case 7:
+        case 8: {
+            int lo = static_cast<int16_t>(r.cx), hi = static_cast<int16_t>(r.dx);
+            if (lo > hi) std::swap(lo, hi);
+            if (r.ax == 7) {
+                machine.mouseMinX = lo;
+                machine.mouseMaxX = hi;
+            } else {
+                machine.mouseMinY = lo;
+                machine.mouseMaxY = hi;
+            }
+            PlaceMouse();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SetMouseScreenPosition(int x, int y) {
+    std::lock_guard lock(deviceMutex);
+    machine.hostPointerX = x;
+    machine.hostPointerY = y;
+    PlaceMouse();
+}
+
+void SetMouseButton(bool down) {
+    std::lock_guard lock(deviceMutex);
+    machine.mouseButtons = down ? (machine.mouseButtons | 1) : (machine.mouseButtons & ~1);
+}

@@ -1,0 +1,37 @@
+// The PC speaker: timer counter 2 in mode 3 gated onto the speaker by port 61h.
+//
+//   61h  bit 0: gate of counter 2, bit 1: speaker data; both set = the counter's square
+//        wave is heard (in any other mode than 3 it is not)
+//   42h, 43h  the counter's frequency (timer.cpp)
+#include "platform/core/machine.h"
+#include "platform/ports.h"
+
+uint8_t SpeakerGateRead() { return machine.port61; }
+
+void SpeakerGateWrite(uint8_t value) {
+    machine.port61 = value;
+    LogSpeaker();
+}
+
+void LogSpeaker() {
+    double hz = SpeakerFrequency();
+    uint16_t tone = static_cast<uint16_t>(hz + 0.5);
+    if (machine.toneLog.empty() || machine.toneLog.back().second != tone)
+        machine.toneLog.emplace_back(TicksToSeconds(machine.now), tone);
+}
+
+double SpeakerFrequency() {
+    if ((machine.port61 & kSpeakerGateAndData) != kSpeakerGateAndData || machine.pitMode[2] != 3) return 0.0;
+    return static_cast<double>(kTimerClock) / machine.pitDivisor[2];
+}
+
+void Tone(uint16_t hz) {
+    if (hz < 19) hz = 19;  // the count must fit 16 bits
+    uint16_t divisor = static_cast<uint16_t>(kTimerClock / hz);
+    PortOut(kPitControlPort, kPitChannel2SquareWave);
+    PortOut(kPitChannel2Port, LowByte(divisor));
+    PortOut(kPitChannel2Port, HighByte(divisor));
+    PortOut(kSpeakerGatePort, PortIn(kSpeakerGatePort) | kSpeakerGateAndData);
+}
+
+void Silence() { PortOut(kSpeakerGatePort, PortIn(kSpeakerGatePort) & static_cast<uint8_t>(~kSpeakerGateAndData)); }

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The desktop program's sound under a virtual X server, with SDL's disk audio driver
+# writing what the device would play to a file: music while the menu shows, faded to
+# silence when the program ends. Each step types its keys and then checks the audio
+# written since the step began; add a step with one more `step` line.
+# usage: desktop_audio_xvfb.sh CORVANTA
+set -u
+program=$1
+work=$(mktemp -d)
+trap 'kill $xvfb 2>/dev/null; kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work"
+pid=""
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
+xvfb=$!
+for i in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+[ -s display.txt ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n 1 display.txt)
+export XDG_RUNTIME_DIR="$work"
+for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+fail() { echo "FAIL: $*"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; exit 1; }
+
+# The device's output: 32-bit float mono samples; its rate is in the audio report.
+audio=$work/audio.raw
+bytes() { stat -c %s "$audio" 2>/dev/null || echo 0; }
+# level FROM TO: the RMS of the audio between two byte offsets, above 100 Hz (the card's
+# DC level drifts as the volume falls; that is not music).
+level() {
+    local from=$1 to=$2
+    tail -c +"$((from + 1))" "$audio" | head -c "$((to - from))" >segment.raw
+    sox -t raw -r 48000 -e floating-point -b 32 -c 1 segment.raw -n highpass 100 stat 2>&1 |
+        awk '/RMS +amplitude/ { print $3 }'
+}
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" CORVANTA_AUDIO_REPORT="$work/report.txt" \
+    "$program" >stdout.txt 2>stderr.txt &
+pid=$!
+window=""
+for i in $(seq 300); do
+    window=$(xdotool search --name 'Corvanta' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window appeared"
+for i in $(seq 300); do grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt && break; sleep 0.1; done
+grep -q "Soundblaster detected." stdout.txt || fail "no sound card with the disk audio driver"
+xdotool windowfocus --sync "$window" 2>/dev/null
+
+# step NAME KEYS SECONDS CHECK: type KEYS, let SECONDS pass, then CHECK (music or silent)
+# on the audio written in the last two seconds of the step.
+step() {
+    local name=$1 keys=$2 seconds=$3 check=$4 from to rms
+    # shellcheck disable=SC2086
+      [ -n "$keys" ] && xdotool key --delay 100 $keys
+    sleep "$seconds"
+    to=$(bytes)
+    from=$((to - 2 * 48000 * 4))
+    [ "$from" -gt 0 ] || fail "$name: no audio was written"
+    rms=$(level "$from" "$to")
+    case $check in
+        music) above "$rms" 0.02 || fail "$name: the audio is not music (RMS $rms)";;
+        silent) above 0.002 "$rms" || fail "$name: the audio is not silent (RMS $rms)";;
+    esac
+    echo "  $name: RMS $rms ($check)"
+}
+
+step "start-up screen" "n" 14 music
+step "the menu" "space" 6 music
+# (once the options screen is in: a step that switches the sound off, checked silent)
+
+# The end: Escape fades picture and music out together (about 0.4 s, the volume falling
+# with the picture) and the program ends as the picture is black: the audio falls from
+# the menu's level through the fade to under a tenth of it in its last 50 ms.
+before=$(bytes)
+xdotool key Escape
+for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the program did not end after Escape"
+wait $pid
+status=$?
+pid=""
+[ $status -eq 0 ] || fail "exit status $status"
+end=$(bytes)
+[ "$end" -gt "$before" ] || fail "no audio during the fade"
+ms() { echo $(( $1 * 48 * 4 )); }
+menu_rms=$(level $((before - $(ms 1000))) "$before")
+fading_rms=$(level $((end - $(ms 300))) $((end - $(ms 200))))
+tail_rms=$(level $((end - $(ms 50))) "$end")
+above "$menu_rms" 0.02 || fail "no music before the fade (RMS $menu_rms)"
+above "$menu_rms" "$fading_rms" && above "$fading_rms" "$tail_rms" || fail "the music did not fade: RMS $menu_rms, $fading_rms, $tail_rms"
+above "$(echo "$menu_rms / 10" | bc -l)" "$tail_rms" || fail "the music did not fade to silence (last 50 ms: RMS $tail_rms)"
+echo "  the fade: RMS $menu_rms before Escape, $fading_rms 0.3 s before the end, $tail_rms in the last 50 ms"
+grep -q "^late_callbacks 0$" report.txt || echo "  note: $(grep late_callbacks report.txt) (a loaded machine)"
+
+# Without an audio device: one line of our own on standard error, none of the audio
+# libraries', and the magazine runs without its sound card.
+ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent "$program" >stdout.txt 2>stderr.txt &
+pid=$!
+for i in $(seq 300); do grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt && break; sleep 0.1; done
+kill -TERM $pid
+wait $pid
+pid=""
+grep -q "Soundblaster not detected." stdout.txt || fail "a sound card without an audio device"
+[ "$(cat stderr.txt)" = "corvanta: no audio output found; the magazine runs without a sound card" ] ||
+    fail "without an audio device standard error is not the one line"
+echo "desktop audio: music at the start-up screen and the menu, silent after the fade at the exit; one line without a device"
