@@ -8,6 +8,7 @@
 
 #include "display/sprites.h"
 #include "platform/pc.h"
+#include "platform/ports.h"
 
 BallCoordinates ballX{-1, -1, -1, -1};
 BallCoordinates ballY{-1, -1, -1, -1};
@@ -49,7 +50,7 @@ double SineOfDegrees(int16_t degrees) {
 // within the one the last step used would otherwise take several steps in one displayed
 // frame, and the balls would race.
 void WaitForRetraceEnd() {
-    while ((PortIn(0x3DA) & 8) != 0) {
+    while ((PortIn(kInputStatusPort) & kStatusVerticalRetrace) != 0) {
     }
 }
 

@@ -35,9 +35,8 @@ await 'grep -q "Please wait" stdout.txt' || fail "the prompt took no answer"
 screen_click() {
   xdotool mousemove --window "$window" $(( $1 * 3 + 1 )) $(( ($2 * 36 + 18) / 10 ))
   sleep 0.3
-  # A hand's click: the button is held for a moment.
   xdotool mousedown --window "$window" 1
-  sleep 0.2
+  sleep 0.05
   xdotool mouseup --window "$window" 1
 }
 # F12 writes the screen as it is; prints the file's name.
@@ -67,12 +66,11 @@ sleep 3
 wide_panel && fail "the main menu's panel is too wide"
 
 screen_click 160 74   # "Author's Notes"
-sleep 1.5
-wide_panel || fail "a click on \"Author's Notes\" did not open its menu"
+await wide_panel || fail "a click on \"Author's Notes\" did not open its menu"
 
 screen_click 20 195   # "Back"
-sleep 1.5
-wide_panel && fail "\"Back\" did not return to the main menu"
+await '! wide_panel' || fail "\"Back\" did not return to the main menu"
+sleep 1
 
 screen_click 20 195   # "Quit"
 await '! kill -0 $pid 2>/dev/null' || fail "a click on \"Quit\" did not end the run"

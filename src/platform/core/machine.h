@@ -106,6 +106,8 @@ struct Machine {
     int mouseX = 320, mouseY = 100;
     int mouseMinX = 0, mouseMaxX = 639, mouseMinY = 0, mouseMaxY = 199;
     uint16_t mouseButtons = 0;
+    bool pressUnread = false;     // the left button went down and no read has seen it
+    bool releasePending = false;  // it came up again before that read
     int hostPointerX = -1, hostPointerY = -1;  // screen pixel under the host pointer
     int lastReadX = -1, lastReadY = -1;
     uint16_t lastReadButtons = 0xFFFF;

@@ -1,7 +1,8 @@
 // The resident mouse driver, interrupt 33h, present or absent per back end. The host
 // pointer maps absolutely onto the screen within the ranges the program sets.
 //
-//   AX = 3  BX := buttons (bit 0 left), CX := x, DX := y in the driver's ranges
+//   AX = 3  BX := buttons (bit 0 left), CX := x, DX := y in the driver's ranges; a press
+//           is reported by at least one read, however soon the host released it
 //   AX = 7  horizontal range CX..DX      AX = 8  vertical range CX..DX
 //   Vector 33h holds 0D00:0000 (a jump) when the driver is loaded, else 0000:0000.
 #include <algorithm>
@@ -27,6 +28,11 @@ void MouseInterrupt(Registers& r) {
     switch (r.ax) {
         case 3: {
             r.bx = machine.mouseButtons;
+            machine.pressUnread = false;
+            if (machine.releasePending) {
+                machine.mouseButtons &= ~1;
+                machine.releasePending = false;
+            }
             r.cx = static_cast<uint16_t>(machine.mouseX);
             r.dx = static_cast<uint16_t>(machine.mouseY);
             bool idle = machine.mouseX == machine.lastReadX && machine.mouseY == machine.lastReadY &&
@@ -65,5 +71,13 @@ void SetMouseScreenPosition(int x, int y) {
 
 void SetMouseButton(bool down) {
     std::lock_guard lock(deviceMutex);
-    machine.mouseButtons = down ? (machine.mouseButtons | 1) : (machine.mouseButtons & ~1);
+    if (down) {
+        machine.mouseButtons |= 1;
+        machine.pressUnread = true;
+        machine.releasePending = false;
+    } else if (machine.pressUnread) {
+        machine.releasePending = true;  // released before any read saw the press
+    } else {
+        machine.mouseButtons &= ~1;
+    }
 }
