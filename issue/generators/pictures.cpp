@@ -665,45 +665,60 @@ void DrawMenuBackdrop(Picture& pic) {
     SteelBar(pic, 187, 199);
     const std::string_view credit = "A BRIMWORK RELEASE";
     DrawTextFace(pic, kWidth - 6 - TextWidth(credit), 190, credit, gold, kDeep);
-    FillRect(pic, 44, 192, 44, 194, kMauve);
-    FillRect(pic, 44, 195, 44, 195, kMauve2);
 }
 
 // ---------------------------------------------------------------------------
 // The page backdrop: entries 121..178, which the page viewer turns into blues 1..58.
-// The text area (rows 9..185, columns 8..317) stays at blue 7 or below, so that
-// every text colour reads on it; around it runs a frame of blue steel.
+// The text area (rows 9..185, columns 2..317) stays at blue 7 or below, so that
+// every text colour reads on it. Font 2 lines reach column 317, so the steel at the
+// sides is two columns wide on both; the top bar and the foot carry the bevel and
+// the rivets.
 
 int Blue(double b) { return 120 + std::clamp(static_cast<int>(std::lround(b)), 1, 58); }
 
-// A tiny rivet: a lit top left, a dark bottom right.
+// A domed rivet, 3 x 3: a lit top left, a dark bottom right, a dark ring below it
+// so that it stands off the steel.
 void Rivet(Picture& pic, int x, int y) {
-    Put(pic, x, y, Blue(56));
-    Put(pic, x + 1, y, Blue(44));
-    Put(pic, x, y + 1, Blue(44));
-    Put(pic, x + 1, y + 1, Blue(14));
+    constexpr std::array<std::array<int, 3>, 3> dome = {{{58, 56, 40}, {56, 46, 24}, {40, 24, 12}}};
+    for (int dy = 0; dy < 3; ++dy)
+        for (int dx = 0; dx < 3; ++dx) Put(pic, x + dx, y + dy, Blue(dome[dy][dx]));
+    Put(pic, x + 3, y + 1, Blue(6));
+    Put(pic, x + 3, y + 2, Blue(4));
+    Put(pic, x + 1, y + 3, Blue(6));
+    Put(pic, x + 2, y + 3, Blue(4));
+    Put(pic, x + 3, y + 3, Blue(3));
+}
+
+// A bar of brushed steel over rows y0..y1: a bright top edge, a lit face that darkens
+// downwards and a dark lower edge.
+void PageSteel(Picture& pic, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            double t = double(y - y0) / std::max(1, y1 - y0);
+            double brushed = (Hash01(x / 5, y, 53) - 0.5) * 3.0 + (Hash01(x, y / 3, 59) - 0.5) * 1.5;
+            double v = 34 - 14 * t + brushed;
+            if (y == y0) v = 58;
+            else if (y == y0 + 1) v = 52;
+            else if (y == y1) v = 9;
+            else if (y == y1 - 1) v = 18;
+            Put(pic, x, y, Blue(v));
+        }
 }
 
 void DrawPageBackdrop(Picture& pic) {
     pic.height = 200;
-    // The frame: brushed steel, brighter towards its outer edge.
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            double brushed = (Hash01(x / 4, y, 53) - 0.5) * 4.0 + (Hash01(x, y / 3, 59) - 0.5) * 2.0;
-            double v = 40;                                   // the right edge
-            if (y < 9) v = std::min(v, 52.0 - 3.2 * y);      // top
-            if (x < 8) v = std::min(v, 50.0 - 3.2 * x);      // left
-            if (y > 186) v = 50.0 - 1.9 * (y - 187);          // foot
-            Put(pic, x, y, Blue(v + brushed));
-        }
-    // Bevel of the outer rim.
-    FillRect(pic, 0, 0, kWidth - 1, 0, Blue(58));
-    FillRect(pic, 0, 0, 0, 199, Blue(58));
-    FillRect(pic, 0, 199, kWidth - 1, 199, Blue(10));
-    FillRect(pic, kWidth - 1, 1, kWidth - 1, 199, Blue(10));
+    const int x0 = 2, y0 = 9, x1 = 317, y1 = 185;
+    PageSteel(pic, 0, y0 - 1);
+    PageSteel(pic, y1 + 1, 199);
+    // The sides: a lit outer edge on the left, a shaded one on the right.
+    for (int y = 1; y < 199; ++y) {
+        Put(pic, 0, y, Blue(56));
+        Put(pic, 1, y, Blue(34));
+        Put(pic, kWidth - 2, y, Blue(26));
+        Put(pic, kWidth - 1, y, Blue(12));
+    }
 
     // The text area: dark, a faint weave and the magazine's name as a watermark.
-    const int x0 = 8, y0 = 9, x1 = 317, y1 = 185;
     const double unit = 6.0, pen = 4.0, top = 76;
     StrokeText name = LayOutStrokes("CORVANTA", 0, 0, unit, 1.6, 0.12);
     name = LayOutStrokes("CORVANTA", (kWidth - name.width) / 2, top, unit, 1.6, 0.12);
@@ -718,24 +733,21 @@ void DrawPageBackdrop(Picture& pic) {
             if (d < 0) b += 1.4 + (-d < 2.0 ? BevelLight(f, x, y) * 1.0 : 0.0);
             Put(pic, x, y, Blue(std::min(b, 7.0)));
         }
-    // Inner rim: a dark groove with a lit lower-right edge.
-    for (int x = x0 - 1; x <= x1 + 1; ++x) {
-        Put(pic, x, y0 - 1, Blue(6));
-        Put(pic, x, y1 + 1, Blue(48));
-    }
-    for (int y = y0 - 1; y <= y1 + 1; ++y) {
-        Put(pic, x0 - 1, y, Blue(6));
-        Put(pic, x1 + 1, y, Blue(48));
-    }
-    for (int x : {2, 30, 90, 150, 210, 270, 316}) Rivet(pic, x, 3);
-    for (int y : {30, 70, 110, 150}) Rivet(pic, 3, y);
+    // The groove round the text area: its top and left edges in shadow.
+    for (int x = x0; x <= x1; ++x) Put(pic, x, y0, Blue(1));
+    for (int y = y0; y <= y1; ++y) Put(pic, x0, y, Blue(1));
 
-    // The foot: the viewer's buttons sit at its left; the name at its right.
+    for (int x : {5, 60, 118, 176, 234, 292, 312}) Rivet(pic, x, 3);
+    Rivet(pic, 312, 192);
+
+    // The foot: the viewer's buttons sit at its left; the name, engraved, at its right.
     const std::string_view mark = "CORVANTA";
-    int mx = x1 - 2 - TextWidth(mark);
-    DrawTextFace(pic, mx + 1, 191, mark, [](int) { return Blue(56); });
-    DrawTextFace(pic, mx, 190, mark, [](int r) { return Blue(8 + r); });
-    Rivet(pic, mx - 8, 193);
+    int mx = 306 - TextWidth(mark), my = 190;
+    FillRect(pic, mx - 3, my - 2, mx + TextWidth(mark) + 2, my + 8, Blue(4));
+    FillRect(pic, mx - 3, my + 9, mx + TextWidth(mark) + 3, my + 9, Blue(54));
+    FillRect(pic, mx + TextWidth(mark) + 3, my - 2, mx + TextWidth(mark) + 3, my + 9, Blue(54));
+    DrawTextFace(pic, mx, my, mark, [](int r) { return Blue(58 - r * 3); });
+    Rivet(pic, mx - 10, 192);
 }
 
 // ---------------------------------------------------------------------------
