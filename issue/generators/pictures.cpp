@@ -1113,7 +1113,7 @@ void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
                 e = 177 + static_cast<int>(std::lround(Clamp01(v) * 15));
             } else {
                 const double night = 0.04 + 0.1 * y / 199.0;
-                e = 17 + static_cast<int>(std::lround(Clamp01(night + 0.9 * g) * 63));
+                e = 17 + static_cast<int>(std::lround(Clamp01(night + 0.8 * g) * 63));
                 if (g < 0.12 && y < 150 && Hash(x, y, 131) % 190 == 0) e = 1 + Hash(x, y, 137) % 16;
             }
             Put(pic, x, y, e);
@@ -1161,9 +1161,10 @@ void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
                 if (frame) {
                     e = u < 0 ? 127 : 119;
                 } else {
+                    // The glass is the brightest thing in the night, the flame hotter still.
                     const double fl = Clamp01(1 - std::hypot(u / 4.6, (v - 41) / 9.5));
-                    e = fl > 0.05 ? 161 + static_cast<int>(std::lround(fl * 15))
-                                  : 62 + static_cast<int>(std::lround(Clamp01(1 - std::fabs(u) / 14.0) * 18));
+                    e = fl > 0.05 ? 165 + static_cast<int>(std::lround(fl * 11))
+                                  : 74 + static_cast<int>(std::lround(Clamp01(1 - std::fabs(u) / 14.0) * 6));
                 }
             } else if (v >= 58 && v < 65 && std::fabs(u) <= 15 - (v - 58) * 1.4) {
                 e = 125 - static_cast<int>(v - 58);                                 // the base
@@ -1593,22 +1594,28 @@ void DrawAdvertVault(Picture& pic, Palette& pal, const AdvertText& text) {
             if (r > face && r < outer - 1.5 && bolt < 3.2) v = bolt < 1.4 ? 0.95 : 0.7 + 0.2 * toLight;
             Put(pic, x, y, iron(v));
         }
-    // The hinge, a heavy block at the door's left edge.
-    FillRect(pic, 0, 84, 6, 104, iron(0.7));
-    FillRect(pic, 0, 136, 6, 156, iron(0.7));
-    FillRect(pic, 0, 84, 6, 84, iron(0.95));
-    FillRect(pic, 0, 136, 6, 136, iron(0.95));
-    // The wheel: a hub, five spokes with knobs, a rim, and the gold dial above it.
+    // The hinges, heavy blocks at the door's left edge, lit from above.
+    for (int top : {84, 136}) {
+        for (int y = top; y <= top + 20; ++y)
+            FillRect(pic, 0, y, 7, y, iron(0.78 - 0.4 * (y - top) / 20.0));
+        FillRect(pic, 0, top, 7, top, iron(0.98));
+        FillRect(pic, 8, top, 8, top + 20, iron(0.08));
+        FillRect(pic, 0, top + 21, 8, top + 21, iron(0.05));
+        FillRect(pic, 3, top + 8, 4, top + 11, iron(0.95));
+    }
+    // The wheel: a hub, six spokes with knobs, a rim, and the gold dial above it.
     for (int y = 80; y < 162; ++y)
         for (int x = 0; x < 90; ++x) {
             const double rx = x + 0.5 - cx, ry = (y + 0.5 - cy) * 1.2;
             const double r = std::hypot(rx, ry), a = std::atan2(ry, rx);
-            const double spokeA = std::fmod(a + kPi + kPi / 5 + 0.3, 2 * kPi / 5) - kPi / 5;
+            const double spokeA = std::fmod(a + kPi + kPi / 6 + 0.25, kPi / 3) - kPi / 6;
             const double light = -(rx * 0.6 + ry * 0.8) / std::max(r, 1.0);
-            if (r < 6) Put(pic, x, y, iron(0.6 + 0.3 * light));
-            else if (std::fabs(r - 26) < 2.4) Put(pic, x, y, iron(0.55 + 0.35 * light));
-            else if (r < 34 && std::fabs(spokeA * r) < 1.8) Put(pic, x, y, iron(0.5 + 0.3 * light));
-            else if (r >= 32 && r < 38 && std::hypot(spokeA * 35, r - 35) < 3) Put(pic, x, y, iron(0.8 + 0.2 * light));
+            const double knob = std::hypot(spokeA * 35, r - 35);
+            if (r < 7) Put(pic, x, y, iron(r < 2.5 ? 0.95 : 0.62 + 0.3 * light));
+            else if (std::fabs(r - 26) < 2.6) Put(pic, x, y, iron(std::fabs(r - 26) > 1.6 ? 0.12 : 0.66 + 0.28 * light));
+            else if (knob < 3.2) Put(pic, x, y, iron(knob > 2.2 ? 0.1 : 0.85 + 0.15 * light));
+            else if (r < 34 && std::fabs(spokeA * r) < 1.9)
+                Put(pic, x, y, iron(std::fabs(spokeA * r) > 1.1 ? 0.14 : 0.62 + 0.25 * light));
         }
     for (int y = 80; y < 100; ++y)
         for (int x = 26; x < 52; ++x) {
