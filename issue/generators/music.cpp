@@ -212,45 +212,64 @@ Sample Snare() {
     return Make("snare", std::move(w), 64);
 }
 
-// Noise through two one-pole high-passes at `cut` Hz: the stuff of cymbals.
-std::vector<double> Noise(int bytes, uint32_t seed, double cut) {
+// Noise through `stages` one-pole high-passes at `cut` Hz: the stuff of cymbals.
+std::vector<double> Noise(int bytes, uint32_t seed, double cut, int stages = 2) {
     std::vector<double> w(bytes);
     Rng rng{seed};
-    OnePole h1(cut, kOneShotRate), h2(cut, kOneShotRate);
-    for (double& v : w) v = h2.High(h1.High(rng.Next()));
+    std::array<OnePole, 3> h = {OnePole(cut, kOneShotRate), OnePole(cut, kOneShotRate),
+                                OnePole(cut, kOneShotRate)};
+    for (double& v : w) {
+        v = rng.Next();
+        for (int k = 0; k < std::min(stages, 3); ++k) v = h[k].High(v);
+    }
     return w;
 }
 
+// The metallic partials of a cymbal, between 1.6 kHz and the top of what the
+// player's rate carries, in pairs that beat against each other.
+double Ring(double t, double spread) {
+    constexpr std::array<double, 6> hz = {1621, 1759, 1889, 1987, 2083, 2179};
+    double v = 0;
+    for (size_t k = 0; k < hz.size(); ++k) {
+        const double f = hz[k] * (1 + spread * (k % 2 ? 1 : -1));
+        v += std::sin(2 * kPi * f * t + k * 1.7) / hz.size();
+    }
+    return v;
+}
+
+// A hat: high-passed noise over rings, hit at once (no ramp), a quick fall to a
+// short tail so that it ticks rather than hisses.
 std::vector<double> Metal(double seconds, double decay, uint32_t seed, double cut) {
     const double r = kOneShotRate;
-    std::vector<double> w = Noise(static_cast<int>(seconds * r), seed, cut);
+    std::vector<double> w = Noise(static_cast<int>(seconds * r), seed, cut, 3);
     for (size_t i = 0; i < w.size(); ++i) {
         const double t = i / r;
-        w[i] *= std::exp(-t / decay) * std::min(1.0, t / 0.001);
+        const double env = 0.5 * std::exp(-t / (decay * 0.4)) + 0.5 * std::exp(-t / decay);
+        w[i] = (w[i] + 0.5 * Ring(t, 0.004)) * env;
     }
     FadeTail(w, std::min(0.02, seconds / 4), r);
     return w;
 }
 
-Sample ClosedHat() { return Make("closed hat", Metal(0.05, 0.012, 0x4a7u, 1300), 64); }
-Sample OpenHat() { return Make("open hat", Metal(0.30, 0.085, 0x0b3au, 1100), 64); }
+Sample ClosedHat() { return Make("closed hat", Metal(0.05, 0.016, 0x4a7u, 2000), 64); }
+Sample OpenHat() { return Make("open hat", Metal(0.30, 0.08, 0x0b3au, 1800), 64); }
 
 // A crash cymbal over a kick, so that one channel can mark a downbeat with both.
 Sample Crash(int bytes) {
     const double r = kOneShotRate;
     std::vector<double> w(bytes);
     const std::vector<double> kick = KickWave(0.30);
-    Rng rng{0xc7a5u};
-    OnePole h1(800, r), h2(800, r);
-    constexpr std::array<double, 5> ring = {1187, 1433, 1759, 1931, 2083};
+    std::vector<double> noise = Noise(bytes, 0xc7a5u, 1700, 3);
+    double power = 1e-12;
+    for (double v : noise) power += v * v;
+    for (double& v : noise) v *= 0.5 / std::sqrt(power / bytes);  // the high-passes leave little
+    Rng rng{0xc7a6u};
     for (int i = 0; i < bytes; ++i) {
         const double t = i / r;
-        const double env = std::min(1.0, t / 0.003) * (0.75 * std::exp(-t / 0.5) + 0.25 * std::exp(-t / 0.12));
-        double metal = 0;
-        for (size_t k = 0; k < ring.size(); ++k)
-            metal += std::sin(2 * kPi * ring[k] * t + k * 1.7) * (0.5 + 0.5 * rng.Next()) * 0.16;
-        const double v = (h2.High(h1.High(rng.Next())) + metal) * env * 0.55;
-        w[i] = v + (i < static_cast<int>(kick.size()) ? 0.75 * kick[i] : 0.0);
+        const double env = 0.55 * std::exp(-t / 0.42) + 0.45 * std::exp(-t / 0.06);
+        const double metal = Ring(t, 0.006 + 0.003 * std::sin(t * 9)) * (0.6 + 0.4 * rng.Next()) * 0.5;
+        const double v = (noise[i] + metal) * env * 0.6;
+        w[i] = v + (i < static_cast<int>(kick.size()) ? 0.7 * kick[i] : 0.0);
     }
     FadeTail(w, 0.25, r);
     return Make("crash", std::move(w), 64);
@@ -664,6 +683,14 @@ void Echo(const Song& song, Pattern& p, int from, int to, int delay, double scal
     }
 }
 
+// Sets the speed (ticks a row) from `row` on, on a channel whose effect is free there.
+void Speed(Pattern& p, int row, int ch, int ticks) {
+    Cell& cell = p[row][ch];
+    if (cell.effect || cell.param) Fail("row " + std::to_string(row) + " has no free effect for the speed");
+    cell.effect = 0xF;
+    cell.param = ticks;
+}
+
 std::string Repeat(std::string_view s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) (out += s) += ' ';
@@ -687,6 +714,10 @@ std::string ArpBar(std::string_view eight) { return Repeat(eight, 2) + "| "; }
 
 std::string StabBar(const std::string& instrument, const std::string& root) {
     return "@" + instrument + " " + Repeat(". . " + root + "*2~A0A", 4) + "| ";
+}
+// Stabs on the beat and after it, dotted: 3 + 3 + 2 rows, twice a bar.
+std::string DrivenStabBar(const std::string& instrument, const std::string& root) {
+    return "@" + instrument + " " + Repeat(root + "*3~A08 " + root + "*3~A08 " + root + "*2~A0A", 2) + "| ";
 }
 
 Song Compose() {
@@ -767,11 +798,14 @@ Song Compose() {
         {'i', 10, kOneShotIndex, -1}, {'2', 2, kOneShotIndex, 16}, {'3', 2, kOneShotIndex, 22},
         {'4', 2, kOneShotIndex, 28}, {'5', 2, kOneShotIndex, 34},  {'6', 2, kOneShotIndex, 42},
         {'7', 2, kOneShotIndex, 50}, {'8', 2, kOneShotIndex, 58},
+        // Soft ones for the break.
+        {'q', 1, kOneShotIndex, 34}, {'w', 5, kOneShotIndex, 26},  {'j', 3, kOneShotIndex, 20},
+        {'u', 10, kOneShotIndex, 28}, {'O', 4, kOneShotIndex, 50},
     };
 
     enum { kDrum = 0, kBassCh = 1, kMelody = 2, kHarmony = 3 };
     std::vector<Pattern>& pats = song.patterns;
-    pats.assign(13, Pattern{});
+    pats.assign(16, Pattern{});
 
     // Chords of the theme: Am F C G; its answer: Am F G Am.
     const std::string introArp = "@pluck " + ArpBar("a3 e4 a4 c5 e5 c5 a4 e4") + ArpBar("f3 c4 f4 a4 c5 a4 f4 c4") +
@@ -797,6 +831,7 @@ Song Compose() {
         Line(song, p, kBassCh, "@sub a1*16 | f1*16 | c2*16 | g1*16");
         Line(song, p, kMelody, introArp);
         Line(song, p, kHarmony, themePads);
+        Speed(p, 0, kDrum, 6);
     }
     // 1: the drums and the bass come in.
     {
@@ -821,7 +856,7 @@ Song Compose() {
         Drums(song, p, kDrum, groove + " " + groove + " " + groove + " K.h.S.h.t.t.m.l.", kit);
         Line(song, p, kBassCh, answerBass);
         Line(song, p, kMelody, answer);
-        Line(song, p, kHarmony, answerPads, 26);
+        Line(song, p, kHarmony, "@padm a3*16 | @padM f3*16 | g3*16 | @padm a3*8:C06 =*8~A10", 26);
     }
     // 4, 5: the second theme on brass over off-beat stabs: Dm Am G C, F Dm E E.
     const std::string clapGroove = "K.H.x.h.K.HKx.ho";
@@ -862,20 +897,22 @@ Song Compose() {
         Line(song, p, kMelody, answer);
         Echo(song, p, kMelody, kHarmony, 3, 0.45);
     }
-    // 8, 9: the break: flute over pads and a sub bass, F G Em Am, F G Em E.
+    // 8, 9: the break, slower and hushed: flute over pads and a sub bass, F G Em Am,
+    // F G Em E; the pad and a snare roll swell back into the bridge.
     {
         Pattern& p = pats[8];
-        Drums(song, p, kDrum, "C............... ................ ..z...z...z...z. ..z...z...z..zz.", kit);
-        Line(song, p, kBassCh, "@sub f1*16 | g1*16 | e1*16 | a1*16");
-        Line(song, p, kMelody, "@flute a4*8v c5*4 f5*4 | e5*8v d5*8v | b4*8v g4*4 b4*4 | a4*16v");
-        Line(song, p, kHarmony, "@padM f3*16 | g3*16 | @padm e3*16 | a3*16", 30);
+        Drums(song, p, kDrum, "................ ................ ..z...z...z...z. ..z...z...z..zz.", kit);
+        Line(song, p, kBassCh, "@sub f1*16 | g1*16 | e1*16 | a1*16", 24);
+        Line(song, p, kMelody, "@flute a4*8v c5*4 f5*4 | e5*8v d5*8v | b4*8v g4*4 b4*4 | a4*16v", 26);
+        Line(song, p, kHarmony, "@padM f3*16 | g3*16 | @padm e3*16 | a3*16", 14);
+        Speed(p, 0, kDrum, 7);
     }
     {
         Pattern& p = pats[9];
-        Drums(song, p, kDrum, "K...z.i.K...z.i. K...z.i.K...z.i. K...z.i.K...z.iK 3.4.5.5.66667788", kit);
-        Line(song, p, kBassCh, "@sub f1*16 | g1*16 | e1*16 | e1*16");
-        Line(song, p, kMelody, "@flute a4*8v c5*4 f5*4 | g5*8v f5*4 d5*4 | e5*12v d5*2 b4*2 | b4*8v g#4*8v");
-        Line(song, p, kHarmony, "@padM f3*16 | g3*16 | @padm e3*16 | @padM e3*16", 30);
+        Drums(song, p, kDrum, "q...z.u.q...z.u. q...z.u.q...z.u. q...z.u.q...z.uq 2.2.3.3.44556678", kit);
+        Line(song, p, kBassCh, "@sub f1*16 | g1*16 | e1*16 | e1*16", 24);
+        Line(song, p, kMelody, "@flute a4*8v c5*4 f5*4 | g5*8v f5*4 d5*4 | e5*12v d5*2 b4*2 | b4*8v g#4*8v", 26);
+        Line(song, p, kHarmony, "@padM f3*16 | g3*16 | @padm e3*16 | @padM e3*4:C06 =*12~A10", 14);
     }
     // 10, 11: the bridge: a running riff, orchestra hits, then brass: Am G F E.
     const std::string riff =
@@ -891,6 +928,7 @@ Song Compose() {
         Line(song, p, kBassCh, bridgeBass);
         Line(song, p, kMelody, riff);
         Line(song, p, kHarmony, "@hit a3*6 a3*6 a3*4 | g3*6 g3*6 g3*4 | f4*6 f4*6 f4*4 | e4*6 e4*6 e4*2 e4*2");
+        Speed(p, 0, kDrum, 6);
     }
     {
         Pattern& p = pats[11];
@@ -911,11 +949,50 @@ Song Compose() {
              "@lead e5*3 e5*3 d5*2 c5*4 d5*2 e5*2 | a5*3 g5*3 f5*2 e5*4 c5*4 | "
              "d5*3 e5*3 f5*2 g5*4 b4*2 d5*2 | c5*2 b4*2 a4*8v =*4~A02");
         Line(song, p, kHarmony, "@padm a3*16 | @padM f3*16 | g3*16 | @padm a3*8 =*8~A01", 26);
+        Speed(p, 48, kDrum, 7);  // the last bar holds back
+        Speed(p, 56, kDrum, 8);
+    }
+    // 13, 14, 15: the second theme and the theme once more, rewritten: brass over
+    // broken chords, then over driving stabs, then the lead higher over the intro's
+    // broken chords, each bar closing on an open hat.
+    {
+        Pattern& p = pats[13];
+        Drums(song, p, kDrum, "C.H.x.H.K.HKx.hO K.H.x.H.K.HKx.hO K.H.x.H.K.HKx.hO K.H.x.H.K.xKx.xx", kit);
+        Line(song, p, kBassCh, "@bass " + DrivingBar("d2", "d3") + DrivingBar("a1", "a2") + DrivingBar("g1", "g2") +
+                                   DrivingBar("c2", "c3"));
+        Line(song, p, kMelody,
+             "@brass f5*4 a5*2 f5*2 e5*2 d5*2 a4*4 | c5*4 e5*2 c5*2 b4*2 a4*2 e5*4 | "
+             "d5*4 g5*2 d5*2 c5*2 b4*2 g4*2 b4*2 | c5*2 e5*2 g5*2 c5*2 e5*8v");
+        Line(song, p, kHarmony,
+             "@pluck " + ArpBar("d4 f4 a4 d5 f5 d5 a4 f4") + ArpBar("a3 e4 a4 c5 e5 c5 a4 e4") +
+                 ArpBar("g3 d4 g4 b4 d5 b4 g4 d4") + ArpBar("c4 g4 c5 e5 g5 e5 c5 g4"),
+             28);
+    }
+    {
+        Pattern& p = pats[14];
+        Drums(song, p, kDrum, "C.H.x.H.K.HKx.hO K.H.x.H.K.HKx.hO K.H.x.H.K.HKx.hO K.t.t.m.m.l.5678", kit);
+        Line(song, p, kBassCh, "@bass " + DrivingBar("f1", "f2") + DrivingBar("d2", "d3") + DrivingBar("e1", "e2") +
+                                   OctaveBar("e1", "e2"));
+        Line(song, p, kMelody,
+             "@brass a5*4 c5*2 f5*2 a5*4 g5*4 | f5*4 a4*2 d5*2 f5*4 e5*4 | "
+             "e5*2 g#5*2 b5*4 g#5*2 e5*2 b4*4 | b5*4 a5*4 g#5*4 e5*4");
+        Line(song, p, kHarmony, DrivenStabBar("stabM", "f3") + DrivenStabBar("stabm", "d4") +
+                                    DrivenStabBar("stabM", "e3") + "@stabM e3*8:C10 =*8~A10");
+    }
+    {
+        Pattern& p = pats[15];
+        Drums(song, p, kDrum, "C.h.S.h.K.hKS.hO K.h.S.h.K.hKS.hO K.h.S.h.K.hKS.hO K.h.S.hSK.SSS8S8", kit);
+        Line(song, p, kBassCh, "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("c2", "c3") +
+                                   DrivingBar("g1", "g2"));
+        Line(song, p, kMelody,
+             "@lead e5*2 a5*2 e5*2 d5*2 c5*4 d5*2 e5*2 | f5*4 a5*4 f5*2 e5*2 c5*4 | "
+             "g5*3 e5*3 c5*2 g5*4 a5*2 g5*2 | d5*4 g5*4 b5*8v");
+        Line(song, p, kHarmony, introArp, 26);
     }
     return song;
 }
 
-constexpr std::array<int, 16> kOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 4, 5, 6, 12};
+constexpr std::array<int, 16> kOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 12};
 
 // ---------------------------------------------------------------------------
 // Checks and the file

@@ -116,142 +116,9 @@ double Fbm(double x, double y, int octaves, uint32_t seed) {
 }
 
 // ---------------------------------------------------------------------------
-// The logo face: letters as strokes on a grid 4 units wide and 6 high (y down),
-// drawn with a round pen. Distances to the strokes give the outline, the bevel and
-// the shadow of every logo.
-
-struct StrokeGlyph {
-    char ch;
-    const char* strokes;  // polylines "x,y x,y ...", separated by ';'
-};
-
-constexpr std::array<StrokeGlyph, 50> kStrokeFont = {{
-    {'A', "0,6 0,1 1,0 3,0 4,1 4,6;0,3.3 4,3.3"},
-    {'B', "0,0 3,0 4,1 4,2 3,3 0,3;3,3 4,4 4,5 3,6 0,6 0,0"},
-    {'C', "4,1 3,0 1,0 0,1 0,5 1,6 3,6 4,5"},
-    {'D', "0,0 3,0 4,1 4,5 3,6 0,6 0,0"},
-    {'E', "4,0 0,0 0,6 4,6;0,3 3,3"},
-    {'F', "4,0 0,0 0,6;0,3 3,3"},
-    {'G', "4,1 3,0 1,0 0,1 0,5 1,6 3,6 4,5 4,3.3 2.2,3.3"},
-    {'H', "0,0 0,6;4,0 4,6;0,3 4,3"},
-    {'I', "0,0 0,6"},
-    {'J', "4,0 4,5 3,6 1,6 0,5"},
-    {'K', "0,0 0,6;4,0 4,1 2,3 0,3;2,3 4,5 4,6"},
-    {'L', "0,0 0,6 4,6"},
-    {'M', "0,6 0,0 2,2.4 4,0 4,6"},
-    {'N', "0,6 0,0 4,6 4,0"},
-    {'O', "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0"},
-    {'P', "0,6 0,0 3,0 4,1 4,2 3,3 0,3"},
-    {'Q', "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0;2.4,4.4 4,6"},
-    {'R', "0,6 0,0 3,0 4,1 4,2 3,3 0,3;2,3 4,5 4,6"},
-    {'S', "4,1 3,0 1,0 0,1 0,2 1,3 3,3 4,4 4,5 3,6 1,6 0,5"},
-    {'T', "0,0 4,0;2,0 2,6"},
-    {'U', "0,0 0,5 1,6 3,6 4,5 4,0"},
-    {'V', "0,0 0,2.5 2,6 4,2.5 4,0"},
-    {'W', "0,0 0,6 2,3.6 4,6 4,0"},
-    {'X', "0,0 0,0.6 4,5.4 4,6;4,0 4,0.6 0,5.4 0,6"},
-    {'Y', "0,0 0,1 2,3 4,1 4,0;2,3 2,6"},
-    {'Z', "0,0 4,0 4,0.6 0,5.4 0,6 4,6"},
-    {'0', "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0;3,1.8 1,4.2"},
-    {'1', "0.8,1.2 2,0 2,6;0.8,6 3.2,6"},
-    {'2', "0,1 1,0 3,0 4,1 4,2 0,6 4,6"},
-    {'3', "0,0 4,0 2,2.6 3,2.6 4,3.6 4,5 3,6 1,6 0,5"},
-    {'4', "3,6 3,0 0,4 4,4"},
-    {'5', "4,0 0,0 0,2.6 3,2.6 4,3.6 4,5 3,6 0,6"},
-    {'6', "4,0 1,0 0,1 0,5 1,6 3,6 4,5 4,4 3,3 0,3"},
-    {'7', "0,0 4,0 4,1 1.5,6"},
-    {'8', "1,3 0,2 0,1 1,0 3,0 4,1 4,2 3,3 1,3 0,4 0,5 1,6 3,6 4,5 4,4 3,3"},
-    {'9', "4,3 1,3 0,2 0,1 1,0 3,0 4,1 4,5 3,6 0,6"},
-    {'-', "0.5,3 3.5,3"},
-    {'.', "0,6 0,6"},
-    {',', "0.5,5.6 0,6.8"},
-    {'!', "0,0 0,4;0,6 0,6"},
-    {'\'', "0,0 0,1.4"},
-    {'#', "1.3,1 1.3,5;2.9,1 2.9,5;0,2.3 4.2,2.3;0,3.7 4.2,3.7"},
-    {'&', "4,6 1,2 1,1 1.8,0 2.6,0 3.2,1 3.2,1.6 0,4 0,5 1,6 2.4,6 4,4"},
-    {'?', "0,1 1,0 3,0 4,1 4,2 2,3.4 2,4;2,6 2,6"},
-    {':', "0,2 0,2;0,5.4 0,5.4"},
-    {'/', "0,6 3,0"},
-    {'+', "0,3 4,3;2,1 2,5"},
-    {'(', "1.6,0 0.6,1 0,2.5 0,3.5 0.6,5 1.6,6"},
-    {')', "0,0 1,1 1.6,2.5 1.6,3.5 1,5 0,6"},
-    {'@', "3,4 3,2 1.6,2 1,3 1.6,4 4,4 4,1 3,0 1,0 0,1 0,5 1,6 3.6,6"},
-}};
-
 struct Segment {
     double x0, y0, x1, y1;
 };
-
-struct StrokeText {
-    std::array<Segment, 400> segments{};
-    int count = 0;
-    double width = 0;  // in pixels
-};
-
-const StrokeGlyph* FindStrokeGlyph(char c) {
-    for (const auto& g : kStrokeFont)
-        if (g.ch == c) return &g;
-    return nullptr;
-}
-
-// Lays out `text` with its top-left corner at (x, y), one grid unit = `unit` pixels,
-// `gap` units between letters; `slant` shears the letters (pixels per pixel upward);
-// `crooked` tips each letter its own way and lifts or drops it a little.
-StrokeText LayOutStrokes(std::string_view text, double x, double y, double unit, double gap,
-                         double slant = 0.0, double crooked = 0.0) {
-    StrokeText out;
-    double pen = x;
-    int index = 0;
-    for (char raw : text) {
-        double tilt = slant + crooked * 0.22 * std::sin(index * 1.9 + 0.7);
-        double lift = crooked * unit * 0.5 * std::sin(index * 2.6 + 0.3);
-        ++index;
-        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(raw)));
-        const StrokeGlyph* g = FindStrokeGlyph(c);
-        if (g == nullptr) {  // space and anything without a glyph
-            pen += 2.6 * unit;
-            continue;
-        }
-        std::array<double, 64> px{}, py{};
-        int n = 0;
-        double maxX = 0;
-        const char* s = g->strokes;
-        auto flush = [&]() {
-            auto add = [&](int i, int j) {
-                if (out.count < static_cast<int>(out.segments.size()))
-                    out.segments[out.count++] = {px[i], py[i], px[j], py[j]};
-            };
-            if (n == 1) add(0, 0);
-            for (int i = 0; i + 1 < n; ++i) add(i, i + 1);
-            n = 0;
-        };
-        while (*s != '\0') {
-            if (*s == ';') {
-                flush();
-                ++s;
-                continue;
-            }
-            if (*s == ' ') {
-                ++s;
-                continue;
-            }
-            char* end = nullptr;
-            double gx = std::strtod(s, &end);
-            s = end + 1;  // the comma
-            double gy = std::strtod(s, &end);
-            s = end;
-            maxX = std::max(maxX, gx);
-            double sy = y + gy * unit;
-            px[n] = pen + gx * unit + (y + 6 * unit - sy) * tilt;
-            py[n] = sy + lift;
-            ++n;
-        }
-        flush();
-        pen += (maxX + gap) * unit;
-    }
-    out.width = pen - x - gap * unit;
-    return out;
-}
 
 double SegmentDistance(const Segment& s, double x, double y) {
     double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
@@ -261,24 +128,10 @@ double SegmentDistance(const Segment& s, double x, double y) {
     return std::sqrt(ex * ex + ey * ey);
 }
 
-// Signed distance in pixels from the pixel centre to the pen's edge: below 0 inside.
-double StrokeDistance(const StrokeText& t, double x, double y, double pen) {
-    double best = 1e9;
-    for (int i = 0; i < t.count; ++i) best = std::min(best, SegmentDistance(t.segments[i], x, y));
-    return best - pen;
-}
-
 // A distance field over the whole picture, so the shading can look at neighbours.
 struct Field {
     std::array<float, kWidth * 200> d{};
 };
-
-void FillField(Field& f, const StrokeText& t, double pen, int y0, int y1) {
-    f.d.fill(1e6f);
-    for (int y = std::max(0, y0); y <= std::min(199, y1); ++y)
-        for (int x = 0; x < kWidth; ++x)
-            f.d[y * kWidth + x] = static_cast<float>(StrokeDistance(t, x + 0.5, y + 0.5, pen));
-}
 
 double FieldAt(const Field& f, int x, int y) {
     x = std::clamp(x, 0, kWidth - 1);
@@ -295,6 +148,270 @@ double BevelLight(const Field& f, int x, int y) {
     // The outward normal is the gradient; a surface sloping up towards the inside
     // faces the light where its outward normal points to the top left.
     return (-gx * 0.6 - gy * 0.8) / len;
+}
+
+// Lettering. A face holds glyphs as parts on a grid (x right, y down, capitals 6
+// units high): polylines and arcs drawn with the face's pen, or convex polygons
+// filled. Distances to the parts give the outline, the bevel and the shadow of
+// every logo. The magazine's own name has a face of round strokes; each board has
+// its own: a broad-nib hand for the lantern, hot plates on a grid for the station,
+// a wide open face for the harbour and a slab serif cut in stone for the vault.
+
+enum class Pen { Round, Nib, Solid };
+
+struct FaceGlyph {
+    char ch;
+    double width;
+    const char* parts;  // "x,y x,y ..." or "a cx,cy,rx,ry,from,to" (degrees, y down), ';' between
+};
+
+struct Face {
+    const FaceGlyph* glyphs;
+    int count;
+    Pen pen;
+};
+
+// A laid-out logo: segments (for a pen) or convex polygons (for a solid face).
+struct Lettering {
+    std::array<Segment, 900> segments{};
+    int segmentCount = 0;
+    std::array<std::array<double, 12>, 120> polygons{};  // x0,y0,x1,y1,... up to 6 corners
+    std::array<int, 120> corners{};
+    int polygonCount = 0;
+    double width = 0;  // in pixels, the last laid-out line
+};
+
+const FaceGlyph* FindFaceGlyph(const Face& face, char c) {
+    for (int i = 0; i < face.count; ++i)
+        if (face.glyphs[i].ch == c) return &face.glyphs[i];
+    return nullptr;
+}
+
+// Units a text takes in a face, `gap` units between letters, `space` for a blank.
+double FaceUnits(const Face& face, std::string_view text, double gap, double space) {
+    double w = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const FaceGlyph* g = FindFaceGlyph(face, text[i]);
+        w += g != nullptr ? g->width : space;
+        if (i + 1 < text.size()) w += gap;
+    }
+    return w;
+}
+
+// Lays out one line of `text` with its top-left corner at (x, y), `unit` pixels a
+// grid unit and `stretch` times as wide; `slant` leans the letters, `crooked` tips
+// and lifts each letter its own way.
+void LayOutFace(Lettering& out, const Face& face, std::string_view text, double x, double y, double unit,
+                double gap, double space, double stretch = 1.0, double slant = 0.0, double crooked = 0.0) {
+    double pen = x;
+    int index = 0;
+    for (char c : text) {
+        const FaceGlyph* g = FindFaceGlyph(face, c);
+        const double tilt = crooked * 0.2 * std::sin(index * 1.9 + 0.7);
+        const double lift = crooked * unit * 0.45 * std::sin(index * 2.6 + 0.3);
+        ++index;
+        if (g == nullptr) {
+            pen += (space + gap) * unit * stretch;
+            continue;
+        }
+        const double cx = g->width / 2;
+        auto place = [&](double gx, double gy, double& px, double& py) {
+            // Tip the letter about its middle, then lean it.
+            const double rx = (gx - cx) * std::cos(tilt) - (gy - 3) * std::sin(tilt) + cx;
+            const double ry = (gx - cx) * std::sin(tilt) + (gy - 3) * std::cos(tilt) + 3;
+            px = pen + rx * unit * stretch + (6 - ry) * unit * slant;
+            py = y + ry * unit + lift;
+        };
+        std::array<double, 80> px{}, py{};
+        int n = 0;
+        const char* s = g->parts;
+        auto flush = [&]() {
+            if (face.pen == Pen::Solid) {
+                if (n >= 3 && out.polygonCount < static_cast<int>(out.polygons.size())) {
+                    const int k = std::min(n, 6);
+                    for (int i = 0; i < k; ++i) {
+                        out.polygons[out.polygonCount][2 * i] = px[i];
+                        out.polygons[out.polygonCount][2 * i + 1] = py[i];
+                    }
+                    out.corners[out.polygonCount++] = k;
+                }
+            } else {
+                auto add = [&](int i, int j) {
+                    if (out.segmentCount < static_cast<int>(out.segments.size()))
+                        out.segments[out.segmentCount++] = {px[i], py[i], px[j], py[j]};
+                };
+                if (n == 1) add(0, 0);
+                for (int i = 0; i + 1 < n; ++i) add(i, i + 1);
+            }
+            n = 0;
+        };
+        while (*s != '\0') {
+            if (*s == ';') {
+                flush();
+                ++s;
+            } else if (*s == ' ' || *s == ',') {
+                ++s;
+            } else if (*s == 'a') {  // an arc, as 16 pieces
+                char* end = nullptr;
+                std::array<double, 6> v{};
+                ++s;
+                for (double& value : v) {
+                    value = std::strtod(s, &end);
+                    s = end;
+                    while (*s == ',' || *s == ' ') ++s;
+                }
+                for (int k = 0; k <= 16 && n < static_cast<int>(px.size()); ++k) {
+                    const double a = (v[4] + (v[5] - v[4]) * k / 16.0) * kPi / 180.0;
+                    place(v[0] + v[2] * std::cos(a), v[1] + v[3] * std::sin(a), px[n], py[n]);
+                    ++n;
+                }
+            } else {
+                char* end = nullptr;
+                const double gx = std::strtod(s, &end);
+                s = end + 1;  // the comma
+                const double gy = std::strtod(s, &end);
+                s = end;
+                if (n < static_cast<int>(px.size())) {
+                    place(gx, gy, px[n], py[n]);
+                    ++n;
+                }
+            }
+        }
+        flush();
+        pen += (g->width + gap) * unit * stretch;
+    }
+    out.width = pen - x - gap * unit * stretch;
+}
+
+// The pen of a face: its size in pixels and, for the broad nib, its angle and how
+// thin it is across.
+struct PenShape {
+    double radius = 2;
+    double angle = 0;   // radians; the nib's long axis
+    double thin = 1;    // the nib's short axis as a share of its long one
+};
+
+// Signed distance in pixels from (x, y) to the edge of the lettering: below 0 inside.
+double LetteringDistance(const Lettering& t, const Face& face, const PenShape& pen, double x, double y) {
+    double best = 1e9;
+    if (face.pen == Pen::Solid) {
+        for (int p = 0; p < t.polygonCount; ++p) {
+            const auto& q = t.polygons[p];
+            const int k = t.corners[p];
+            // Which way the corners run decides the inside.
+            double area = 0;
+            for (int i = 0; i < k; ++i) {
+                const int j = (i + 1) % k;
+                area += q[2 * i] * q[2 * j + 1] - q[2 * j] * q[2 * i + 1];
+            }
+            const double sign = area > 0 ? 1.0 : -1.0;
+            double d = -1e9;
+            for (int i = 0; i < k; ++i) {
+                const int j = (i + 1) % k;
+                const double ex = q[2 * j] - q[2 * i], ey = q[2 * j + 1] - q[2 * i + 1];
+                const double len = std::max(1e-9, std::hypot(ex, ey));
+                // Outward normal of a clockwise-on-screen edge.
+                const double nx = sign * ey / len, ny = -sign * ex / len;
+                d = std::max(d, (x - q[2 * i]) * nx + (y - q[2 * i + 1]) * ny);
+            }
+            best = std::min(best, d);
+        }
+        return best;
+    }
+    if (face.pen == Pen::Nib) {
+        // In the nib's frame, scaled so that the nib is a unit disc.
+        const double c = std::cos(pen.angle), s = std::sin(pen.angle);
+        const double a = pen.radius, b = pen.radius * pen.thin;
+        auto frame = [&](double px, double py, double& u, double& v) {
+            u = (px * c + py * s) / a;
+            v = (-px * s + py * c) / b;
+        };
+        double qu, qv;
+        frame(x, y, qu, qv);
+        for (int i = 0; i < t.segmentCount; ++i) {
+            Segment g = t.segments[i];
+            frame(t.segments[i].x0, t.segments[i].y0, g.x0, g.y0);
+            frame(t.segments[i].x1, t.segments[i].y1, g.x1, g.y1);
+            best = std::min(best, SegmentDistance(g, qu, qv));
+        }
+        return (best - 1.0) * std::sqrt(a * b);
+    }
+    for (int i = 0; i < t.segmentCount; ++i) best = std::min(best, SegmentDistance(t.segments[i], x, y));
+    return best - pen.radius;
+}
+
+void FillLetteringField(Field& f, const Lettering& t, const Face& face, const PenShape& pen, int y0, int y1,
+                        int x0 = 0, int x1 = kWidth - 1) {
+    f.d.fill(1e6f);
+    for (int y = std::max(0, y0); y <= std::min(199, y1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(kWidth - 1, x1); ++x)
+            f.d[y * kWidth + x] = static_cast<float>(LetteringDistance(t, face, pen, x + 0.5, y + 0.5));
+}
+
+// The magazine's name: round strokes on a grid 4 units wide.
+constexpr std::array<FaceGlyph, 50> kStrokeGlyphs = {{
+    {'A', 4.0, "0,6 0,1 1,0 3,0 4,1 4,6;0,3.3 4,3.3"},
+    {'B', 4.0, "0,0 3,0 4,1 4,2 3,3 0,3;3,3 4,4 4,5 3,6 0,6 0,0"},
+    {'C', 4.0, "4,1 3,0 1,0 0,1 0,5 1,6 3,6 4,5"},
+    {'D', 4.0, "0,0 3,0 4,1 4,5 3,6 0,6 0,0"},
+    {'E', 4.0, "4,0 0,0 0,6 4,6;0,3 3,3"},
+    {'F', 4.0, "4,0 0,0 0,6;0,3 3,3"},
+    {'G', 4.0, "4,1 3,0 1,0 0,1 0,5 1,6 3,6 4,5 4,3.3 2.2,3.3"},
+    {'H', 4.0, "0,0 0,6;4,0 4,6;0,3 4,3"},
+    {'I', 0.0, "0,0 0,6"},
+    {'J', 4.0, "4,0 4,5 3,6 1,6 0,5"},
+    {'K', 4.0, "0,0 0,6;4,0 4,1 2,3 0,3;2,3 4,5 4,6"},
+    {'L', 4.0, "0,0 0,6 4,6"},
+    {'M', 4.0, "0,6 0,0 2,2.4 4,0 4,6"},
+    {'N', 4.0, "0,6 0,0 4,6 4,0"},
+    {'O', 4.0, "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0"},
+    {'P', 4.0, "0,6 0,0 3,0 4,1 4,2 3,3 0,3"},
+    {'Q', 4.0, "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0;2.4,4.4 4,6"},
+    {'R', 4.0, "0,6 0,0 3,0 4,1 4,2 3,3 0,3;2,3 4,5 4,6"},
+    {'S', 4.0, "4,1 3,0 1,0 0,1 0,2 1,3 3,3 4,4 4,5 3,6 1,6 0,5"},
+    {'T', 4.0, "0,0 4,0;2,0 2,6"},
+    {'U', 4.0, "0,0 0,5 1,6 3,6 4,5 4,0"},
+    {'V', 4.0, "0,0 0,2.5 2,6 4,2.5 4,0"},
+    {'W', 4.0, "0,0 0,6 2,3.6 4,6 4,0"},
+    {'X', 4.0, "0,0 0,0.6 4,5.4 4,6;4,0 4,0.6 0,5.4 0,6"},
+    {'Y', 4.0, "0,0 0,1 2,3 4,1 4,0;2,3 2,6"},
+    {'Z', 4.0, "0,0 4,0 4,0.6 0,5.4 0,6 4,6"},
+    {'0', 4.0, "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0;3,1.8 1,4.2"},
+    {'1', 3.2, "0.8,1.2 2,0 2,6;0.8,6 3.2,6"},
+    {'2', 4.0, "0,1 1,0 3,0 4,1 4,2 0,6 4,6"},
+    {'3', 4.0, "0,0 4,0 2,2.6 3,2.6 4,3.6 4,5 3,6 1,6 0,5"},
+    {'4', 4.0, "3,6 3,0 0,4 4,4"},
+    {'5', 4.0, "4,0 0,0 0,2.6 3,2.6 4,3.6 4,5 3,6 0,6"},
+    {'6', 4.0, "4,0 1,0 0,1 0,5 1,6 3,6 4,5 4,4 3,3 0,3"},
+    {'7', 4.0, "0,0 4,0 4,1 1.5,6"},
+    {'8', 4.0, "1,3 0,2 0,1 1,0 3,0 4,1 4,2 3,3 1,3 0,4 0,5 1,6 3,6 4,5 4,4 3,3"},
+    {'9', 4.0, "4,3 1,3 0,2 0,1 1,0 3,0 4,1 4,5 3,6 0,6"},
+    {'-', 3.5, "0.5,3 3.5,3"},
+    {'.', 0.0, "0,6 0,6"},
+    {',', 0.5, "0.5,5.6 0,6.8"},
+    {'!', 0.0, "0,0 0,4;0,6 0,6"},
+    {'\'', 0.0, "0,0 0,1.4"},
+    {'#', 4.2, "1.3,1 1.3,5;2.9,1 2.9,5;0,2.3 4.2,2.3;0,3.7 4.2,3.7"},
+    {'&', 4.0, "4,6 1,2 1,1 1.8,0 2.6,0 3.2,1 3.2,1.6 0,4 0,5 1,6 2.4,6 4,4"},
+    {'?', 4.0, "0,1 1,0 3,0 4,1 4,2 2,3.4 2,4;2,6 2,6"},
+    {':', 0.0, "0,2 0,2;0,5.4 0,5.4"},
+    {'/', 3.0, "0,6 3,0"},
+    {'+', 4.0, "0,3 4,3;2,1 2,5"},
+    {'(', 1.6, "1.6,0 0.6,1 0,2.5 0,3.5 0.6,5 1.6,6"},
+    {')', 1.6, "0,0 1,1 1.6,2.5 1.6,3.5 1,5 0,6"},
+    {'@', 4.0, "3,4 3,2 1.6,2 1,3 1.6,4 4,4 4,1 3,0 1,0 0,1 0,5 1,6 3.6,6"},
+}};
+constexpr Face kStrokeFace = {kStrokeGlyphs.data(), static_cast<int>(kStrokeGlyphs.size()), Pen::Round};
+
+// Lays out `text` in the magazine's face centred on `middle` (less `offset`) with
+// its top at `top`, as the start-up screen and the backdrops draw it.
+Lettering LayOutName(std::string_view text, double middle, double top, double unit, double gap, double slant,
+                     double offset = 0) {
+    Lettering out;
+    const double space = 2.6 - gap;  // a blank takes 2.6 units, its gap counted
+    const double width = FaceUnits(kStrokeFace, text, gap, space) * unit;
+    LayOutFace(out, kStrokeFace, text, middle - width / 2 - offset, top, unit, gap, space, 1.0, slant);
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -412,7 +529,6 @@ void DrawTextFace(Picture& p, int x, int y, std::string_view text, ColourOfRow c
     forEachPixel([&](int px, int py, int r) { Put(p, px, py, colourOfRow(r)); });
 }
 
-int CentreX(std::string_view text, int scale = 1) { return (kWidth - TextWidth(text, scale)) / 2; }
 
 // ---------------------------------------------------------------------------
 // Output
@@ -530,11 +646,10 @@ void DrawStartup(Picture& pic, Palette& preview, const Palette& table) {
     DrawTextFace(pic, 8, 190, "A BRIMWORK RELEASE", [](int r) { return RedEntry(0.05 + r * 0.09); });
 
     // The logo: a red chrome face with a bevel, a black rim and a drop shadow.
-    StrokeText logo = LayOutStrokes("CORVANTA", 0, 0, 6.6, 1.5, 0.14);
     const double unit = 6.6, pen = 4.2, top = 44;
-    logo = LayOutStrokes("CORVANTA", (kWidth - logo.width) / 2 - 3, top, unit, 1.5, 0.14);
+    const Lettering logo = LayOutName("CORVANTA", kWidth / 2.0, top, unit, 1.5, 0.14, 3);
     Field f;
-    FillField(f, logo, pen, 0, 183);
+    FillLetteringField(f, logo, kStrokeFace, PenShape{pen}, 0, 183);
     for (int y = 0; y < 184; ++y)
         for (int x = 0; x < kWidth; ++x) {
             double d = FieldAt(f, x, y);
@@ -552,10 +667,9 @@ void DrawStartup(Picture& pic, Palette& preview, const Palette& table) {
             }
         }
 
-    StrokeText sub = LayOutStrokes("ISSUE# 2 '93", 0, 0, 2.7, 1.7);
     const double subTop = 106;
-    sub = LayOutStrokes("ISSUE# 2 '93", (kWidth - sub.width) / 2, subTop, 2.7, 1.7);
-    FillField(f, sub, 1.45, 90, 140);
+    const Lettering sub = LayOutName("ISSUE# 2 '93", kWidth / 2.0, subTop, 2.7, 1.7, 0.0);
+    FillLetteringField(f, sub, kStrokeFace, PenShape{1.45}, 90, 140);
     for (int y = 90; y <= 140; ++y)
         for (int x = 0; x < kWidth; ++x) {
             double d = FieldAt(f, x, y);
@@ -630,10 +744,9 @@ void DrawMenuBackdrop(Picture& pic) {
 
     // The embossed name, low on the screen, clear of the main menu's panel.
     const double unit = 6.3, pen = 4.4, top = 140;
-    StrokeText name = LayOutStrokes("CORVANTA", 0, 0, unit, 1.6, 0.12);
-    name = LayOutStrokes("CORVANTA", (kWidth - name.width) / 2 - 2, top, unit, 1.6, 0.12);
+    const Lettering name = LayOutName("CORVANTA", kWidth / 2.0, top, unit, 1.6, 0.12, 2);
     Field f;
-    FillField(f, name, pen, 120, 186);
+    FillLetteringField(f, name, kStrokeFace, PenShape{pen}, 120, 186);
     for (int y = 120; y <= 186; ++y)
         for (int x = 0; x < kWidth; ++x) {
             double d = FieldAt(f, x, y);
@@ -665,50 +778,64 @@ void DrawMenuBackdrop(Picture& pic) {
     SteelBar(pic, 187, 199);
     const std::string_view credit = "A BRIMWORK RELEASE";
     DrawTextFace(pic, kWidth - 6 - TextWidth(credit), 190, credit, gold, kDeep);
-    FillRect(pic, 44, 192, 44, 194, kMauve);
-    FillRect(pic, 44, 195, 44, 195, kMauve2);
 }
 
 // ---------------------------------------------------------------------------
 // The page backdrop: entries 121..178, which the page viewer turns into blues 1..58.
-// The text area (rows 9..185, columns 8..317) stays at blue 7 or below, so that
-// every text colour reads on it; around it runs a frame of blue steel.
+// The text area (rows 9..185, columns 2..317) stays at blue 7 or below, so that
+// every text colour reads on it. Font 2 lines reach column 317, so the steel at the
+// sides is two columns wide on both; the top bar and the foot carry the bevel and
+// the rivets.
 
 int Blue(double b) { return 120 + std::clamp(static_cast<int>(std::lround(b)), 1, 58); }
 
-// A tiny rivet: a lit top left, a dark bottom right.
+// A domed rivet, 3 x 3: a lit top left, a dark bottom right, a dark ring below it
+// so that it stands off the steel.
 void Rivet(Picture& pic, int x, int y) {
-    Put(pic, x, y, Blue(56));
-    Put(pic, x + 1, y, Blue(44));
-    Put(pic, x, y + 1, Blue(44));
-    Put(pic, x + 1, y + 1, Blue(14));
+    constexpr std::array<std::array<int, 3>, 3> dome = {{{58, 56, 40}, {56, 46, 24}, {40, 24, 12}}};
+    for (int dy = 0; dy < 3; ++dy)
+        for (int dx = 0; dx < 3; ++dx) Put(pic, x + dx, y + dy, Blue(dome[dy][dx]));
+    Put(pic, x + 3, y + 1, Blue(6));
+    Put(pic, x + 3, y + 2, Blue(4));
+    Put(pic, x + 1, y + 3, Blue(6));
+    Put(pic, x + 2, y + 3, Blue(4));
+    Put(pic, x + 3, y + 3, Blue(3));
+}
+
+// A bar of brushed steel over rows y0..y1: a bright top edge, a lit face that darkens
+// downwards and a dark lower edge.
+void PageSteel(Picture& pic, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            double t = double(y - y0) / std::max(1, y1 - y0);
+            double brushed = (Hash01(x / 5, y, 53) - 0.5) * 3.0 + (Hash01(x, y / 3, 59) - 0.5) * 1.5;
+            double v = 34 - 14 * t + brushed;
+            if (y == y0) v = 58;
+            else if (y == y0 + 1) v = 52;
+            else if (y == y1) v = 9;
+            else if (y == y1 - 1) v = 18;
+            Put(pic, x, y, Blue(v));
+        }
 }
 
 void DrawPageBackdrop(Picture& pic) {
     pic.height = 200;
-    // The frame: brushed steel, brighter towards its outer edge.
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            double brushed = (Hash01(x / 4, y, 53) - 0.5) * 4.0 + (Hash01(x, y / 3, 59) - 0.5) * 2.0;
-            double v = 40;                                   // the right edge
-            if (y < 9) v = std::min(v, 52.0 - 3.2 * y);      // top
-            if (x < 8) v = std::min(v, 50.0 - 3.2 * x);      // left
-            if (y > 186) v = 50.0 - 1.9 * (y - 187);          // foot
-            Put(pic, x, y, Blue(v + brushed));
-        }
-    // Bevel of the outer rim.
-    FillRect(pic, 0, 0, kWidth - 1, 0, Blue(58));
-    FillRect(pic, 0, 0, 0, 199, Blue(58));
-    FillRect(pic, 0, 199, kWidth - 1, 199, Blue(10));
-    FillRect(pic, kWidth - 1, 1, kWidth - 1, 199, Blue(10));
+    const int x0 = 2, y0 = 9, x1 = 317, y1 = 185;
+    PageSteel(pic, 0, y0 - 1);
+    PageSteel(pic, y1 + 1, 199);
+    // The sides: a lit outer edge on the left, a shaded one on the right.
+    for (int y = 1; y < 199; ++y) {
+        Put(pic, 0, y, Blue(56));
+        Put(pic, 1, y, Blue(34));
+        Put(pic, kWidth - 2, y, Blue(26));
+        Put(pic, kWidth - 1, y, Blue(12));
+    }
 
     // The text area: dark, a faint weave and the magazine's name as a watermark.
-    const int x0 = 8, y0 = 9, x1 = 317, y1 = 185;
     const double unit = 6.0, pen = 4.0, top = 76;
-    StrokeText name = LayOutStrokes("CORVANTA", 0, 0, unit, 1.6, 0.12);
-    name = LayOutStrokes("CORVANTA", (kWidth - name.width) / 2, top, unit, 1.6, 0.12);
+    const Lettering name = LayOutName("CORVANTA", kWidth / 2.0, top, unit, 1.6, 0.12);
     Field f;
-    FillField(f, name, pen, 60, 130);
+    FillLetteringField(f, name, kStrokeFace, PenShape{pen}, 60, 130);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             double glow = 1.0 - std::min(1.0, std::hypot((x - 160) / 190.0, (y - 100) / 120.0));
@@ -718,141 +845,225 @@ void DrawPageBackdrop(Picture& pic) {
             if (d < 0) b += 1.4 + (-d < 2.0 ? BevelLight(f, x, y) * 1.0 : 0.0);
             Put(pic, x, y, Blue(std::min(b, 7.0)));
         }
-    // Inner rim: a dark groove with a lit lower-right edge.
-    for (int x = x0 - 1; x <= x1 + 1; ++x) {
-        Put(pic, x, y0 - 1, Blue(6));
-        Put(pic, x, y1 + 1, Blue(48));
-    }
-    for (int y = y0 - 1; y <= y1 + 1; ++y) {
-        Put(pic, x0 - 1, y, Blue(6));
-        Put(pic, x1 + 1, y, Blue(48));
-    }
-    for (int x : {2, 30, 90, 150, 210, 270, 316}) Rivet(pic, x, 3);
-    for (int y : {30, 70, 110, 150}) Rivet(pic, 3, y);
+    // The groove round the text area: its top and left edges in shadow.
+    for (int x = x0; x <= x1; ++x) Put(pic, x, y0, Blue(1));
+    for (int y = y0; y <= y1; ++y) Put(pic, x0, y, Blue(1));
 
-    // The foot: the viewer's buttons sit at its left; the name at its right.
+    for (int x : {5, 60, 118, 176, 234, 292, 312}) Rivet(pic, x, 3);
+    Rivet(pic, 312, 192);
+
+    // The foot: the viewer's buttons sit at its left; the name, engraved, at its right.
     const std::string_view mark = "CORVANTA";
-    int mx = x1 - 2 - TextWidth(mark);
-    DrawTextFace(pic, mx + 1, 191, mark, [](int) { return Blue(56); });
-    DrawTextFace(pic, mx, 190, mark, [](int r) { return Blue(8 + r); });
-    Rivet(pic, mx - 8, 193);
+    int mx = 306 - TextWidth(mark), my = 190;
+    FillRect(pic, mx - 3, my - 2, mx + TextWidth(mark) + 2, my + 8, Blue(4));
+    FillRect(pic, mx - 3, my + 9, mx + TextWidth(mark) + 3, my + 9, Blue(54));
+    FillRect(pic, mx + TextWidth(mark) + 3, my - 2, mx + TextWidth(mark) + 3, my + 9, Blue(54));
+    DrawTextFace(pic, mx, my, mark, [](int r) { return Blue(58 - r * 3); });
+    Rivet(pic, mx - 10, 192);
 }
 
 // ---------------------------------------------------------------------------
-// Logos for the adverts: a board's name in the logo face, fitted to a box, on one
-// line or broken at a space onto two, whichever lets the letters be bigger.
+// The boards' own faces.
 
-struct LogoLayout {
-    StrokeText strokes;
-    double unit = 0, pen = 0, top = 0, lineHeight = 0;
-    int lines = 1;
+// The lantern's hand: a broad nib at 35 degrees on round, slightly uncial letters.
+constexpr std::array<FaceGlyph, 11> kNibGlyphs = {{
+    {'A', 4.4, "0,6 1.7,0.4 2.4,0 4.4,6;0.9,3.9 3.7,3.9"},
+    {'C', 4.0, "a 2.2,3,2.1,3,40,320"},
+    {'D', 4.4, "0.3,0 0.3,6;0,0 1.6,0 a 1.6,3,2.7,3,-90,90;1.6,6 0,6"},
+    {'E', 3.8, "a 2.4,3,2.3,3,60,300;0.2,3 3,3"},
+    {'H', 4.4, "0.3,0 0.3,6;4.1,1 4.1,6;0.3,3 4.1,3;-0.4,0.4 0.3,0"},
+    {'K', 4.2, "0.3,0 0.3,6;4,0.3 0.4,3.6;1.7,2.5 4.2,6"},
+    {'L', 3.6, "0.4,0 0.4,6 3.6,6;-0.3,0.4 0.4,0"},
+    {'N', 4.4, "0.3,6 0.3,0 4.1,6 4.1,0"},
+    {'O', 4.6, "a 2.3,3,2.3,3,0,360"},
+    {'R', 4.2, "0.3,6 0.3,0 2.2,0 a 2.2,1.6,1.7,1.6,-90,90;2.2,3.2 0.3,3.2;1.8,3.2 4.2,6"},
+    {'T', 4.4, "0,0.5 4.4,0;2.2,0.2 2.2,6"},
+}};
+constexpr Face kNibFace = {kNibGlyphs.data(), static_cast<int>(kNibGlyphs.size()), Pen::Nib};
+
+// The harbour's face: wide and even, round bowls, drawn open.
+constexpr std::array<FaceGlyph, 10> kOpenGlyphs = {{
+    {'A', 4.4, "0,6 0,2.2 a 2.2,2.2,2.2,2.2,180,360;4.4,2.2 4.4,6;0,3.8 4.4,3.8"},
+    {'B', 4.2, "0,0 0,6;0,0 2.5,0 a 2.5,1.5,1.5,1.5,-90,90;0,3 2.6,3 a 2.6,4.5,1.6,1.5,-90,90;2.6,6 0,6"},
+    {'E', 3.8, "3.8,0 0,0 0,6 3.8,6;0,3 3,3"},
+    {'G', 4.6, "a 2.3,3,2.3,3,-40,-320;4.6,3 4.6,6;2.4,3.4 4.6,3.4"},
+    {'H', 4.4, "0,0 0,6;4.4,0 4.4,6;0,3 4.4,3"},
+    {'I', 0.0, "0,0 0,6"},
+    {'M', 5.6, "0,6 0,0 2.8,3.8 5.6,0 5.6,6"},
+    {'O', 4.6, "a 2.3,3,2.3,3,0,360"},
+    {'R', 4.2, "0,6 0,0 2.6,0 a 2.6,1.6,1.6,1.6,-90,90;2.6,3.2 0,3.2;2.2,3.2 4.2,6"},
+    {'U', 4.4, "0,0 0,3.8 a 2.2,3.8,2.2,2.2,180,0;4.4,3.8 4.4,0"},
+}};
+constexpr Face kOpenFace = {kOpenGlyphs.data(), static_cast<int>(kOpenGlyphs.size()), Pen::Round};
+
+// The vault's face: a heavy slab serif of filled polygons, stems 1.3 units.
+constexpr std::array<FaceGlyph, 12> kSlabGlyphs = {{
+    {'T', 4.6, "0,0 4.6,0 4.6,1.3 0,1.3;1.65,1.3 2.95,1.3 2.95,4.9 1.65,4.9;0.9,4.9 3.7,4.9 3.7,6 0.9,6;"
+               "0,1.3 0.5,1.3 0.5,2.2 0,2.2;4.1,1.3 4.6,1.3 4.6,2.2 4.1,2.2"},
+    {'H', 4.8, "0.4,0 1.7,0 1.7,6 0.4,6;3.1,0 4.4,0 4.4,6 3.1,6;1.7,2.4 3.1,2.4 3.1,3.6 1.7,3.6;"
+               "0,0 2.1,0 2.1,0.9 0,0.9;2.7,0 4.8,0 4.8,0.9 2.7,0.9;0,5.1 2.1,5.1 2.1,6 0,6;2.7,5.1 4.8,5.1 4.8,6 2.7,6"},
+    {'E', 4.2, "0.4,0 1.7,0 1.7,6 0.4,6;0,0 4.2,0 4.2,1.2 0,1.2;0,4.8 4.2,4.8 4.2,6 0,6;1.7,2.45 3.3,2.45 3.3,3.55 1.7,3.55;"
+               "3.4,1.2 4.2,1.2 4.2,2 3.4,2;3.4,4 4.2,4 4.2,4.8 3.4,4.8"},
+    {'V', 5.0, "0.3,0 1.8,0 3.0,6 1.9,6;3.3,0 4.6,0 3.1,6 2.4,6;0,0 2.2,0 2.2,0.9 0,0.9;3,0 5,0 5,0.9 3,0.9"},
+    {'A', 5.0, "2.0,0 3.3,0 5,6 3.7,6;2.0,0 2.6,0 1.3,6 0.5,6;1.4,3.6 3.7,3.6 3.9,4.6 1.1,4.6;"
+               "0,5.1 2.0,5.1 2.0,6 0,6;3.1,5.1 5,5.1 5,6 3.1,6"},
+    {'U', 4.8, "0.4,0 1.7,0 1.7,4.5 0.4,4.5;3.1,0 4.4,0 4.4,4.5 3.1,4.5;0.4,4.5 4.4,4.5 3.6,6 1.2,6;"
+               "0,0 2.1,0 2.1,0.9 0,0.9;2.7,0 4.8,0 4.8,0.9 2.7,0.9"},
+    {'L', 4.2, "0.4,0 1.7,0 1.7,6 0.4,6;0,0 2.1,0 2.1,0.9 0,0.9;0,4.8 4.2,4.8 4.2,6 0,6;3.4,3.8 4.2,3.8 4.2,4.8 3.4,4.8"},
+    {'O', 4.8, "1.2,0 3.6,0 3.1,1.1 1.7,1.1;3.6,0 4.8,1.2 3.5,1.6 3.1,1.1;4.8,1.2 4.8,4.8 3.5,4.4 3.5,1.6;"
+               "4.8,4.8 3.6,6 3.1,4.9 3.5,4.4;3.6,6 1.2,6 1.7,4.9 3.1,4.9;1.2,6 0,4.8 1.3,4.4 1.7,4.9;"
+               "0,4.8 0,1.2 1.3,1.6 1.3,4.4;0,1.2 1.2,0 1.7,1.1 1.3,1.6"},
+    {'F', 4.2, "0.4,0 1.7,0 1.7,6 0.4,6;0,0 4.2,0 4.2,1.2 0,1.2;1.7,2.45 3.3,2.45 3.3,3.55 1.7,3.55;"
+               "3.4,1.2 4.2,1.2 4.2,2 3.4,2;0,5.1 2.3,5.1 2.3,6 0,6"},
+    {'K', 4.8, "0.4,0 1.7,0 1.7,6 0.4,6;1.7,2.5 3.3,0 4.6,0 1.7,4.0;2.2,2.9 3.2,2.2 4.6,6 3.2,6;"
+               "0,0 2.1,0 2.1,0.9 0,0.9;2.9,0 4.8,0 4.8,0.9 2.9,0.9;0,5.1 2.1,5.1 2.1,6 0,6;2.9,5.1 4.8,5.1 4.8,6 2.9,6"},
+    {'R', 4.8, "0.4,0 1.7,0 1.7,6 0.4,6;1.7,0 3.4,0 3.1,1.1 1.7,1.1;3.4,0 4.4,0.9 4.4,2.5 3.1,2.3 3.1,1.1;"
+               "4.4,2.5 3.4,3.4 1.7,3.4 1.7,2.3 3.1,2.3;2.0,3.4 3.3,3.4 4.5,6 3.2,6;"
+               "0,0 1.7,0 1.7,0.9 0,0.9;0,5.1 2.1,5.1 2.1,6 0,6;3.0,5.1 4.8,5.1 4.8,6 3.0,6"},
+    {'W', 6.2, "0.3,0 1.6,0 2.2,6 1.3,6;2.5,0 3.7,0 3.5,6 2.7,6;2.5,0 3.7,0 4.9,6 4.0,6;4.7,0 5.9,0 5.0,6 4.3,6;"
+               "0,0 2.0,0 2.0,0.9 0,0.9;4.3,0 6.2,0 6.2,0.9 4.3,0.9"},
+}};
+constexpr Face kSlabFace = {kSlabGlyphs.data(), static_cast<int>(kSlabGlyphs.size()), Pen::Solid};
+
+// The station's face: letters of square plates on a grid of 4 x 5 cells.
+struct BlockGlyph {
+    char ch;
+    std::array<const char*, 5> rows;  // '#' a plate
 };
 
-double StrokeUnits(std::string_view text, double gap) {
-    return LayOutStrokes(text, 0, 0, 1.0, gap).width;
+constexpr std::array<BlockGlyph, 9> kBlockFont = {{
+    {'A', {"####", "#..#", "####", "#..#", "#..#"}},
+    {'F', {"####", "#...", "###.", "#...", "#..."}},
+    {'H', {"#..#", "#..#", "####", "#..#", "#..#"}},
+    {'I', {"###", ".#.", ".#.", ".#.", "###"}},
+    {'L', {"#...", "#...", "#...", "#...", "####"}},
+    {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
+    {'O', {"####", "#..#", "#..#", "#..#", "####"}},
+    {'S', {"####", "#...", "####", "...#", "####"}},
+    {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
+}};
+
+// Plates of a line of block letters: `plate` holds, for every pixel, 0 or 1 + the
+// letter row (1..5) of the plate it lies on, with bit 80h set on the seams between
+// neighbouring plates; `cell` pixels a cell; outer corners are cut off.
+void LayOutBlocks(std::array<uint8_t, kWidth * 200>& plate, std::string_view text, int x, int y, int cell) {
+    int pen = x;
+    for (char c : text) {
+        const BlockGlyph* g = nullptr;
+        for (const auto& candidate : kBlockFont)
+            if (candidate.ch == c) g = &candidate;
+        if (g == nullptr) {
+            pen += cell * 3;
+            continue;
+        }
+        const int w = static_cast<int>(std::string_view(g->rows[0]).size());
+        auto on = [&](int col, int row) {
+            return col >= 0 && col < w && row >= 0 && row < 5 && g->rows[row][col] == '#';
+        };
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < w; ++col) {
+                if (!on(col, row)) continue;
+                const int cut = 3;
+                for (int v = 0; v < cell; ++v)
+                    for (int u = 0; u < cell; ++u) {
+                        const int far = cell - 1;
+                        // A corner is cut where nothing meets it, not even across the diagonal.
+                        auto open = [&](int dx, int dy) {
+                            return !on(col + dx, row) && !on(col, row + dy) && !on(col + dx, row + dy);
+                        };
+                        if (open(-1, -1) && u + v < cut) continue;
+                        if (open(1, -1) && (far - u) + v < cut) continue;
+                        if (open(-1, 1) && u + (far - v) < cut) continue;
+                        if (open(1, 1) && (far - u) + (far - v) < cut) continue;
+                        const int px = pen + col * cell + u, py = y + row * cell + v;
+                        const bool seam = (u == far && on(col + 1, row)) || (v == far && on(col, row + 1));
+                        if (px >= 0 && px < kWidth && py >= 0 && py < 200)
+                            plate[py * kWidth + px] = static_cast<uint8_t>((1 + row) | (seam ? 0x80 : 0));
+                    }
+            }
+        pen += (w + 1) * cell;
+    }
 }
 
-LogoLayout FitLogo(std::string_view text, int x0, int y0, int x1, int y1, double penRatio,
-                   double gap, double slant, double crooked = 0.0) {
-    const double w = x1 - x0, h = y1 - y0;
-    auto unitFor = [&](double widthUnits, int lines) {
-        double heightUnits = lines * 6 + (lines - 1) * 2.4 + 2 * penRatio;
-        return std::min(w / (widthUnits + 2 * penRatio + 6 * slant), h / heightUnits);
-    };
-    std::array<std::string_view, 2> parts = {text, {}};
-    int lines = 1;
-    double best = unitFor(StrokeUnits(text, gap), 1);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != ' ') continue;
-        std::string_view a = text.substr(0, i), b = text.substr(i + 1);
-        double u = unitFor(std::max(StrokeUnits(a, gap), StrokeUnits(b, gap)), 2);
-        if (u > best * 1.15) {  // two lines only when clearly bigger
-            best = u;
-            parts = {a, b};
-            lines = 2;
-        }
+int BlocksWidth(std::string_view text, int cell) {
+    int w = 0;
+    for (char c : text) {
+        int cols = 3;
+        for (const auto& g : kBlockFont)
+            if (g.ch == c) cols = static_cast<int>(std::string_view(g.rows[0]).size()) + 1;
+        w += cols * cell;
     }
-    LogoLayout out;
-    out.unit = best;
-    out.pen = best * penRatio;
-    out.lines = lines;
-    out.lineHeight = best * 8.4;
-    double total = best * (lines * 6 + (lines - 1) * 2.4);
-    out.top = y0 + (h - total) / 2;
-    for (int l = 0; l < lines; ++l) {
-        double width = StrokeUnits(parts[l], gap) * best;
-        double left = x0 + (w - width) / 2 - 3 * best * slant;
-        StrokeText t =
-            LayOutStrokes(parts[l], left, out.top + l * out.lineHeight, best, gap, slant, crooked);
-        for (int i = 0; i < t.count && out.strokes.count < static_cast<int>(out.strokes.segments.size()); ++i)
-            out.strokes.segments[out.strokes.count++] = t.segments[i];
-    }
-    return out;
-}
-
-// Shades every pixel near the logo: `shade`(d, light, ty, x, y) returns the entry to
-// write, or -1 to leave the pixel. ty runs 0..1 down each line of letters.
-template <typename Shade>
-void PaintLogo(Picture& pic, const LogoLayout& logo, int y0, int y1, Shade shade) {
-    Field f;
-    FillField(f, logo.strokes, logo.pen, y0, y1);
-    for (int y = std::max(0, y0); y <= std::min(pic.height - 1, y1); ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            double rel = (y + 0.5 - logo.top + logo.pen) / logo.lineHeight;
-            double line = std::floor(std::max(0.0, rel));
-            double ty = Clamp01((y + 0.5 - logo.top - line * logo.lineHeight + logo.pen) /
-                                (6 * logo.unit + 2 * logo.pen));
-            int e = shade(FieldAt(f, x, y), FieldAt(f, x, y) < 0 ? BevelLight(f, x, y) : 0.0, ty,
-                          x, y, f);
-            if (e >= 0) Put(pic, x, y, e);
-        }
+    return w - cell;
 }
 
 // ---------------------------------------------------------------------------
 // The four bulletin-board adverts.
 
 struct AdvertText {
-    std::string_view name;                   // the logo
-    std::string_view slogan;                 // under the logo
-    std::string_view number;                 // the telephone number, drawn large
-    std::array<std::string_view, 8> lines;   // the facts, one a line; "" ends them
+    std::string_view name;     // the logo
+    std::string_view number;   // the telephone number, drawn large
+    std::string_view nodes, speeds, sysop, cosysop;  // cosysop may be ""
+    std::array<std::string_view, 3> affiliations;    // "" where a board has fewer
+    std::string_view extra, slogan;
 };
 
 constexpr std::array<AdvertText, 4> kAdverts = {{
-    {"THE CROOKED LANTERN", "A LIGHT IN THE DARK SINCE 1991", "(555) 743-2210",
-     {"4 NODES  2400 - 14,400 BPS  V.32BIS", "SYSOP: LAMPLIGHTER   CO-SYSOP: QUILL",
-      "KEB WORLD HEADQUARTERS", "CINDERFALL WORLD HEADQUARTERS", "TARNHELM MEMBER BOARD",
-      "900 MEGS ONLINE"}},
-    {"ASHFALL STATION", "WHERE THE WAREZ LAND FIRST", "(555) 319-0667",
-     {"2 NODES  9600 / 14,400 BPS  V.32BIS", "SYSOP: COBALT JACK", "BLACKVANE WORLD HEADQUARTERS",
-      "DUSKMOON US HEADQUARTERS", "ELITE ONLY - NO LAMERS"}},
-    {"MIRAGE HARBOUR", "SIX NODES. NO BUSY SIGNAL.", "(555) 862-4096",
-     {"6 NODES  2400 - 14,400 BPS  V.32BIS  V.42BIS", "SYSOP: SANDPIPER   CO-SYSOP: TIDEWATER",
-      "IRONWAKE WORLD HEADQUARTERS", "HELIX NINE DISTRIBUTION SITE", "NULLPOINT MEMBER BOARD",
-      "1.2 GIGS ONLINE"}},
-    {"THE VAULT OF KERROW", "ENTER THE VAULT. LEAVE WITH MORE.", "(555) 204-7731",
-     {"3 NODES  14,400 BPS  V.32BIS ON ALL NODES", "SYSOP: THORNQUIST", "ORBWEAVER WORLD HEADQUARTERS",
-      "WYRMGATE HEADQUARTERS", "STARVEIL MEMBER BOARD", "NEW USERS WELCOME - APPLY ONLINE"}},
+    {"THE CROOKED LANTERN", "(555) 743-2210", "4 NODES", "2400 - 14,400 BPS  V.32BIS", "SYSOP: LAMPLIGHTER",
+     "CO-SYSOP: QUILL", {"KEB WORLD HEADQUARTERS", "CINDERFALL WORLD HEADQUARTERS", "TARNHELM MEMBER BOARD"},
+     "900 MEGS ONLINE", "A LIGHT IN THE DARK SINCE 1991"},
+    {"ASHFALL STATION", "(555) 319-0667", "2 NODES", "9600 / 14,400 BPS  V.32BIS", "SYSOP: COBALT JACK", "",
+     {"BLACKVANE WORLD HEADQUARTERS", "DUSKMOON US HEADQUARTERS", ""}, "ELITE ONLY - NO LAMERS",
+     "WHERE THE WAREZ LAND FIRST"},
+    {"MIRAGE HARBOUR", "(555) 862-4096", "6 NODES", "2400 - 14,400 BPS  V.32BIS  V.42BIS", "SYSOP: SANDPIPER",
+     "CO-SYSOP: TIDEWATER", {"IRONWAKE WORLD HEADQUARTERS", "HELIX NINE DISTRIBUTION SITE", "NULLPOINT MEMBER BOARD"},
+     "1.2 GIGS ONLINE", "SIX NODES. NO BUSY SIGNAL."},
+    {"THE VAULT OF KERROW", "(555) 204-7731", "3 NODES", "14,400 BPS  V.32BIS ON ALL NODES", "SYSOP: THORNQUIST", "",
+     {"ORBWEAVER WORLD HEADQUARTERS", "WYRMGATE HEADQUARTERS", "STARVEIL MEMBER BOARD"},
+     "NEW USERS WELCOME - APPLY ONLINE", "ENTER THE VAULT. LEAVE WITH MORE."},
 }};
 
-int FactCount(const AdvertText& a) {
-    int n = 0;
-    while (n < static_cast<int>(a.lines.size()) && !a.lines[n].empty()) ++n;
-    return n;
+// The facts under the number, one a line, in the order the board lists them.
+struct FactLines {
+    std::array<std::string_view, 8> lines{};
+    int count = 0;
+};
+
+FactLines Facts(const AdvertText& a) {
+    FactLines f;
+    for (std::string_view s : {a.nodes, a.speeds, a.sysop, a.cosysop, a.affiliations[0], a.affiliations[1],
+                               a.affiliations[2], a.extra})
+        if (!s.empty()) f.lines[f.count++] = s;
+    return f;
 }
 
-// The number large, then the facts, centred between x0 and x1 and spread over rows
-// top..bottom. `big` and `small` colour the rows of the two sizes.
-template <typename Big, typename Small>
-void DrawFacts(Picture& pic, const AdvertText& a, int x0, int x1, int top, int bottom, Big big,
-               Small small, int shadow) {
-    int n = FactCount(a);
-    int mid = (x0 + x1) / 2;
-    DrawTextFace(pic, mid - TextWidth(a.number, 2) / 2, top, a.number, big, shadow, -1, 2);
-    int first = top + 19;
-    int step = n > 1 ? std::min(11, (bottom - 7 - first) / (n - 1)) : 0;
-    for (int i = 0; i < n; ++i)
-        DrawTextFace(pic, mid - TextWidth(a.lines[i]) / 2, first + i * step, a.lines[i], small, shadow);
+enum class Align { Left, Centre, Right };
+
+// Draws a line of the text face placed at x by `align` (x is the left edge, the
+// middle or the right edge).
+template <typename ColourOfRow>
+void DrawAligned(Picture& p, int x, int y, std::string_view text, Align align, ColourOfRow colour, int shadow,
+                 int outline, int scale = 1) {
+    const int w = TextWidth(text, scale);
+    const int left = align == Align::Left ? x : align == Align::Centre ? x - w / 2 : x - w + 1;
+    DrawTextFace(p, left, y, text, colour, shadow, outline, scale);
+}
+
+// The unit that makes `text` `width` pixels wide in `face`, but not above `most`.
+double FitUnit(const Face& face, std::string_view text, double width, double gap, double space, double stretch,
+               double most) {
+    return std::min(most, width / (FaceUnits(face, text, gap, space) * stretch));
+}
+
+// Shades every pixel of rows y0..y1 by the field: `shade`(d, light, x, y) returns the
+// entry to write, or -1 to leave the pixel.
+template <typename Shade>
+void PaintField(Picture& pic, const Field& f, int y0, int y1, Shade shade) {
+    for (int y = std::max(0, y0); y <= std::min(pic.height - 1, y1); ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double d = FieldAt(f, x, y);
+            const int e = shade(d, d < 0 ? BevelLight(f, x, y) : 0.0, x, y);
+            if (e >= 0) Put(pic, x, y, e);
+        }
 }
 
 // A logo's dark rim and the shadow it casts down and to the right.
@@ -862,330 +1073,614 @@ int RimOrShadow(double d, int x, int y, const Field& f, double rim, int offset) 
     return -1;
 }
 
-// -- Advert 1: an old bent lantern glowing in the night, the name in crooked brass.
+// -- Advert 1: a bent old lantern hangs from a crooked iron arm at the right and
+// casts its glow over the night; the name in a broad-nib hand at the top left,
+// the facts under it on the dark side of the picture.
 
 void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
     pic.height = 199;
-    // 1..16 stars; 17..80 the glow, night blue to lamplight; 81..112 brass;
-    // 113..128 dark iron; 129..160 warm text; 161..176 the flame.
+    // 1..16 stars; 17..80 the night up to lamplight; 81..112 brass; 113..128
+    // iron; 129..160 the text, bright to dark; 161..176 the flame; 177..192 the
+    // cobbles.
     Ramp(pal, 1, 16, std::array<Rgb, 2>{{{8, 10, 20}, {63, 60, 50}}});
-    Ramp(pal, 17, 80, std::array<Rgb, 5>{{{1, 2, 10}, {6, 5, 16}, {26, 14, 10}, {48, 28, 6}, {62, 48, 20}}});
+    Ramp(pal, 17, 80, std::array<Rgb, 5>{{{1, 2, 9}, {5, 5, 16}, {24, 13, 12}, {46, 27, 8}, {62, 50, 24}}});
     Ramp(pal, 81, 112, std::array<Rgb, 4>{{{14, 7, 1}, {36, 22, 4}, {54, 42, 12}, {63, 60, 36}}});
-    Ramp(pal, 113, 128, std::array<Rgb, 2>{{{2, 2, 3}, {22, 18, 14}}});
-    Ramp(pal, 129, 160, std::array<Rgb, 3>{{{63, 60, 44}, {58, 42, 16}, {38, 22, 6}}});
+    Ramp(pal, 113, 128, std::array<Rgb, 3>{{{2, 2, 4}, {12, 9, 9}, {34, 24, 14}}});
+    Ramp(pal, 129, 160, std::array<Rgb, 3>{{{63, 62, 52}, {60, 48, 26}, {44, 28, 8}}});
     Ramp(pal, 161, 176, std::array<Rgb, 3>{{{52, 18, 0}, {63, 44, 6}, {63, 63, 46}}});
+    Ramp(pal, 177, 192, std::array<Rgb, 3>{{{2, 2, 5}, {14, 10, 10}, {40, 28, 14}}});
 
-    // The lantern hangs at the left; its light fills the night around it.
-    const int lx = 50, ly = 96;
+    // The lantern: it hangs from the end of the arm at (242, 50) and, knocked
+    // crooked, swings out of true; (u, v) are its own coordinates, v down.
+    const double pivotX = 242, pivotY = 50, tilt = -0.26;
+    const double ct = std::cos(tilt), st = std::sin(tilt);
+    const double glowX = pivotX - st * 40, glowY = pivotY + ct * 40;
+    auto glowAt = [&](double x, double y) {
+        const double dx = (x - glowX) / 50.0, dy = (y - glowY) / 62.0;
+        return std::exp(-(dx * dx + dy * dy) / 2);
+    };
+    const int ground = 185;
     for (int y = 0; y < 199; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            double r = std::hypot((x - lx) * 0.8, (y - ly - 38) * 1.1);
-            double g = std::exp(-r * r / (2 * 95.0 * 95.0));
-            int e = 17 + static_cast<int>(std::lround(g * 63));
-            if (g < 0.3 && Hash(x, y, 131) % 230 == 0) e = 1 + Hash(x, y, 137) % 16;
+            const double g = glowAt(x, y);
+            int e;
+            if (y >= ground + static_cast<int>(std::lround(2 * std::sin(x / 23.0)))) {
+                // Cobbles, lit in a pool under the lantern.
+                const int row = (y - ground) / 5, off = row % 2 * 5;
+                const bool joint = (y - ground) % 5 == 0 || (x + off) % 11 == 0;
+                const double pool = std::exp(-std::pow((x - glowX) / 46.0, 2));
+                const double v = joint ? 0.05 : 0.15 + 0.75 * pool * (0.7 + 0.3 * Hash01(x / 11, row, 17));
+                e = 177 + static_cast<int>(std::lround(Clamp01(v) * 15));
+            } else {
+                const double night = 0.04 + 0.1 * y / 199.0;
+                e = 17 + static_cast<int>(std::lround(Clamp01(night + 0.8 * g) * 63));
+                if (g < 0.12 && y < 150 && Hash(x, y, 131) % 190 == 0) e = 1 + Hash(x, y, 137) % 16;
+            }
             Put(pic, x, y, e);
         }
-    // Chain, ring, cap, glass with bars, base: each row bent a little further right.
-    auto bend = [&](int y) { return static_cast<int>(std::lround(0.0022 * (y - 80) * (y - 80))); };
-    for (int y = 80; y < ly + 66; ++y) {
-        int t = y - ly;
-        int c = lx + bend(y);
-        for (int x = c - 26; x <= c + 26; ++x) {
-            int sx = x - c;
+
+    // The iron: a post at the right edge and an arm bent down to where the lantern hangs.
+    Lettering iron;
+    auto bar = [&](double x0, double y0, double x1, double y1) {
+        iron.segments[iron.segmentCount++] = {x0, y0, x1, y1};
+    };
+    bar(309, 10, 309, 186);
+    bar(309, 24, 290, 22);
+    bar(290, 22, 270, 27);
+    bar(270, 27, 256, 36);
+    bar(256, 36, 246, 40);
+    bar(246, 40, 242, 44);
+    bar(309, 46, 296, 40);  // the brace, bent with the arm
+    bar(296, 40, 280, 30);
+    const Face ironFace = {nullptr, 0, Pen::Round};
+    for (int y = 6; y <= 190; ++y)
+        for (int x = 232; x < kWidth; ++x) {
+            const double d = LetteringDistance(iron, ironFace, PenShape{y > 48 ? 3.0 : 1.7, 0, 1}, x + 0.5, y + 0.5);
+            if (d < 0) {
+                const double lit = x < 309 ? glowAt(x, y + 4) : glowAt(x - 4, y) * 0.8;
+                Put(pic, x, y, 113 + static_cast<int>(std::lround(Clamp01(0.1 + lit * 0.9 + (d > -0.8 ? -0.1 : 0)) * 15)));
+            }
+        }
+    // Chain links from the arm to the lantern's ring.
+    for (int y = 44; y < 50; ++y) Put(pic, 242, y, (y / 2) % 2 ? 120 : 116);
+
+    for (int y = 40; y < 140; ++y)
+        for (int x = 200; x < 300; ++x) {
+            const double wx = x + 0.5 - pivotX, wy = y + 0.5 - pivotY;
+            const double u = wx * ct + wy * st, v = -wx * st + wy * ct;
             int e = -1;
-            if (t < 0 && sx == 0 && (y / 2) % 2 == 0) e = 124;                       // chain
-            else if (t >= 0 && t < 5 && std::abs(std::abs(sx) - 2) == 0) e = 122;    // ring
-            else if (t >= 5 && t < 14 && std::abs(sx) <= 3 + (t - 5) * 1.4) e = 114 + (t - 5) + (sx < 0 ? 3 : 0);
-            else if (t >= 14 && t < 54 && std::abs(sx) <= 15) {
-                bool bar = std::abs(sx) >= 14 || std::abs(sx) == 5 || t == 14 || t == 53;
-                if (bar) e = sx < 0 ? 126 : 116;
-                else {
-                    double fl = Clamp01(1 - std::hypot(sx / 5.5, (t - 37) / 11.0));
-                    e = fl > 0.04 ? 161 + static_cast<int>(std::lround(fl * 15))
-                                  : 64 + static_cast<int>(std::lround((1 - std::abs(sx) / 15.0) * 16));
+            const double dent = 2.6 * std::sin(kPi * Clamp01((v - 16) / 42.0));  // the knock in its left side
+            if (v >= 0 && v < 4 && std::fabs(std::fabs(u) - 2.2) < 1.0) e = 122;      // the ring
+            else if (v >= 4 && v < 13 && std::fabs(u) <= 2.5 + (v - 4) * 1.2) {      // the cap
+                e = 114 + static_cast<int>(std::lround(Clamp01(0.3 + (u > 0 ? 0.2 : 0.5) * (v - 4) / 9) * 14));
+            } else if (v >= 13 && v < 16 && std::fabs(u) <= 16) {
+                e = v < 14 ? 126 : 117;                                             // the roof's lip
+            } else if (v >= 16 && v < 58 && u <= 13 && u >= -13 + dent) {           // the glass
+                const bool frame = u >= 11.8 || u <= -11.8 + dent || v < 17.5 || v >= 56.5 ||
+                                   std::fabs(u - 4.5) < 0.8 || std::fabs(u + 4.5 - dent * 0.4) < 0.8;
+                if (frame) {
+                    e = u < 0 ? 127 : 119;
+                } else {
+                    // The glass is the brightest thing in the night, the flame hotter still.
+                    const double fl = Clamp01(1 - std::hypot(u / 4.6, (v - 41) / 9.5));
+                    e = fl > 0.05 ? 165 + static_cast<int>(std::lround(fl * 11))
+                                  : 74 + static_cast<int>(std::lround(Clamp01(1 - std::fabs(u) / 14.0) * 6));
                 }
-            } else if (t >= 54 && t < 61 && std::abs(sx) <= 17 - (t - 54)) e = 124 - (t - 54) * 2;
+            } else if (v >= 58 && v < 65 && std::fabs(u) <= 15 - (v - 58) * 1.4) {
+                e = 125 - static_cast<int>(v - 58);                                 // the base
+            } else if (v >= 65 && v < 68 && std::fabs(u) <= 3) {
+                e = 118;
+            }
             if (e >= 0) Put(pic, x, y, e);
         }
-    }
 
-    LogoLayout logo = FitLogo(text.name, 10, 8, 310, 84, 0.62, 1.5, 0.05, 1.0);
-    PaintLogo(pic, logo, 0, 110, [](double d, double light, double ty, int x, int y, const Field& f) {
+    // The name in two lines at the top left, in brass.
+    const double gap = 1.0, space = 2.2;
+    const std::string_view line1 = "THE CROOKED", line2 = "LANTERN";
+    const double u1 = FitUnit(kNibFace, line1, 212, gap, space, 1.0, 4.2);
+    const double u2 = FitUnit(kNibFace, line2, 214, gap, space, 1.0, 5.4);
+    Lettering logo;
+    const int y1 = 9, y2 = y1 + static_cast<int>(6 * u1) + 10;
+    LayOutFace(logo, kNibFace, line1, 12, y1, u1, gap, space, 1.0, 0.08, 0.9);
+    LayOutFace(logo, kNibFace, line2, 12 + 3 * u1, y2, u2, gap, space, 1.0, 0.08, 0.9);
+    const PenShape nib{u2 * 0.62, 0.62, 0.3};
+    Field f;
+    FillLetteringField(f, logo, kNibFace, nib, 0, 100, 0, 240);
+    const double top = y1, bottom = y2 + 6 * u2;
+    PaintField(pic, f, 0, 100, [&](double d, double light, int x, int y) {
         if (d < 0) {
-            double v = 0.75 - 0.5 * ty + (-d < 2.6 ? light * 0.35 : 0.0);
+            const double ty = Clamp01((y - top) / (bottom - top));
+            const double v = 0.78 - 0.38 * ty + (-d < 2.2 ? light * 0.3 : 0.0) + 0.1 * std::sin(y * 0.7);
             return 81 + static_cast<int>(std::lround(Clamp01(v) * 31));
         }
-        return RimOrShadow(d, x, y, f, 1.6, 4);
+        return RimOrShadow(d, x, y, f, 1.3, 3);
     });
-    DrawTextFace(pic, CentreX(text.slogan), 92, text.slogan, [](int r) { return 129 + r * 2; }, 0, 0);
-    DrawFacts(pic, text, 92, 310, 110, 194, [](int r) { return 129 + r; },
-              [](int r) { return 129 + r * 3; }, 0);
-    for (int x = 3; x <= 316; ++x) {
-        Put(pic, x, 2, 100);
-        Put(pic, x, 196, 88);
-    }
-    for (int y = 2; y <= 196; ++y) {
-        Put(pic, 3, y, 100);
-        Put(pic, 316, y, 88);
-    }
+
+    // The slogan, the number and the facts, left-aligned under the name.
+    const int left = 12;
+    int y = static_cast<int>(bottom) + 9;
+    auto cream = [](int r) { return 129 + r; };
+    DrawAligned(pic, left, y, text.slogan, Align::Left, [](int r) { return 135 + r * 2; }, -1, 0);
+    y += 13;
+    DrawAligned(pic, left, y, text.number, Align::Left, [](int r) { return 129 + r; }, -1, 0, 2);
+    y += 19;
+    const FactLines facts = Facts(text);
+    for (int i = 0; i < facts.count; ++i, y += 9) DrawAligned(pic, left, y, facts.lines[i], Align::Left, cream, -1, 0);
 }
 
-// -- Advert 2: the name burning over a smoking volcano, ash falling, the facts on
-// a charred plate.
+// -- Advert 2: a landing station under a smoking volcano: the name in hot iron
+// plates at the top left, the facts on a board of slats below it, the pad, its
+// tower and the mountain at the right.
 
-void DrawAdvertFire(Picture& pic, Palette& pal, const AdvertText& text) {
+void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
     pic.height = 199;
-    // 0..95 fire, black to white; 96..127 iron; 128..159 plate; 160..191 text;
-    // 192..207 ash; 208..223 the mountain; 224..239 smoke.
+    // 0..95 fire, black to white; 96..127 the plates; 128..143 the board's
+    // slats; 144..175 amber text, bright to dark; 176..207 the sky; 208..223
+    // rock; 224..239 smoke; 240..255 the station's steel.
     Ramp(pal, 0, 95, std::array<Rgb, 6>{{{0, 0, 0}, {24, 2, 0}, {50, 10, 0}, {63, 32, 0}, {63, 56, 14}, {63, 63, 54}}});
-    Ramp(pal, 96, 127, std::array<Rgb, 4>{{{4, 2, 2}, {18, 8, 6}, {36, 20, 12}, {56, 44, 30}}});
-    Ramp(pal, 128, 159, std::array<Rgb, 3>{{{3, 3, 3}, {10, 9, 9}, {22, 20, 19}}});
-    Ramp(pal, 160, 191, std::array<Rgb, 4>{{{30, 10, 0}, {54, 30, 4}, {63, 54, 20}, {63, 63, 50}}});
-    Ramp(pal, 192, 207, std::array<Rgb, 2>{{{14, 13, 12}, {44, 42, 40}}});
-    Ramp(pal, 208, 223, std::array<Rgb, 2>{{{3, 2, 2}, {16, 12, 11}}});
-    Ramp(pal, 224, 239, std::array<Rgb, 2>{{{3, 3, 3}, {26, 24, 23}}});
+    Ramp(pal, 96, 127, std::array<Rgb, 4>{{{6, 3, 2}, {22, 10, 5}, {46, 22, 6}, {63, 46, 18}}});
+    Ramp(pal, 128, 143, std::array<Rgb, 2>{{{2, 2, 2}, {9, 8, 8}}});
+    Ramp(pal, 144, 175, std::array<Rgb, 3>{{{63, 52, 18}, {60, 36, 4}, {40, 18, 0}}});
+    Ramp(pal, 176, 207, std::array<Rgb, 4>{{{1, 1, 2}, {6, 3, 4}, {16, 6, 5}, {30, 11, 6}}});
+    Ramp(pal, 208, 223, std::array<Rgb, 3>{{{2, 2, 2}, {9, 7, 7}, {20, 15, 13}}});
+    Ramp(pal, 224, 239, std::array<Rgb, 3>{{{5, 4, 4}, {18, 15, 14}, {40, 26, 20}}});
+    Ramp(pal, 240, 255, std::array<Rgb, 3>{{{3, 4, 6}, {16, 18, 22}, {40, 42, 46}}});
 
-    // Smoke rising from the crater, the mountain, and lava on its flanks.
-    const int crater = 86;
+    // Sky, the mountain with lava running down it, smoke from the crater.
+    const double peakX = 232, peakY = 56;
+    auto mountainTop = [&](double x) {
+        const double dx = std::fabs(x - peakX);
+        if (dx < 13) return peakY + 2 * (1 - std::cos(dx / 13 * kPi)) * 0.5;
+        return peakY + 2 + (dx - 13) * (x < peakX ? 0.95 : 0.75) + 4 * (SmoothNoise(x / 9.0, 0, 181) - 0.5);
+    };
+    const int ground = 150;
     for (int y = 0; y < 199; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            double flank = crater + std::max(0.0, std::fabs(x - 160.0) - 22) * 0.62;
-            if (y >= flank) {
-                double lava = SmoothNoise(x / 3.0 + y * 0.05, y / 14.0, 191);
-                if (lava > 0.8 && y > flank + 2)
-                    Put(pic, x, y, 20 + static_cast<int>(std::lround((lava - 0.8) / 0.2 * 50)));
+            const double top = mountainTop(x);
+            int e;
+            if (y >= ground + 3 * SmoothNoise(x / 30.0, 1, 183)) {
+                e = 208 + static_cast<int>(std::lround(Clamp01(0.1 + 0.35 * Fbm(x / 10.0, y / 5.0, 3, 185)) * 15));
+            } else if (y >= top) {
+                const double rock = Fbm(x / 8.0, y / 8.0, 3, 193);
+                const double dx = x - peakX, depth = y - peakY + 6;
+                const double stream = std::fabs(std::sin(std::atan2(dx, depth) * 9 + 2.5 * Fbm(x / 14.0, y / 20.0, 2, 191)));
+                if (stream < 0.08 + 0.1 * Clamp01(1 - depth / 90) && y > top + 1)
+                    e = 30 + static_cast<int>(std::lround(Clamp01(1 - depth / 110) * 45 + 10 * rock));
                 else
-                    Put(pic, x, y, 208 + static_cast<int>(std::lround(Fbm(x / 8.0, y / 8.0, 3, 193) * 15)));
+                    e = 208 + static_cast<int>(std::lround(Clamp01(0.15 + 0.6 * rock - 0.2 * depth / 90) * 15));
             } else {
-                double plume = std::fabs(x - 160 - (crater - y) * 1.2) / (18 + (crater - y) * 0.7);
-                double smoke = Clamp01(1.3 - plume) * Fbm(x / 14.0, y / 10.0, 4, 197);
-                if (smoke > 0.12) Put(pic, x, y, 224 + static_cast<int>(std::lround(Clamp01(smoke * 1.6) * 15)));
+                const double glow = std::exp(-std::pow((x - peakX) / 60.0, 2) - std::pow((y - peakY) / 40.0, 2));
+                e = 176 + static_cast<int>(std::lround(Clamp01(std::pow(y / 150.0, 1.3) * 0.8 + glow * 0.5) * 31));
+                // The plume leans to the right as it rises.
+                const double rise = peakY - y;
+                if (rise > -2) {
+                    const double mid = peakX + rise * 0.55 + 6 * std::sin(rise / 16);
+                    const double spread = 9 + rise * 0.7;
+                    const double body = Clamp01(1.2 - std::fabs(x - mid) / spread) * Fbm(x / 12.0, y / 9.0, 4, 197);
+                    if (body > 0.14) {
+                        const double lit = Clamp01(1 - rise / 45);
+                        e = lit > 0.5 && body > 0.4 ? 40 + static_cast<int>(std::lround(lit * 20))
+                                                    : 224 + static_cast<int>(std::lround(Clamp01(body * 1.4 + lit * 0.3) * 15));
+                    }
+                }
             }
+            Put(pic, x, y, e);
+        }
+    // Embers and ash in the air.
+    for (int y = 0; y < ground; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t h = Hash(x, y, 139);
+            if (h % 260 == 0) Put(pic, x, y, 70 + h / 260 % 20);
+            else if (h % 211 == 0) Put(pic, x, y, 228 + h / 211 % 10);
         }
 
-    LogoLayout logo = FitLogo(text.name, 12, 16, 308, 92, 0.7, 1.4, 0.0);
-    Field f;
-    FillField(f, logo.strokes, logo.pen, 0, 198);
-    // Heat rises from the letters: each row takes the cooled heat of the rows under it.
-    std::array<float, kWidth * 200> heat{};
-    auto at = [&](int x, int y) { return heat[y * kWidth + std::clamp(x, 0, kWidth - 1)]; };
-    for (int y = 198; y >= 0; --y)
-        for (int x = 0; x < kWidth; ++x) {
-            double h = 0;
-            double d = FieldAt(f, x, y);
-            if (d < 0 && d > -2.5) h = 0.75 + 0.25 * Hash01(x, y, 83);  // the burning skin
-            if (y + 2 < 199) {
-                double below = (at(x - 1, y + 1) + at(x, y + 1) + at(x + 1, y + 1) + at(x, y + 2)) / 4.0;
-                double drift = SmoothNoise(x / 7.0, y / 9.0, 89);
-                h = std::max(h, below * (0.955 - 0.06 * drift));
+    // The landing pad: a disc on legs, hazard stripes round its rim, smoking.
+    const double padX = 262, padY = 168, rx = 50, ry = 10;
+    for (int y = 140; y < 199; ++y)
+        for (int x = 200; x < kWidth; ++x) {
+            const double nx = (x + 0.5 - padX) / rx, ny = (y + 0.5 - padY) / ry;
+            const double r = std::hypot(nx, ny);
+            int e = -1;
+            if (r < 1) {
+                if (r > 0.82) e = (static_cast<int>(std::floor(std::atan2(ny, nx) * 8 + 16)) % 2) ? 78 : 0;
+                else if (std::fabs(r - 0.45) < 0.06) e = 80;
+                else e = 244 + static_cast<int>(std::lround(Clamp01(0.6 - 0.4 * ny + 0.1 * Hash01(x, y, 7)) * 10));
+            } else {
+                const double below = (y + 0.5 - padY) - ry * std::sqrt(std::max(0.0, 1 - nx * nx));
+                if (std::fabs(nx) < 1 && below >= 0 && below < 5) e = 241 + static_cast<int>(4 - below);
+                for (double leg : {-0.8, -0.25, 0.3, 0.85})
+                    if (std::fabs(x + 0.5 - (padX + leg * rx)) < 1.5 && y > padY + 4) e = 242;
             }
-            heat[y * kWidth + x] = static_cast<float>(h);
+            if (e >= 0) Put(pic, x, y, e);
         }
-    for (int y = 0; y < 199; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            int e = static_cast<int>(std::lround(Clamp01(at(x, y) * 1.1) * 95));
-            if (e >= 6) Put(pic, x, y, e);
-            if (e < 6 && Hash(x, y, 139) % 150 == 0) {  // ash, in small flakes
-                Put(pic, x, y, 192 + Hash(x, y, 149) % 16);
-                Put(pic, x + 1, y, 192 + Hash(x, y, 151) % 8);
-            }
+    // The tower beside it, its windows lit, a beacon on its mast.
+    FillRect(pic, 296, 96, 311, 172, 243);
+    FillRect(pic, 296, 96, 297, 172, 250);
+    FillRect(pic, 310, 96, 311, 172, 241);
+    FillRect(pic, 292, 92, 315, 95, 248);
+    FillRect(pic, 298, 100, 309, 106, 146);
+    for (int x = 300; x <= 308; x += 4) FillRect(pic, x, 100, x, 106, 243);
+    for (int y = 112; y < 168; y += 9) FillRect(pic, 300, y, 307, y + 2, 152);
+    FillRect(pic, 303, 78, 304, 91, 246);
+    FillRect(pic, 302, 75, 305, 77, 92);
+    // Smoke from the pad.
+    for (int y = 100; y < 160; ++y)
+        for (int x = 220; x < 296; ++x) {
+            const double rise = 160 - y;
+            const double mid = 248 + rise * 0.35, spread = 4 + rise * 0.28;
+            const double body = Clamp01(1.1 - std::fabs(x - mid) / spread) * Fbm(x / 7.0, y / 6.0, 3, 199);
+            if (body > 0.2) Put(pic, x, y, 225 + static_cast<int>(std::lround(Clamp01(body * 1.2) * 10)));
         }
-    PaintLogo(pic, logo, 0, 198, [](double d, double light, double ty, int, int, const Field&) {
-        if (d >= 0) return d < 1.5 ? 0 : -1;
-        double v = 0.35 + 0.4 * (1 - ty) + (-d < 2.5 ? light * 0.3 : 0.0);
-        return 96 + static_cast<int>(std::lround(Clamp01(v) * 31));
-    });
 
-    int top = 103, bottom = 195;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = 30; x <= 289; ++x) {
-            double v = 0.4 + 0.4 * Fbm(x / 9.0, y / 9.0, 3, 97);
-            if (y == top || x == 30) v = 1.0;
-            if (y == bottom || x == 289) v = 0.0;
-            Put(pic, x, y, 128 + static_cast<int>(std::lround(Clamp01(v) * 31)));
+    // The name: plates on a grid, glowing from below, a heat haze round them.
+    std::array<uint8_t, kWidth * 200> plate{};
+    const int cell = 7;
+    LayOutBlocks(plate, "ASHFALL", 9, 7, cell);
+    LayOutBlocks(plate, "STATION", 9 + (BlocksWidth("ASHFALL", cell) - BlocksWidth("STATION", cell)) / 2, 7 + 6 * cell,
+                 cell);
+    auto plateAt = [&](int x, int y) {
+        return x >= 0 && x < kWidth && y >= 0 && y < 199 ? plate[y * kWidth + x] : 0;
+    };
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 260; ++x) {
+            if (plateAt(x, y)) continue;
+            int near = 99;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx)
+                    if (plateAt(x + dx, y + dy)) near = std::min(near, std::max(std::abs(dx), std::abs(dy)));
+            if (near <= 1) Put(pic, x, y, 0);
+            else if (plateAt(x - 2, y - 2) && near <= 3) Put(pic, x, y, 0);
+            else if (near <= 4 && Get(pic, x, y) >= 176) Put(pic, x, y, 14 + (4 - near) * 7);
         }
-    for (int c : {34, 284})
-        for (int r : {top + 4, bottom - 5}) {
-            Put(pic, c, r, 159);
-            Put(pic, c + 1, r + 1, 128);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 260; ++x) {
+            const int row = plateAt(x, y) & 0x7F;
+            if (!row) continue;
+            const bool lit = !plateAt(x - 1, y) || !plateAt(x, y - 1);
+            const bool dark = !plateAt(x + 1, y) || !plateAt(x, y + 1);
+            double v = 0.32 + 0.11 * row + 0.1 * (Hash01(x / cell, y / cell, 211) - 0.5);
+            if (plateAt(x, y) & 0x80) v -= 0.12;
+            if (lit) v = 0.97;
+            else if (dark) v = 0.1;
+            Put(pic, x, y, 96 + static_cast<int>(std::lround(Clamp01(v) * 31)));
         }
-    DrawTextFace(pic, CentreX(text.slogan), top + 7, text.slogan, [](int r) { return 191 - r * 4; }, 0);
-    DrawFacts(pic, text, 30, 289, top + 22, bottom - 2, [](int r) { return 191 - r; },
-              [](int r) { return 178 - r * 2; }, 0);
+
+    // The slogan, then the board: the number and a slat for every fact.
+    const int left = 9;
+    const int sloganY = 7 + 12 * cell - 1;
+    DrawAligned(pic, left, sloganY, text.slogan, Align::Left, [](int r) { return 144 + r * 2; }, -1, 0);
+    const int bx0 = 5, by0 = sloganY + 12, bx1 = 196, by1 = 195;
+    for (int y = by0; y <= by1; ++y)
+        for (int x = bx0; x <= bx1; ++x) {
+            const bool rimLit = y - by0 < 2 || x - bx0 < 2, rimDark = by1 - y < 2 || bx1 - x < 2;
+            Put(pic, x, y, rimLit ? 250 : rimDark ? 241 : 128);
+        }
+    for (int x : {bx0 + 4, bx1 - 5})
+        for (int y : {by0 + 4, by1 - 5}) {
+            Put(pic, x, y, 252);
+            Put(pic, x + 1, y + 1, 241);
+        }
+    int y = by0 + 7;
+    DrawAligned(pic, left + 6, y, text.number, Align::Left, [](int r) { return 144 + r; }, 128, -1, 2);
+    y += 19;
+    const FactLines facts = Facts(text);
+    for (int i = 0; i < facts.count; ++i, y += 11) {
+        FillRect(pic, bx0 + 5, y - 2, bx1 - 5, y + 8, 131 + i % 2);
+        FillRect(pic, bx0 + 5, y + 3, bx1 - 5, y + 3, 129 + i % 2);  // the slat's hinge line
+        DrawAligned(pic, left + 6, y, facts.lines[i], Align::Left, [](int r) { return 148 + r * 2; }, 128, -1);
+    }
 }
 
-// -- Advert 3: a harbour in the heat: pale sky, a town on the far shore that
-// shimmers and doubles in the mirage, turquoise water, sand in front.
+// -- Advert 3: a harbour in the desert heat: the facts in the pale sky at the top
+// left, a quay with its lighthouse at the right, boats on turquoise water, a town
+// wavering on the far shore, and the name across the water, shimmering.
 
 void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
     pic.height = 199;
-    // 1..47 sky; 48..95 sea; 96..127 chrome top; 128..159 chrome bottom; 160..175
-    // sand; 176..191 the far shore; 192..223 text; 224..239 the sun; 240..255 glass.
-    Ramp(pal, 1, 47, std::array<Rgb, 4>{{{22, 38, 56}, {34, 48, 60}, {48, 56, 60}, {60, 58, 48}}});
+    // 1..47 sky; 48..95 sea; 96..127 the name's face, top; 128..159 its lower
+    // half; 160..175 sand; 176..191 the far shore; 192..207 the text, dark to
+    // mid teal; 208..223 the quay's stone; 224..239 the sun; 240..247 hulls;
+    // 248..255 sails.
+    Ramp(pal, 1, 47, std::array<Rgb, 4>{{{30, 44, 58}, {40, 52, 61}, {52, 58, 60}, {60, 58, 48}}});
     Ramp(pal, 48, 95, std::array<Rgb, 4>{{{4, 18, 24}, {6, 32, 38}, {12, 46, 48}, {34, 58, 56}}});
     Ramp(pal, 96, 127, std::array<Rgb, 4>{{{2, 8, 22}, {8, 24, 44}, {30, 48, 62}, {63, 63, 63}}});
     Ramp(pal, 128, 159, std::array<Rgb, 4>{{{18, 9, 2}, {38, 22, 6}, {56, 42, 20}, {63, 58, 44}}});
     Ramp(pal, 160, 175, std::array<Rgb, 3>{{{34, 26, 12}, {50, 40, 22}, {60, 52, 34}}});
-    Ramp(pal, 176, 191, std::array<Rgb, 2>{{{20, 24, 28}, {40, 42, 40}}});
-    Ramp(pal, 192, 223, std::array<Rgb, 3>{{{63, 63, 56}, {50, 60, 58}, {24, 50, 52}}});
+    Ramp(pal, 176, 191, std::array<Rgb, 2>{{{22, 30, 34}, {40, 44, 42}}});
+    Ramp(pal, 192, 207, std::array<Rgb, 2>{{{2, 12, 16}, {6, 30, 36}}});
+    Ramp(pal, 208, 223, std::array<Rgb, 3>{{{20, 15, 9}, {40, 32, 20}, {60, 52, 38}}});
     Ramp(pal, 224, 239, std::array<Rgb, 2>{{{63, 58, 40}, {63, 63, 60}}});
-    Ramp(pal, 240, 255, std::array<Rgb, 2>{{{1, 8, 12}, {4, 16, 22}}});
+    Ramp(pal, 240, 247, std::array<Rgb, 2>{{{12, 6, 2}, {40, 22, 10}}});
+    Ramp(pal, 248, 255, std::array<Rgb, 2>{{{36, 36, 32}, {63, 63, 58}}});
 
-    const int horizon = 100, beach = 170;
+    const int horizon = 108, beach = 186;
     for (int y = 0; y < 199; ++y)
         for (int x = 0; x < kWidth; ++x) {
             int e;
             if (y < horizon) {
                 e = 1 + static_cast<int>(std::lround(std::pow(double(y) / horizon, 1.4) * 46));
             } else if (y < beach) {
-                double depth = double(y - horizon) / (beach - horizon);
-                double ripple = SmoothNoise(x / (24.0 - 16 * depth), y * 0.8, 151);
-                e = 48 + static_cast<int>(std::lround(Clamp01(0.7 - 0.5 * depth + 0.3 * (ripple - 0.5)) * 47));
+                const double depth = double(y - horizon) / (beach - horizon);
+                const double ripple = SmoothNoise(x / (24.0 - 16 * depth), y * 0.8, 151);
+                e = 48 + static_cast<int>(std::lround(Clamp01(0.75 - 0.55 * depth + 0.3 * (ripple - 0.5)) * 47));
             } else {
-                double dune = Fbm(x / 20.0, y / 6.0, 3, 199);
-                e = 160 + static_cast<int>(std::lround(Clamp01(0.3 + 0.6 * dune + (y - beach) * 0.01) * 15));
+                const double dune = Fbm(x / 20.0, y / 6.0, 3, 199);
+                e = 160 + static_cast<int>(std::lround(Clamp01(0.35 + 0.6 * dune + (y - beach) * 0.02) * 15));
             }
             Put(pic, x, y, e);
         }
     // The sun, high and white.
     for (int y = 0; y < 60; ++y)
-        for (int x = 220; x < 300; ++x) {
-            double r = std::hypot(x - 262.0, (y - 24.0) * 1.2);
-            if (r < 13) Put(pic, x, y, 239);
-            else if (r < 22 && Get(pic, x, y) < 47) Put(pic, x, y, std::min(47, 40 + static_cast<int>(22 - r)));
+        for (int x = 240; x < kWidth; ++x) {
+            const double r = std::hypot(x - 292.0, (y - 22.0) * 1.2);
+            if (r < 12) Put(pic, x, y, 239);
+            else if (r < 21 && Get(pic, x, y) < 47) Put(pic, x, y, std::min(47, 38 + static_cast<int>(21 - r)));
         }
-    // The far shore: domes, towers and masts, wavering in the heat, and its
-    // mirror image hanging under it where the air shimmers.
+    // The far shore: domes, towers and masts, wavering in the heat, and their
+    // mirror image hanging under them where the air shimmers.
     auto skyline = [](int x) {
-        double h = 4 + 3 * SmoothNoise(x / 9.0, 0, 201);
-        int dome = (x / 23) % 3 == 0 ? static_cast<int>(8 * std::sqrt(std::max(0.0, 1 - std::pow((x % 23 - 11) / 8.0, 2)))) : 0;
-        int tower = (x % 41 >= 18 && x % 41 <= 20) ? 15 : 0;
-        int mast = (x % 17 == 5 && x > 150) ? 12 : 0;
-        return static_cast<int>(h) + std::max({dome, tower, mast});
+        const double h = 3 + 3 * SmoothNoise(x / 9.0, 0, 201);
+        const int dome = (x / 23) % 3 == 0 ? static_cast<int>(7 * std::sqrt(std::max(0.0, 1 - std::pow((x % 23 - 11) / 8.0, 2)))) : 0;
+        const int tower = (x % 41 >= 18 && x % 41 <= 20) ? 10 : 0;
+        return static_cast<int>(h) + std::max(dome, tower);
     };
-    for (int x = 0; x < kWidth; ++x) {
-        int h = skyline(x);
+    for (int x = 0; x < 236; ++x) {
+        const int h = skyline(x);
         for (int k = 0; k < h; ++k) {
-            int wave = (k + x / 13) % 5 == 0 ? 1 : 0;
-            Put(pic, x + wave, horizon - 1 - k, 177 + (k > 5 ? 1 : 0));
+            const int wave = (k + x / 13) % 5 == 0 ? 1 : 0;
+            Put(pic, x + wave, horizon - 1 - k, 177 + (k > 5 ? 2 : 0));
             if (k % 2 == 0) Put(pic, x - wave, horizon + 1 + k / 2, 186 + k % 4 / 2);
         }
     }
     // Glitter on the water.
-    for (int y = horizon + 8; y < beach; ++y)
+    for (int y = horizon + 6; y < beach; ++y)
         for (int x = 0; x < kWidth; ++x)
-            if (Hash(x, y, 211) % 97 == 0) {
+            if (Hash(x, y, 211) % 89 == 0) {
                 Put(pic, x, y, 232);
                 Put(pic, x + 1, y, 226);
             }
 
-    LogoLayout logo = FitLogo(text.name, 10, 4, 310, 56, 0.6, 1.5, 0.16);
-    PaintLogo(pic, logo, 0, 76, [](double d, double light, double ty, int x, int y, const Field& f) {
-        if (d < 0) {
-            if (-d < 2.4 && light > 0.35) return 127;
-            if (ty < 0.55) return 96 + static_cast<int>(std::lround(ty / 0.55 * 31));
-            return 128 + static_cast<int>(std::lround((ty - 0.55) / 0.45 * 31));
+    // The quay from the right edge out into the water, bollards on it, a
+    // lighthouse at its end; its face of cut blocks and its reflection.
+    const int quayTop = 126, quayFace = 131, quayFoot = 145, quayEnd = 226;
+    for (int y = quayTop; y <= quayFoot + 8; ++y)
+        for (int x = quayEnd - (y - quayTop) / 3; x < kWidth; ++x) {
+            if (y > quayFoot) {
+                if ((y + x / 3) % 2 == 0) Put(pic, x, y, 212 + (x * 7 + y) % 4);  // the reflection
+                continue;
+            }
+            double v;
+            if (y < quayFace) v = 0.8 + 0.15 * Hash01(x / 6, y, 221);
+            else {
+                const int row = (y - quayFace) / 5, off = row % 2 * 7;
+                const bool joint = (y - quayFace) % 5 == 4 || (x + off) % 14 == 0;
+                v = joint ? 0.15 : 0.45 + 0.2 * Hash01((x + off) / 14, row, 223) - 0.15 * (y - quayFace) / 14.0;
+            }
+            Put(pic, x, y, 208 + static_cast<int>(std::lround(Clamp01(v) * 15)));
         }
-        return RimOrShadow(d, x, y, f, 1.6, 3);
-    });
-    DrawTextFace(pic, CentreX(text.slogan), 62, text.slogan, [](int r) { return 96 + r * 2; }, 63, -1);
+    for (int bx : {262, 288, 312}) {
+        FillRect(pic, bx, quayTop - 4, bx + 2, quayTop, 240);
+        FillRect(pic, bx - 1, quayTop - 5, bx + 3, quayTop - 5, 243);
+    }
+    const int lx = 238;
+    for (int y = 46; y < quayTop; ++y) {
+        const double half = 4.0 + (y - 46) * 0.045;
+        for (int x = lx - 8; x <= lx + 8; ++x) {
+            const double u = x + 0.5 - lx;
+            if (std::fabs(u) > half) continue;
+            const bool band = ((y - 56) / 12) % 2 == 1;
+            const double shade = Clamp01(0.9 - (u + half) / (2 * half) * 0.6);
+            Put(pic, x, y, band ? 240 + static_cast<int>(shade * 7) : 248 + static_cast<int>(shade * 7));
+        }
+    }
+    FillRect(pic, lx - 6, 44, lx + 6, 46, 242);   // the gallery
+    FillRect(pic, lx - 4, 36, lx + 4, 43, 236);   // the light
+    FillRect(pic, lx - 4, 36, lx - 4, 43, 242);
+    FillRect(pic, lx + 4, 36, lx + 4, 43, 242);
+    for (int k = 0; k < 5; ++k) FillRect(pic, lx - 4 + k, 31 + k / 2, lx + 4 - k, 31 + k / 2, 241);  // the roof
+    // Boats: hulls, masts and sails; the nearest moored at the quay.
+    struct Boat {
+        int x, y;
+        double scale;
+    };
+    for (const Boat& b : {Boat{34, 116, 0.55}, Boat{96, 121, 0.8}, Boat{150, 114, 0.45}, Boat{178, 134, 1.15}}) {
+        const int len = static_cast<int>(30 * b.scale), hull = std::max(2, static_cast<int>(5 * b.scale));
+        for (int k = 0; k < hull; ++k)
+            FillRect(pic, b.x - len / 2 + k, b.y + k, b.x + len / 2 - k, b.y + k, 241 + k * 4 / hull);
+        const int mast = static_cast<int>(34 * b.scale);
+        FillRect(pic, b.x, b.y - mast, b.x, b.y - 1, 240);
+        for (int k = 1; k < mast - 2; ++k) {
+            const int w = static_cast<int>(k * 0.55);
+            const int wAft = static_cast<int>(k * 0.3);
+            for (int x = b.x + 1; x <= b.x + w; ++x) Put(pic, x, b.y - mast + k, 253 - (x - b.x) * 3 / std::max(1, w));
+            for (int x = b.x - wAft; x < b.x; ++x) Put(pic, x, b.y - mast + k + 2, 250);
+        }
+        for (int k = 0; k < len; k += 2) Put(pic, b.x - len / 2 + k, b.y + hull + 1, 58);  // its shadow on the water
+    }
 
-    // The facts on dark glass.
-    int top = 104, bottom = 195;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = 20; x <= 299; ++x) {
-            bool edge = y == top || y == bottom || x == 20 || x == 299;
-            Put(pic, x, y, edge ? 200 : 240 + static_cast<int>((y - top) * 15 / (bottom - top)));
+    // The name across the water, an open face whose rows waver in the heat.
+    const double gap = 1.3, space = 2.2, stretch = 1.2, slant = 0.14;
+    const std::string_view name = text.name;
+    const double unit = FitUnit(kOpenFace, name, 296 - 6 * 4.6 * slant, gap, space, stretch, 4.8);
+    Lettering logo;
+    const double logoTop = 151;
+    const double width = FaceUnits(kOpenFace, name, gap, space) * unit * stretch;
+    LayOutFace(logo, kOpenFace, name, (kWidth - width) / 2 - 3 * unit * slant, logoTop, unit, gap, space, stretch,
+               slant);
+    const PenShape pen{unit * 0.62, 0, 1};
+    Field f;
+    FillLetteringField(f, logo, kOpenFace, pen, 140, 196);
+    for (int y = 140; y <= 196; ++y) {
+        const double ty = Clamp01((y - logoTop + pen.radius) / (6 * unit + 2 * pen.radius));
+        // The lower half of the letters wavers, as if seen through hot air.
+        const int shift = ty > 0.55 ? static_cast<int>(std::lround(1.2 * std::sin(y * 1.3))) : 0;
+        for (int x = 0; x < kWidth; ++x) {
+            const double d = FieldAt(f, x - shift, y);
+            if (d < 0) {
+                int e;
+                if (-d < 1.6) e = BevelLight(f, x - shift, y) > 0 ? 127 : 100;          // the bright rim
+                else if (ty < 0.52) e = 100 + static_cast<int>(std::lround(ty / 0.52 * 24));
+                else e = 132 + static_cast<int>(std::lround((ty - 0.52) / 0.48 * 27));
+                Put(pic, x, y, e);
+            } else if (d < 1.5 || FieldAt(f, x - shift - 3, y - 3) < 0) {
+                Put(pic, x, y, 0);
+            }
         }
-    DrawFacts(pic, text, 20, 299, top + 6, bottom - 2, [](int r) { return 224 + r; },
-              [](int r) { return 192 + r * 3; }, 240);
+    }
+    DrawAligned(pic, kWidth / 2, 189, text.slogan, Align::Centre, [](int r) { return 192 + r; }, -1, -1);
+
+    // The facts in the sky, dark on the pale air.
+    const int left = 8;
+    DrawAligned(pic, left, 6, text.number, Align::Left, [](int r) { return 192 + r; }, 40, -1, 2);
+    int y = 24;
+    const FactLines facts = Facts(text);
+    for (int i = 0; i < facts.count; ++i, y += 9)
+        DrawAligned(pic, left, y, facts.lines[i], Align::Left, [](int r) { return 193 + r; }, -1, -1);
 }
 
-// -- Advert 4: a heavy round vault door set in stone, a spider's web in the
-// corner, the name in gold.
+// -- Advert 4: the vault door itself, round and heavy, set in the wall at the
+// left; the name cut in gold into the lintel, the facts on a dark glass plate at
+// the right, a spider's web in the lower right corner.
 
 void DrawAdvertVault(Picture& pic, Palette& pal, const AdvertText& text) {
     pic.height = 199;
     // 1..48 stone; 49..96 iron; 97..144 gold; 145..176 green text; 177..192
-    // panel; 193..208 the web.
+    // the plate; 193..208 the web.
     Ramp(pal, 1, 48, std::array<Rgb, 4>{{{3, 4, 4}, {10, 12, 11}, {19, 21, 19}, {30, 32, 29}}});
-    Ramp(pal, 49, 96, std::array<Rgb, 4>{{{4, 5, 7}, {14, 16, 19}, {30, 33, 36}, {50, 52, 54}}});
+    Ramp(pal, 49, 96, std::array<Rgb, 4>{{{4, 5, 7}, {14, 16, 19}, {30, 33, 36}, {52, 54, 56}}});
     Ramp(pal, 97, 144, std::array<Rgb, 5>{{{14, 8, 0}, {34, 20, 2}, {52, 38, 8}, {62, 54, 22}, {63, 63, 50}}});
-    Ramp(pal, 145, 176, std::array<Rgb, 3>{{{34, 63, 40}, {16, 48, 24}, {6, 28, 12}}});
+    Ramp(pal, 145, 176, std::array<Rgb, 3>{{{36, 63, 42}, {16, 48, 24}, {6, 28, 12}}});
     Ramp(pal, 177, 192, std::array<Rgb, 2>{{{0, 2, 1}, {4, 8, 5}}});
     Ramp(pal, 193, 208, std::array<Rgb, 2>{{{14, 16, 16}, {50, 54, 54}}});
 
-    // Stone blocks.
+    // Stone blocks, and the lintel across the top.
+    const int lintel = 34;
     for (int y = 0; y < 199; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            int row = y / 14, off = (row % 2) * 20;
-            bool mortar = y % 14 == 0 || (x + off) % 40 == 0;
-            double v = 0.3 + 0.5 * Fbm(x / 7.0, y / 7.0, 4, 173) + 0.1 * (Hash01((x + off) / 40, row, 177) - 0.5);
-            if (y % 14 == 1 || (x + off) % 40 == 1) v += 0.15;
+            double v;
+            bool mortar;
+            if (y <= lintel) {
+                mortar = y == lintel || x % 107 == 0;
+                v = 0.5 + 0.3 * Fbm(x / 9.0, y / 5.0, 4, 171) + (y < 2 ? 0.25 : 0) - (y > lintel - 3 ? 0.2 : 0);
+            } else {
+                const int row = (y - lintel) / 14, off = (row % 2) * 20;
+                mortar = (y - lintel) % 14 == 0 || (x + off) % 40 == 0;
+                v = 0.25 + 0.45 * Fbm(x / 7.0, y / 7.0, 4, 173) + 0.1 * (Hash01((x + off) / 40, row, 177) - 0.5);
+                if ((y - lintel) % 14 == 1 || (x + off) % 40 == 1) v += 0.15;
+            }
             Put(pic, x, y, mortar ? 2 : 1 + static_cast<int>(std::lround(Clamp01(v) * 47)));
         }
-    // The door: a ring of bolts, a brushed face, a handle wheel.
-    const double dx0 = 160, dy0 = 124, outer = 96, face = 82;
-    for (int y = 0; y < 199; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            double rx = x + 0.5 - dx0, ry = (y + 0.5 - dy0) * 1.2;
-            double r = std::hypot(rx, ry);
-            if (r > outer + 3) continue;
-            double a = std::atan2(ry, rx);
+
+    // The door: a steel frame in the stone, a ring of locking bolts, a machined
+    // face, a hinge at the left and the wheel in the middle.
+    const double cx = 38, cy = 120, frame = 80, outer = 72, face = 62;
+    auto iron = [](double v) { return 49 + static_cast<int>(std::lround(Clamp01(v) * 47)); };
+    for (int y = lintel + 1; y < 199; ++y)
+        for (int x = 0; x < 124; ++x) {
+            const double rx = x + 0.5 - cx, ry = (y + 0.5 - cy) * 1.2;
+            const double r = std::hypot(rx, ry);
+            if (r > frame + 2) continue;
+            const double a = std::atan2(ry, rx);
+            const double toLight = -(rx * 0.6 + ry * 0.8) / std::max(r, 1.0);
             double v;
-            if (r > outer) v = 0.05;                                    // the gap in the stone
-            else if (r > face) v = 0.45 - 0.35 * std::sin(a + kPi / 4) * ((r - face) / (outer - face) - 0.5) * 2;
-            else v = 0.35 + 0.15 * std::sin(r * 0.9) * 0.3 + 0.2 * (-(rx * 0.6 + ry * 0.8) / face);
-            double boltA = std::fmod(a + kPi + kPi / 24, kPi / 12) - kPi / 24;
-            if (r > face + 2 && r < outer - 2 && std::fabs(boltA * r) < 2.5 && std::fabs(r - (face + outer) / 2) < 2.5)
-                v = 0.9;
-            Put(pic, x, y, 49 + static_cast<int>(std::lround(Clamp01(v) * 47)));
+            if (r > frame) v = 0.02;                                        // the gap in the stone
+            else if (r > outer) v = 0.45 + 0.3 * toLight * ((r - outer) / (frame - outer) - 0.5) * 2;
+            else if (r > outer - 1.5) v = 0.05;                             // the seam of the door
+            else if (r > face) v = 0.5 - 0.25 * toLight * ((r - face) / (outer - face) - 0.5) * 2;
+            else v = 0.32 + 0.06 * std::sin(r * 1.1) + 0.16 * toLight * r / face;
+            const double boltA = std::fmod(a + kPi + kPi / 20, kPi / 10) - kPi / 20;
+            const double boltR = (face + outer) / 2;
+            const double bolt = std::hypot(boltA * boltR, r - boltR);
+            if (r > face && r < outer - 1.5 && bolt < 3.2) v = bolt < 1.4 ? 0.95 : 0.7 + 0.2 * toLight;
+            Put(pic, x, y, iron(v));
         }
-
-    // The web in the top left corner: threads from the corner and sagging rings.
-    for (int y = 0; y < 70; ++y)
+    // The hinges, heavy blocks at the door's left edge, lit from above.
+    for (int top : {84, 136}) {
+        for (int y = top; y <= top + 20; ++y)
+            FillRect(pic, 0, y, 7, y, iron(0.78 - 0.4 * (y - top) / 20.0));
+        FillRect(pic, 0, top, 7, top, iron(0.98));
+        FillRect(pic, 8, top, 8, top + 20, iron(0.08));
+        FillRect(pic, 0, top + 21, 8, top + 21, iron(0.05));
+        FillRect(pic, 3, top + 8, 4, top + 11, iron(0.95));
+    }
+    // The wheel: a hub, six spokes with knobs, a rim, and the gold dial above it.
+    for (int y = 80; y < 162; ++y)
         for (int x = 0; x < 90; ++x) {
-            double r = std::hypot(x, y * 1.2), a = std::atan2(y * 1.2, x);
-            double spoke = std::fmod(a + 0.001, kPi / 2 / 6);
-            bool onSpoke = std::fabs(spoke * r) < 0.5 || std::fabs((kPi / 12 - spoke) * r) < 0.5;
-            double ring = std::fmod(r + 4 * std::sin(a * 12) * 0.25, 12.0);
-            bool onRing = ring < 0.8 && r < 80;
-            if ((onSpoke && r < 84) || onRing) Put(pic, x, y, 193 + static_cast<int>(std::lround((1 - r / 90) * 15)));
+            const double rx = x + 0.5 - cx, ry = (y + 0.5 - cy) * 1.2;
+            const double r = std::hypot(rx, ry), a = std::atan2(ry, rx);
+            const double spokeA = std::fmod(a + kPi + kPi / 6 + 0.25, kPi / 3) - kPi / 6;
+            const double light = -(rx * 0.6 + ry * 0.8) / std::max(r, 1.0);
+            const double knob = std::hypot(spokeA * 35, r - 35);
+            if (r < 7) Put(pic, x, y, iron(r < 2.5 ? 0.95 : 0.62 + 0.3 * light));
+            else if (std::fabs(r - 26) < 2.6) Put(pic, x, y, iron(std::fabs(r - 26) > 1.6 ? 0.12 : 0.66 + 0.28 * light));
+            else if (knob < 3.2) Put(pic, x, y, iron(knob > 2.2 ? 0.1 : 0.85 + 0.15 * light));
+            else if (r < 34 && std::fabs(spokeA * r) < 1.9)
+                Put(pic, x, y, iron(std::fabs(spokeA * r) > 1.1 ? 0.14 : 0.62 + 0.25 * light));
+        }
+    for (int y = 80; y < 100; ++y)
+        for (int x = 26; x < 52; ++x) {
+            const double r = std::hypot(x + 0.5 - cx, (y + 0.5 - 90) * 1.2);
+            if (r < 7) Put(pic, x, y, r < 5 ? 100 + static_cast<int>(r * 4) : 128);
+            if (r < 5 && std::fmod(std::atan2(y + 0.5 - 90, x + 0.5 - cx) + kPi, kPi / 6) < 0.2) Put(pic, x, y, 140);
         }
 
-    LogoLayout logo = FitLogo(text.name, 8, 4, 312, 72, 0.72, 1.4, 0.0);
-    PaintLogo(pic, logo, 0, 96, [](double d, double light, double ty, int x, int y, const Field& f) {
+    // The web in the lower right corner: threads from the corner and sagging rings.
+    for (int y = 150; y < 199; ++y)
+        for (int x = 236; x < kWidth; ++x) {
+            const double dx = kWidth - 1 - x, dy = (198 - y) * 1.2;
+            const double r = std::hypot(dx, dy), a = std::atan2(dy, dx);
+            const double spoke = std::fmod(a + 0.001, kPi / 2 / 6);
+            const bool onSpoke = std::fabs(spoke * r) < 0.5 || std::fabs((kPi / 12 - spoke) * r) < 0.5;
+            const double ring = std::fmod(r + std::sin(a * 12), 11.0);
+            if ((onSpoke && r < 80) || (ring < 0.8 && r < 74))
+                Put(pic, x, y, 193 + static_cast<int>(std::lround((1 - r / 84) * 15)));
+        }
+
+    // The name, cut into the lintel and gilded.
+    const double gap = 0.8, space = 2.0;
+    const double unit = FitUnit(kSlabFace, text.name, 304, gap, space, 1.0, 4.4);
+    const double width = FaceUnits(kSlabFace, text.name, gap, space) * unit;
+    Lettering logo;
+    const double logoTop = (lintel - 6 * unit) / 2;
+    LayOutFace(logo, kSlabFace, text.name, (kWidth - width) / 2, logoTop, unit, gap, space);
+    Field f;
+    FillLetteringField(f, logo, kSlabFace, PenShape{}, 0, lintel);
+    PaintField(pic, f, 0, lintel, [&](double d, double light, int, int y) {
         if (d < 0) {
-            double v = 0.62 - 0.32 * ty + (-d < 3.0 ? light * 0.38 : 0.0);
+            const double ty = Clamp01((y - logoTop) / (6 * unit));
+            // Cut in: the edges facing the light lie in shadow, the far ones catch it.
+            const double v = 0.62 - 0.3 * ty + (-d < 1.6 ? -light * 0.4 : 0.0);
             return 97 + static_cast<int>(std::lround(Clamp01(v) * 47));
         }
-        return RimOrShadow(d, x, y, f, 1.8, 4);
+        if (d < 1.0) return 1;
+        return -1;
     });
+    DrawAligned(pic, kWidth / 2, lintel + 6, text.slogan, Align::Centre, [](int r) { return 140 - r * 3; }, 0, -1);
 
-    auto panel = [&](int x0, int y0, int x1, int y1) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                int e = Get(pic, x, y);  // dark glass: the stone and the door show through
-                if (e >= 1 && e <= 48) e = 1 + (e - 1) / 4;
-                else if (e >= 49 && e <= 96) e = 49 + (e - 49) / 4;
-                else e = 177 + static_cast<int>(Hash(x, y, 179) % 4);
-                if (x - x0 < 3 || y - y0 < 3) e = 97 + 40 - 6 * std::min(x - x0, y - y0);
-                if (x1 - x < 3 || y1 - y < 3) e = 97 + 8 + 3 * std::min(x1 - x, y1 - y);
-                Put(pic, x, y, e);
-            }
-        for (int cx : {x0 + 6, x1 - 7})
-            for (int cy : {y0 + 6, y1 - 7}) {
-                Put(pic, cx, cy, 140);
-                Put(pic, cx + 1, cy, 120);
-                Put(pic, cx, cy + 1, 120);
-                Put(pic, cx + 1, cy + 1, 100);
-            }
-    };
-    panel(36, 78, 283, 96);
-    DrawTextFace(pic, CentreX(text.slogan), 84, text.slogan, [](int r) { return 140 - r * 3; }, 0);
-    panel(24, 102, 295, 196);
-    DrawFacts(pic, text, 24, 295, 110, 193, [](int r) { return 144 - r; },
-              [](int r) { return (r < 2 ? 145 : 149) + r * 2; }, 0);
+    // The plate: dark glass with a gold frame, the facts on it.
+    const int px0 = 113, py0 = 52, px1 = 317, py1 = 157;
+    for (int y = py0; y <= py1; ++y)
+        for (int x = px0; x <= px1; ++x) {
+            int e = Get(pic, x, y);  // the stone shows faintly through the glass
+            e = e >= 1 && e <= 48 ? 177 + (e - 1) / 6 : 177;
+            if (x - px0 < 3 || y - py0 < 3) e = 97 + 40 - 6 * std::min(x - px0, y - py0);
+            if (px1 - x < 3 || py1 - y < 3) e = 97 + 8 + 3 * std::min(px1 - x, py1 - y);
+            Put(pic, x, y, e);
+        }
+    for (int x : {px0 + 6, px1 - 7})
+        for (int y : {py0 + 6, py1 - 7}) {
+            Put(pic, x, y, 140);
+            Put(pic, x + 1, y, 120);
+            Put(pic, x, y + 1, 120);
+            Put(pic, x + 1, y + 1, 100);
+        }
+    const int mid = (px0 + px1) / 2;
+    DrawAligned(pic, mid, py0 + 8, text.number, Align::Centre, [](int r) { return 144 - r; }, 0, -1, 2);
+    int y = py0 + 29;
+    const FactLines facts = Facts(text);
+    for (int i = 0; i < facts.count; ++i, y += 11)
+        DrawAligned(pic, mid, y, facts.lines[i], Align::Centre, [](int r) { return (r < 2 ? 145 : 149) + r * 2; }, 0,
+                    -1);
 }
 
 void WriteAll(const std::filesystem::path& root) {
@@ -1218,7 +1713,7 @@ void WriteAll(const std::filesystem::path& root) {
     WritePng(pictures / "PageBackdrop.png", page, blues);
 
     using DrawAdvert = void (*)(Picture&, Palette&, const AdvertText&);
-    const std::array<DrawAdvert, 4> adverts = {DrawAdvertLantern, DrawAdvertFire, DrawAdvertHarbour,
+    const std::array<DrawAdvert, 4> adverts = {DrawAdvertLantern, DrawAdvertStation, DrawAdvertHarbour,
                                                DrawAdvertVault};
     for (int n = 0; n < 4; ++n) {
         Picture pic;
