@@ -1,5 +1,9 @@
 // DOS: record files in the current directory, the heap, the console, the exit handler
 // and runtime errors.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -61,11 +65,48 @@ int NewHandle(std::FILE* stream, const char* name) {
     return static_cast<int>(machine.files.size() - 1);
 }
 
-uint16_t OpenStream(int& handle, const char* name, const char* mode) {
+// How a file is opened: an existing one for reading and writing, or one created (or
+// truncated) for reading and writing or for writing only.
+enum class OpenMode { Existing, Create, CreateWriteOnly };
+
+// Opens `name` in the current directory without ever following a symbolic link. A
+// created file is always a regular file of this directory: an existing regular file is
+// truncated, anything else standing under the name (a link, a pipe, a device) is
+// removed and a new file made in its place, so nothing is written through it.
+uint16_t OpenDescriptor(const char* name, OpenMode mode, int& fd) {
+    const int access = mode == OpenMode::CreateWriteOnly ? O_WRONLY : O_RDWR;
+    const int common = access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    fd = -1;
+    if (mode == OpenMode::Existing) {
+        fd = ::open(name, common);
+    } else {
+        struct stat st {};
+        if (::lstat(name, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && ::unlink(name) != 0)
+            return DosError(errno);
+        fd = ::open(name, common | O_CREAT | O_TRUNC, 0666);
+    }
+    if (fd < 0) return errno == ELOOP ? 5 : DosError(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return 5;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return 0;
+}
+
+uint16_t OpenStream(int& handle, const char* name, OpenMode mode) {
     machine.openLog.push_back(name);
     if (!ValidDosName(name)) return 3;
-    std::FILE* stream = std::fopen(name, mode);
-    if (!stream) return DosError(errno);
+    int fd = -1;
+    if (uint16_t e = OpenDescriptor(name, mode, fd)) return e;
+    std::FILE* stream = ::fdopen(fd, mode == OpenMode::CreateWriteOnly ? "wb" : "r+b");
+    if (!stream) {
+        uint16_t e = DosError(errno);
+        ::close(fd);
+        return e;
+    }
     handle = NewHandle(stream, name);
     return 0;
 }
@@ -104,7 +145,7 @@ void ScrollIfNeeded() {
 uint16_t TryOpenRecordFile(RecordFile& file, const char* name, uint16_t recordSize) {
     SyncClock();
     file.recordSize = recordSize ? recordSize : 1;
-    return OpenStream(file.handle, name, "r+b");
+    return OpenStream(file.handle, name, OpenMode::Existing);
 }
 
 RecordFile OpenRecordFile(const char* name, uint16_t recordSize) {
@@ -117,7 +158,7 @@ RecordFile CreateRecordFile(const char* name, uint16_t recordSize) {
     SyncClock();
     RecordFile file;
     file.recordSize = recordSize ? recordSize : 1;
-    if (uint16_t e = OpenStream(file.handle, name, "w+b")) FileError(e, std::source_location::current());
+    if (uint16_t e = OpenStream(file.handle, name, OpenMode::Create)) FileError(e, std::source_location::current());
     return file;
 }
 
@@ -193,7 +234,7 @@ uint16_t TryDeleteFile(const char* name) {
 TextFile CreateTextFile(const char* name) {
     SyncClock();
     TextFile file;
-    if (uint16_t e = OpenStream(file.handle, name, "wb")) FileError(e, std::source_location::current());
+    if (uint16_t e = OpenStream(file.handle, name, OpenMode::CreateWriteOnly)) FileError(e, std::source_location::current());
     return file;
 }
 
