@@ -12,6 +12,7 @@
 
 #include "build_issue.h"
 #include "builder_fixture.h"
+#include "test_support.h"
 #include "resources/implode.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +24,12 @@ fs::path FreshDirectory(const std::string& stem) {
     std::string pattern = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     return pattern;
+}
+
+size_t FilesCount(const fs::path& dir) {
+    size_t n = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) n += entry.is_regular_file() || entry.is_directory() ? 1 : 0;
+    return n;
 }
 
 std::string AllMessages(const BuildErrors& errors) {
@@ -628,4 +635,45 @@ TEST_F(Builder, CommandReportsOnStandardErrorAndKeepsEarlierOutputs) {
         << messages;
     EXPECT_EQ(ReadTextFile(out / "resource_tables.cpp"), "// an earlier build\n");
     EXPECT_FALSE(fs::exists(out / "ModuleBlockA.blk"));
+}
+
+TEST_F(Builder, ABuildThatFillsTheDiskPartWayLeavesThePreviousOutputs) {
+    SmallDisk disk("8m");
+    if (!disk.mounted) GTEST_SKIP() << disk.reason;
+    IssueData issue;
+    BuildErrors errors;
+    ASSERT_TRUE(ReadIssue(Pristine(), issue, errors)) << AllMessages(errors);
+    std::vector<BuiltResource> resources;
+    ASSERT_TRUE(PackIssue(issue, resources, errors)) << AllMessages(errors);
+
+    // Every output of an earlier build, and room for about half of the new ones.
+    const fs::path out = disk.path / "out";
+    fs::create_directories(out);
+    std::vector<std::string> names;
+    uintmax_t needed = 0;
+    for (const auto& r : resources) {
+        names.push_back(r.name + (r.compressed ? ".blk" : ".bin"));
+        needed += r.bytes.size();
+    }
+    for (const auto& [name, text] : GenerateResourceSources(issue, resources)) {
+        names.push_back(name);
+        needed += text.size();
+    }
+    for (const auto& name : names) WriteTextFile(out / name, "earlier " + name);
+    disk.Fill(needed / 2);
+
+    EXPECT_FALSE(WriteIssueOutputs(issue, resources, out, errors));
+    EXPECT_TRUE(HasMessage(errors, {"cannot be written", "No space left on device"})) << AllMessages(errors);
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+        EXPECT_EQ(ReadTextFile(entry.path()), "earlier " + entry.path().filename().string()) << entry.path();
+    }
+    EXPECT_EQ(FilesCount(out), names.size());  // nothing staged is left behind
+
+    // With room again the same outputs replace them all.
+    fs::remove(disk.path / "filler");
+    errors = {};
+    ASSERT_TRUE(WriteIssueOutputs(issue, resources, out, errors)) << AllMessages(errors);
+    for (const auto& r : resources)
+        EXPECT_EQ(ReadTextFile(out / (r.name + (r.compressed ? ".blk" : ".bin"))), std::string(r.bytes.begin(), r.bytes.end()));
+    EXPECT_EQ(FilesCount(out), names.size());
 }

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,38 +77,6 @@ int WaitForExit(pid_t pid) {
     if (waitpid(pid, &raw, 0) != pid) return -1;
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
-
-// A small tmpfs mounted on a fresh folder for the life of the object, when the tests
-// run as root; `reason` says why not otherwise.
-struct SmallDisk {
-    std::filesystem::path path;
-    bool mounted = false;
-    std::string reason;
-    explicit SmallDisk(const char* size) {
-        if (geteuid() != 0) {
-            reason = "needs root to mount a small tmpfs";
-            return;
-        }
-        std::string tmpl = (std::filesystem::temp_directory_path() / "corvanta-disk-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-        const std::string options = std::string("size=") + size;
-        mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        if (!mounted) reason = "cannot mount a tmpfs: " + std::string(std::strerror(errno));
-    }
-    ~SmallDisk() {
-        if (mounted) umount2(path.c_str(), MNT_DETACH);
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    // Takes every free byte with one file.
-    void Fill() const {
-        std::FILE* f = std::fopen((path / "filler").c_str(), "wb");
-        std::string chunk(4096, 'f');
-        while (std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size() && std::fflush(f) == 0) {
-        }
-        std::fclose(f);
-    }
-};
 
 }  // namespace
 
