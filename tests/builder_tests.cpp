@@ -412,7 +412,7 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
              WriteIndexedPng(d / "pictures/AdvertPicture2.png", 320, 200, std::vector<uint8_t>(64000),
                              std::vector<uint8_t>(768));
          },
-         {"pictures/AdvertPicture2.png: size", "320 x 199"}},
+         {"pictures/AdvertPicture2.png: size: is 320 x 200 pixels, must be 320 x 199"}},
         {"palette value outside the 6-bit encoding",
          [](const fs::path& d) {
              std::vector<uint8_t> palette;
@@ -480,6 +480,18 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
         {"group line past the screen's edge", release(12, "releaseDate", "12 May 1993"),
          {"releases.json: releases[12].distributor, releaseDate", "right edge"}},
         {"review outside the issue folder", release(0, "review", "../outside.txt"), {"releases.json: releases[0].review"}},
+        {"review path that is a folder",
+         [&](const fs::path& d) {
+             fs::remove(d / review1);
+             fs::create_directory(d / review1);
+         },
+         {review1 + ": a folder, not a file"}},
+        {"review path that is a link loop",
+         [&](const fs::path& d) {
+             fs::remove(d / review1);
+             fs::create_symlink(fs::path(review1).filename(), d / review1);
+         },
+         {review1 + ": a symbolic link that loops back on itself"}},
         {"review named twice", release(3, "review", StandInReviewPath(2)), {"releases.json: releases[3].review", "earlier record"}},
         {"meggage beyond 32 bits",
          releases([](json& r) {
@@ -504,6 +516,14 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
         {"groups file that is not JSON",
          [](const fs::path& d) { WriteTextFile(d / "groups.json", "{ \"groups\": [ \n"); },
          {"groups.json", "not valid JSON", "line"}},
+        {"groups file with a key twice",
+         [](const fs::path& d) {
+             std::string text = ReadTextFile(d / "groups.json");
+             const size_t at = text.find("\"groups\"");
+             text.insert(at, "\"groups\": [],\n");
+             WriteTextFile(d / "groups.json", text);
+         },
+         {"groups.json:3: the key \"groups\" appears a second time"}},
         {"advert caption of 51 characters",
          [](const fs::path& d) {
              json j = ReadJsonFile(d / "adverts.json");
