@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <set>
 #include <filesystem>
 #include <fstream>
 
@@ -102,6 +104,29 @@ TEST(VirtualPc, RecordFilesReportDosErrorNumbers) {
               100);
     std::filesystem::create_directory("dir.dat");
     EXPECT_EQ(TryOpenRecordFile(f, "dir.dat", 1), 5);  // not a file: access denied
+}
+
+TEST(VirtualPc, AFileErrorsAddressIsTheLineOfTheFailingCall) {
+    TempDirectory dir;
+    HeadlessReset();
+    struct Case {
+        std::function<void()> call;
+        int line;
+    };
+    const Case cases[] = {
+        {[] { OpenRecordFile("missing.dat", 1); }, __LINE__},
+        {[] { OpenRecordFile("missing.idx", 413); }, __LINE__},
+        {[] { DeleteFile("missing.txt"); }, __LINE__},
+        {[] { CreateTextFile("bad/name.rev"); }, __LINE__},
+    };
+    std::set<std::pair<int, int>> addresses;
+    for (const Case& c : cases) {
+        EXPECT_NE(HeadlessRun(c.call), std::nullopt) << c.line;
+        const FarPointer at = RuntimeErrorAddress();
+        EXPECT_EQ(at.offset, c.line);
+        addresses.insert({at.segment, at.offset});
+    }
+    EXPECT_EQ(addresses.size(), std::size(cases));
 }
 
 TEST(VirtualPc, TheHeapKeepsItsBudget) {

@@ -148,33 +148,33 @@ uint16_t TryOpenRecordFile(RecordFile& file, const char* name, uint16_t recordSi
     return OpenStream(file.handle, name, OpenMode::Existing);
 }
 
-RecordFile OpenRecordFile(const char* name, uint16_t recordSize) {
+RecordFile OpenRecordFile(const char* name, uint16_t recordSize, CallSite where) {
     RecordFile file;
-    if (uint16_t e = TryOpenRecordFile(file, name, recordSize)) FileError(e, std::source_location::current());
+    if (uint16_t e = TryOpenRecordFile(file, name, recordSize)) FileError(e, where);
     return file;
 }
 
-RecordFile CreateRecordFile(const char* name, uint16_t recordSize) {
+RecordFile CreateRecordFile(const char* name, uint16_t recordSize, CallSite where) {
     SyncClock();
     RecordFile file;
     file.recordSize = recordSize ? recordSize : 1;
-    if (uint16_t e = OpenStream(file.handle, name, OpenMode::Create)) FileError(e, std::source_location::current());
+    if (uint16_t e = OpenStream(file.handle, name, OpenMode::Create)) FileError(e, where);
     return file;
 }
 
-void SeekRecord(RecordFile& file, int32_t record) {
+void SeekRecord(RecordFile& file, int32_t record, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, std::source_location::current());  // file not open
+    if (!f) FileError(103, where);  // file not open
     if (record < 0 || std::fseek(f->stream, static_cast<long>(record) * file.recordSize, SEEK_SET) != 0)
-        FileError(100, std::source_location::current());
+        FileError(100, where);
 }
 
 namespace {
 
 // The file's length in bytes; the position stays where it was.
-long FileLength(RecordFile& file) {
+long FileLength(RecordFile& file, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, std::source_location::current());
+    if (!f) FileError(103, where);
     long here = std::ftell(f->stream);
     std::fseek(f->stream, 0, SEEK_END);
     long size = std::ftell(f->stream);
@@ -184,10 +184,12 @@ long FileLength(RecordFile& file) {
 
 }  // namespace
 
-int32_t FileSizeInRecords(RecordFile& file) { return static_cast<int32_t>(FileLength(file) / file.recordSize); }
+int32_t FileSizeInRecords(RecordFile& file, CallSite where) {
+    return static_cast<int32_t>(FileLength(file, where) / file.recordSize);
+}
 
-bool AtEndOfFile(RecordFile& file) {
-    long size = FileLength(file);
+bool AtEndOfFile(RecordFile& file, CallSite where) {
+    long size = FileLength(file, where);
     return std::ftell(FileOf(file.handle)->stream) >= size;
 }
 
@@ -199,31 +201,31 @@ uint16_t TryReadRecords(RecordFile& file, void* buffer, uint16_t count) {
     return static_cast<uint16_t>(got);
 }
 
-void ReadRecords(RecordFile& file, void* buffer, uint16_t count) {
-    if (!FileOf(file.handle)) FileError(103, std::source_location::current());
-    if (TryReadRecords(file, buffer, count) != count) FileError(100, std::source_location::current());
+void ReadRecords(RecordFile& file, void* buffer, uint16_t count, CallSite where) {
+    if (!FileOf(file.handle)) FileError(103, where);
+    if (TryReadRecords(file, buffer, count) != count) FileError(100, where);
 }
 
-void WriteRecords(RecordFile& file, const void* buffer, uint16_t count) {
+void WriteRecords(RecordFile& file, const void* buffer, uint16_t count, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, std::source_location::current());
+    if (!f) FileError(103, where);
     std::fseek(f->stream, 0, SEEK_CUR);
-    if (std::fwrite(buffer, file.recordSize, count, f->stream) != count) FileError(101, std::source_location::current());
+    if (std::fwrite(buffer, file.recordSize, count, f->stream) != count) FileError(101, where);
 }
 
-void CloseFile(RecordFile& file) {
+void CloseFile(RecordFile& file, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, std::source_location::current());
+    if (!f) FileError(103, where);
     int rc = std::fclose(f->stream);
     f->stream = nullptr;
     file.handle = -1;
-    if (rc != 0) FileError(101, std::source_location::current());
+    if (rc != 0) FileError(101, where);
 }
 
-void DeleteFile(const char* name) {
+void DeleteFile(const char* name, CallSite where) {
     SyncClock();
-    if (!ValidDosName(name)) FileError(3, std::source_location::current());
-    if (std::remove(name) != 0) FileError(DosError(errno), std::source_location::current());
+    if (!ValidDosName(name)) FileError(3, where);
+    if (std::remove(name) != 0) FileError(DosError(errno), where);
 }
 
 uint16_t TryDeleteFile(const char* name) {
@@ -231,23 +233,23 @@ uint16_t TryDeleteFile(const char* name) {
     return std::remove(name) == 0 ? 0 : DosError(errno);
 }
 
-TextFile CreateTextFile(const char* name) {
+TextFile CreateTextFile(const char* name, CallSite where) {
     SyncClock();
     TextFile file;
-    if (uint16_t e = OpenStream(file.handle, name, OpenMode::CreateWriteOnly)) FileError(e, std::source_location::current());
+    if (uint16_t e = OpenStream(file.handle, name, OpenMode::CreateWriteOnly)) FileError(e, where);
     return file;
 }
 
-void WriteTextLine(TextFile& file, std::string_view cp437) {
+void WriteTextLine(TextFile& file, std::string_view cp437, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, std::source_location::current());
+    if (!f) FileError(103, where);
     if (std::fwrite(cp437.data(), 1, cp437.size(), f->stream) != cp437.size() || std::fwrite("\r\n", 1, 2, f->stream) != 2)
-        FileError(101, std::source_location::current());
+        FileError(101, where);
 }
 
-void CloseTextFile(TextFile& file) {
+void CloseTextFile(TextFile& file, CallSite where) {
     RecordFile r{file.handle, 1};
-    CloseFile(r);
+    CloseFile(r, where);
     file.handle = -1;
 }
 
