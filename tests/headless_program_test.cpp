@@ -100,6 +100,11 @@ TEST(HeadlessProgram, AWholeRunReportsItsEnd) {
     EXPECT_GT(r["frames"].get<int>(), 0);
     EXPECT_GT(r["virtual_seconds"].get<double>(), 65.0);
     EXPECT_TRUE(std::filesystem::exists("menu.png"));
+    // Outputs are written through private temporary files but get an ordinary file's mode.
+    std::ofstream("probe") << "";
+    const auto mode = std::filesystem::status("probe").permissions();
+    EXPECT_EQ(std::filesystem::status("menu.png").permissions(), mode);
+    EXPECT_EQ(std::filesystem::status("report.json").permissions(), mode);
     for (const char* f : {"keb.snd", "kebissue.idx", "kebissue.txt"}) EXPECT_FALSE(std::filesystem::exists(f)) << f;
 }
 

@@ -50,6 +50,7 @@ TEST(KebpackOutputs, AFileNamedLikeATemporaryOneIsLeftAlone) {
         EXPECT_EQ(c.command(c.args), 0) << c.what;
         EXPECT_EQ(ReadTextFile(part), "the user's own notes") << c.what;
         EXPECT_TRUE(fs::exists(c.output)) << c.what;
+        EXPECT_EQ(fs::status(c.output).permissions(), fs::status(part).permissions()) << c.what;  // an ordinary file's mode
         auto expected = before;
         expected.insert(c.output);
         EXPECT_EQ(FilesIn("."), expected) << c.what;  // no temporary file left

@@ -3,6 +3,7 @@
 #include "platform/headless/headless.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -177,6 +178,10 @@ bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE
         error = std::strerror(errno);
         return false;
     }
+    // A temporary file is private; the output gets the mode a newly created file would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     std::FILE* out = ::fdopen(fd, "wb");
     if (!out) {
         error = std::strerror(errno);
