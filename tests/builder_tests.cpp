@@ -12,6 +12,7 @@
 
 #include "build_issue.h"
 #include "builder_fixture.h"
+#include "test_support.h"
 #include "resources/implode.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +24,12 @@ fs::path FreshDirectory(const std::string& stem) {
     std::string pattern = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     return pattern;
+}
+
+size_t FilesCount(const fs::path& dir) {
+    size_t n = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) n += entry.is_regular_file() || entry.is_directory() ? 1 : 0;
+    return n;
 }
 
 std::string AllMessages(const BuildErrors& errors) {
@@ -405,7 +412,7 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
              WriteIndexedPng(d / "pictures/AdvertPicture2.png", 320, 200, std::vector<uint8_t>(64000),
                              std::vector<uint8_t>(768));
          },
-         {"pictures/AdvertPicture2.png: size", "320 x 199"}},
+         {"pictures/AdvertPicture2.png: size: is 320 x 200 pixels, must be 320 x 199"}},
         {"palette value outside the 6-bit encoding",
          [](const fs::path& d) {
              std::vector<uint8_t> palette;
@@ -473,6 +480,18 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
         {"group line past the screen's edge", release(12, "releaseDate", "12 May 1993"),
          {"releases.json: releases[12].distributor, releaseDate", "right edge"}},
         {"review outside the issue folder", release(0, "review", "../outside.txt"), {"releases.json: releases[0].review"}},
+        {"review path that is a folder",
+         [&](const fs::path& d) {
+             fs::remove(d / review1);
+             fs::create_directory(d / review1);
+         },
+         {review1 + ": a folder, not a file"}},
+        {"review path that is a link loop",
+         [&](const fs::path& d) {
+             fs::remove(d / review1);
+             fs::create_symlink(fs::path(review1).filename(), d / review1);
+         },
+         {review1 + ": a symbolic link that loops back on itself"}},
         {"review named twice", release(3, "review", StandInReviewPath(2)), {"releases.json: releases[3].review", "earlier record"}},
         {"meggage beyond 32 bits",
          releases([](json& r) {
@@ -497,6 +516,14 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
         {"groups file that is not JSON",
          [](const fs::path& d) { WriteTextFile(d / "groups.json", "{ \"groups\": [ \n"); },
          {"groups.json", "not valid JSON", "line"}},
+        {"groups file with a key twice",
+         [](const fs::path& d) {
+             std::string text = ReadTextFile(d / "groups.json");
+             const size_t at = text.find("\"groups\"");
+             text.insert(at, "\"groups\": [],\n");
+             WriteTextFile(d / "groups.json", text);
+         },
+         {"groups.json:3: the key \"groups\" appears a second time"}},
         {"advert caption of 51 characters",
          [](const fs::path& d) {
              json j = ReadJsonFile(d / "adverts.json");
@@ -628,4 +655,45 @@ TEST_F(Builder, CommandReportsOnStandardErrorAndKeepsEarlierOutputs) {
         << messages;
     EXPECT_EQ(ReadTextFile(out / "resource_tables.cpp"), "// an earlier build\n");
     EXPECT_FALSE(fs::exists(out / "ModuleBlockA.blk"));
+}
+
+TEST_F(Builder, ABuildThatFillsTheDiskPartWayLeavesThePreviousOutputs) {
+    SmallDisk disk("8m");
+    if (!disk.mounted) GTEST_SKIP() << disk.reason;
+    IssueData issue;
+    BuildErrors errors;
+    ASSERT_TRUE(ReadIssue(Pristine(), issue, errors)) << AllMessages(errors);
+    std::vector<BuiltResource> resources;
+    ASSERT_TRUE(PackIssue(issue, resources, errors)) << AllMessages(errors);
+
+    // Every output of an earlier build, and room for about half of the new ones.
+    const fs::path out = disk.path / "out";
+    fs::create_directories(out);
+    std::vector<std::string> names;
+    uintmax_t needed = 0;
+    for (const auto& r : resources) {
+        names.push_back(r.name + (r.compressed ? ".blk" : ".bin"));
+        needed += r.bytes.size();
+    }
+    for (const auto& [name, text] : GenerateResourceSources(issue, resources)) {
+        names.push_back(name);
+        needed += text.size();
+    }
+    for (const auto& name : names) WriteTextFile(out / name, "earlier " + name);
+    disk.Fill(needed / 2);
+
+    EXPECT_FALSE(WriteIssueOutputs(issue, resources, out, errors));
+    EXPECT_TRUE(HasMessage(errors, {"cannot be written", "No space left on device"})) << AllMessages(errors);
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+        EXPECT_EQ(ReadTextFile(entry.path()), "earlier " + entry.path().filename().string()) << entry.path();
+    }
+    EXPECT_EQ(FilesCount(out), names.size());  // nothing staged is left behind
+
+    // With room again the same outputs replace them all.
+    fs::remove(disk.path / "filler");
+    errors = {};
+    ASSERT_TRUE(WriteIssueOutputs(issue, resources, out, errors)) << AllMessages(errors);
+    for (const auto& r : resources)
+        EXPECT_EQ(ReadTextFile(out / (r.name + (r.compressed ? ".blk" : ".bin"))), std::string(r.bytes.begin(), r.bytes.end()));
+    EXPECT_EQ(FilesCount(out), names.size());
 }

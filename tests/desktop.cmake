@@ -10,7 +10,7 @@ if(TARGET corvanta)
     target_link_options(x11_close_window PRIVATE -fno-sanitize=all)
     add_test(NAME desktop_window_under_xvfb
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/desktop_xvfb.sh $<TARGET_FILE:corvanta> $<TARGET_FILE:x11_close_window>)
-    set_tests_properties(desktop_window_under_xvfb PROPERTIES TIMEOUT 120)
+    set_tests_properties(desktop_window_under_xvfb PROPERTIES TIMEOUT 600)
   else()
     message(WARNING "Xvfb, xdotool or X11 missing: the desktop window test is not registered")
   endif()

@@ -297,6 +297,12 @@ TEST(StartupScreen, DrawsThePromptInTheCycledEntriesAndEndsBlack) {
     EXPECT_GT(prompt, 100);
     EXPECT_EQ(styledTextMode, 3);
     for (int e = 1; e <= 255; ++e) EXPECT_EQ(Dac(e), (std::array<int, 3>{0, 0, 0})) << e;
+
+    // The prompt's pixels are exactly the expected words in font 1, style 3.
+    const std::vector<uint8_t> shown(VideoMemory(), VideoMemory() + kScreenBytes);
+    std::memcpy(VideoMemory(), picture.data(), kScreenBytes);
+    DrawStyledText(150, 190, 1, "Press any key to continue", 3);
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), VideoMemory())) << "the prompt's text differs";
 }
 
 TEST(StartupScreen, TheRedGlowRisesToItsLevels) {
@@ -365,6 +371,7 @@ TEST(AdvertPicture, AKeyOrAClickReturnsToTheMenuBackdrop) {
     const Case cases[] = {
         {"wait 1\nkey Up\nkey z\n", false, "z"},        // both codes of the extended key taken
         {"wait 1\nmouse 5 190\npress\n", true, ""},     // any click
+        {"wait 1\nclick 160 10\n", true, ""},           // the script's click: press, a frame, release
         {"wait 1\nkey Escape\n", true, ""},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <set>
 #include <filesystem>
 #include <fstream>
 
@@ -104,6 +106,29 @@ TEST(VirtualPc, RecordFilesReportDosErrorNumbers) {
     EXPECT_EQ(TryOpenRecordFile(f, "dir.dat", 1), 5);  // not a file: access denied
 }
 
+TEST(VirtualPc, AFileErrorsAddressIsTheLineOfTheFailingCall) {
+    TempDirectory dir;
+    HeadlessReset();
+    struct Case {
+        std::function<void()> call;
+        int line;
+    };
+    const Case cases[] = {
+        {[] { OpenRecordFile("missing.dat", 1); }, __LINE__},
+        {[] { OpenRecordFile("missing.idx", 413); }, __LINE__},
+        {[] { DeleteFile("missing.txt"); }, __LINE__},
+        {[] { CreateTextFile("bad/name.rev"); }, __LINE__},
+    };
+    std::set<std::pair<int, int>> addresses;
+    for (const Case& c : cases) {
+        EXPECT_NE(HeadlessRun(c.call), std::nullopt) << c.line;
+        const FarPointer at = RuntimeErrorAddress();
+        EXPECT_EQ(at.offset, c.line);
+        addresses.insert({at.segment, at.offset});
+    }
+    EXPECT_EQ(addresses.size(), std::size(cases));
+}
+
 TEST(VirtualPc, TheHeapKeepsItsBudget) {
     HeadlessOptions o;
     o.heapBytes = 1000;
@@ -132,7 +157,7 @@ TEST(VirtualPc, RetraceWaitsFollowSeventyHertz) {
 
 TEST(VirtualPc, ScriptErrorsNameTheLine) {
     struct Case {
-        const char* script;
+        std::string_view script;
         const char* error;  // empty: valid
     };
     const Case cases[] = {
@@ -142,11 +167,26 @@ TEST(VirtualPc, ScriptErrorsNameTheLine) {
         {"mouse 320 10\n", "script line 1: mouse takes a screen position"},
         {"remove ../keb.snd\n", "script line 1: remove takes a file name without a path"},
         {"\n\n\njump\n", "script line 4: unknown command 'jump'"},
+        // Numbers are plain decimals; any other byte makes the line bad.
+        {"wait 0.25\nwait 0\nwait 12\nmouse 0 0\nmouse 319 199\n", ""},
+        {"wait 0x10\n", "script line 1: wait takes a number of seconds"},
+        {std::string_view("wait 1\0junk\n", 12), "script line 1: a control byte in the line: \"wait 1\\x00junk\""},
+        {std::string_view("shot a\0b\n", 9), "script line 1: a control byte"},
+        {"wait 1e2\n", "script line 1: wait takes"},
+        {"wait +1\n", "script line 1: wait takes"},
+        {"wait -1\n", "script line 1: wait takes"},
+        {"wait .5\n", "script line 1: wait takes"},
+        {"wait 1.\n", "script line 1: wait takes"},
+        {"wait inf\n", "script line 1: wait takes"},
+        {"wait nan\n", "script line 1: wait takes"},
+        {"mouse 0x10 5\n", "script line 1: mouse takes"},
+        {"click 10.0 5\n", "script line 1: click takes"},
+        {"mouse 10 5e0\n", "script line 1: mouse takes"},
     };
     for (const auto& c : cases) {
         std::vector<ScriptEvent> events;
         std::string error;
-        bool ok = ParseScript(c.script, events, error);
+        bool ok = ParseScript(std::string(c.script), events, error);
         EXPECT_EQ(ok, std::string(c.error).empty()) << c.script;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }

@@ -298,3 +298,25 @@ TEST_F(PointerTest, TheMusicStartsAgainAtTheEndOfTheSong) {
 }
 
 }  // namespace
+
+// The start-up's driver calls: the pointer reaches columns 0..1550 (the driver's
+// coordinates, five per pixel) and rows 10..189, never the top rows.
+TEST(MouseRanges, TheStartUpChoiceSetsBothRangesAtTheDriver) {
+    HeadlessReset();
+    ASSERT_TRUE(HeadlessKey("m"));
+    ASSERT_EQ(HeadlessRun(ChooseInputDevice), std::nullopt);
+    ASSERT_TRUE(mouseEnabled);
+    struct Case {
+        int screenX, screenY;
+        int16_t x, y;
+    };
+    const Case corners[] = {{0, 0, 0, 10}, {319, 199, 1550, 189}, {0, 199, 0, 189}, {319, 0, 1550, 10}};
+    for (const Case& c : corners) {
+        HeadlessMouse(c.screenX, c.screenY);
+        int16_t x, y;
+        bool left, middle, right;
+        MouseRead(x, y, left, middle, right);
+        EXPECT_EQ(x, c.x) << c.screenX << "," << c.screenY;
+        EXPECT_EQ(y, c.y) << c.screenX << "," << c.screenY;
+    }
+}

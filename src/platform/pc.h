@@ -159,16 +159,18 @@ struct RecordFile {
     uint16_t recordSize = 1;
 };
 
-// Fatal forms: any failure raises a runtime error with the DOS error number.
-RecordFile OpenRecordFile(const char* name, uint16_t recordSize);    // existing file, read/write
-RecordFile CreateRecordFile(const char* name, uint16_t recordSize);  // create or truncate
-void SeekRecord(RecordFile& file, int32_t record);
-int32_t FileSizeInRecords(RecordFile& file);
-bool AtEndOfFile(RecordFile& file);
-void ReadRecords(RecordFile& file, void* buffer, uint16_t count);    // short read: error 100
-void WriteRecords(RecordFile& file, const void* buffer, uint16_t count);  // short write: 101
-void CloseFile(RecordFile& file);
-void DeleteFile(const char* name);
+// Fatal forms: any failure raises a runtime error with the DOS error number, at the
+// caller's location, so that the error address names the call that failed.
+using CallSite = std::source_location;
+RecordFile OpenRecordFile(const char* name, uint16_t recordSize, CallSite where = CallSite::current());  // existing file, read/write
+RecordFile CreateRecordFile(const char* name, uint16_t recordSize, CallSite where = CallSite::current());  // create or truncate
+void SeekRecord(RecordFile& file, int32_t record, CallSite where = CallSite::current());
+int32_t FileSizeInRecords(RecordFile& file, CallSite where = CallSite::current());
+bool AtEndOfFile(RecordFile& file, CallSite where = CallSite::current());
+void ReadRecords(RecordFile& file, void* buffer, uint16_t count, CallSite where = CallSite::current());  // short read: error 100
+void WriteRecords(RecordFile& file, const void* buffer, uint16_t count, CallSite where = CallSite::current());  // short write: 101
+void CloseFile(RecordFile& file, CallSite where = CallSite::current());
+void DeleteFile(const char* name, CallSite where = CallSite::current());
 uint16_t TryDeleteFile(const char* name);  // the DOS error number, 0 when deleted
 
 // Checked forms: the DOS error number, 0 on success.
@@ -179,6 +181,6 @@ uint16_t TryReadRecords(RecordFile& file, void* buffer, uint16_t count);
 struct TextFile {
     int handle = -1;
 };
-TextFile CreateTextFile(const char* name);
-void WriteTextLine(TextFile& file, std::string_view cp437);  // the line, then CR LF
-void CloseTextFile(TextFile& file);
+TextFile CreateTextFile(const char* name, CallSite where = CallSite::current());
+void WriteTextLine(TextFile& file, std::string_view cp437, CallSite where = CallSite::current());  // the line, then CR LF
+void CloseTextFile(TextFile& file, CallSite where = CallSite::current());

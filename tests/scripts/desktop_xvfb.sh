@@ -10,39 +10,56 @@ work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 
+# Every wait below is on a condition, with a deadline far beyond its usual time, so a
+# busy machine slows the test down instead of failing it.
+LIMIT=${DESKTOP_TEST_LIMIT:-100}
+
+# wait_for SECONDS COMMAND...: true as soon as COMMAND succeeds, false at the deadline.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.1
+  done
+}
+running() { kill -0 "$pid" 2>/dev/null; }
+stopped() { ! running; }
+
 # Xvfb picks a free display itself and tells which on descriptor 3.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
 xvfb=$!
-for i in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+wait_for "$LIMIT" test -s display.txt || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n 1 display.txt)
 export XDG_RUNTIME_DIR="$work"
-for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+wait_for "$LIMIT" xdpyinfo >/dev/null 2>&1 || { echo "FAIL: the X server does not answer"; exit 1; }
+
+fail() { echo "FAIL: $*"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; kill $pid 2>/dev/null; exit 1; }
 
 # Leaks inside the X and audio libraries are not ours to report.
 ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >stdout.txt 2>stderr.txt &
 pid=$!
 window=""
-for i in $(seq 300); do
+find_window() {
   window=$(xdotool search --name 'Corvanta' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-fail() { echo "FAIL: $*"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; kill $pid 2>/dev/null; exit 1; }
-[ -n "$window" ] || fail "no window appeared"
-for i in $(seq 300); do grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt && break; sleep 0.1; done
+  [ -n "$window" ] || stopped
+}
+wait_for "$LIMIT" find_window
+[ -n "$window" ] || { running && fail "no window appeared in $LIMIT s"; fail "the program ended before its window appeared"; }
+prompted() { grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt || stopped; }
+wait_for "$LIMIT" prompted
 grep -q "Soundblaster detected." stdout.txt || fail "the start-up lines are missing"
 [ -f keb.snd ] && [ -f kebissue.idx ] && [ -f kebissue.txt ] || fail "the data files were not written"
 
 # The window shows the text screen: some pixels are lit.
-sleep 0.5
-xwd -silent -id "$window" -out screen.xwd || fail "cannot capture the window"
-lit=$(convert screen.xwd -colorspace gray -format '%[fx:maxima]' info:) || fail "cannot read the capture"
-[ "$lit" != "0" ] || fail "the window is black"
+lit() {
+  xwd -silent -id "$window" -out screen.xwd 2>/dev/null &&
+    [ "$(convert screen.xwd -colorspace gray -format '%[fx:maxima]' info: 2>/dev/null)" != "0" ]
+}
+wait_for "$LIMIT" lit || fail "the window stays black"
 
 "$close_window" "$window" || fail "cannot close the window"
-for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "the program did not end when its window closed"
+wait_for "$LIMIT" stopped || fail "the program did not end when its window closed"
 wait $pid
 status=$?
 [ $status -eq 0 ] || fail "exit status $status"
@@ -51,10 +68,9 @@ status=$?
 # SIGTERM ends a run as cleanly as a closed window.
 ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >stdout.txt 2>stderr.txt &
 pid=$!
-for i in $(seq 300); do grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt && break; sleep 0.1; done
+wait_for "$LIMIT" prompted || fail "no start-up prompt in $LIMIT s"
 kill -TERM $pid
-for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "the program did not end on SIGTERM"
+wait_for "$LIMIT" stopped || fail "the program did not end on SIGTERM"
 wait $pid
 status=$?
 [ $status -eq 0 ] || fail "exit status $status after SIGTERM"

@@ -3,6 +3,7 @@
 // on. Problems are collected, each naming its file and field or line, so that one run
 // reports all of them.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -71,10 +72,24 @@ std::string Quoted(std::string_view cp437) {
     return out + "\"";
 }
 
-bool ReadBytes(const fs::path& path, std::vector<uint8_t>& bytes, BuildErrors& errors) {
+// Why `path` cannot be read as a file, or empty when it can.
+std::string NotAFile(const fs::path& path) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        AddError(errors, path, "", "missing (no such file)");
+    const fs::file_status target = fs::status(path, ec);
+    if (ec && ec.value() == ELOOP) return "a symbolic link that loops back on itself, not a file";
+    if (fs::is_regular_file(target)) return "";
+    if (fs::is_directory(target)) return "a folder, not a file";
+    std::error_code linkEc;
+    if (fs::is_symlink(fs::symlink_status(path, linkEc)) && !fs::exists(target))
+        return "a symbolic link to nothing (its target is missing)";
+    if (fs::exists(target)) return "not a regular file (a pipe, socket or device)";
+    if (ec && ec.value() != ENOENT && ec.value() != ENOTDIR) return "cannot be looked at: " + ec.message();
+    return "missing (no such file)";
+}
+
+bool ReadBytes(const fs::path& path, std::vector<uint8_t>& bytes, BuildErrors& errors) {
+    if (const std::string why = NotAFile(path); !why.empty()) {
+        AddError(errors, path, "", why);
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -90,6 +105,44 @@ bool ReadBytes(const fs::path& path, std::vector<uint8_t>& bytes, BuildErrors& e
     return true;
 }
 
+// The first key of valid JSON text that its object holds twice, with the line (from 1)
+// of its second appearance. A parser keeps only one of the two, so the other would be
+// lost without a word.
+bool FindDuplicateKey(const std::vector<uint8_t>& text, std::string& key, int& line) {
+    struct Container {
+        bool object;
+        bool keyNext;
+        std::set<std::string> keys;
+    };
+    std::vector<Container> open;
+    line = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = static_cast<char>(text[i]);
+        if (c == '\n') {
+            ++line;
+        } else if (c == '"') {
+            size_t end = i + 1;
+            while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+            if (!open.empty() && open.back().object && open.back().keyNext) {
+                const auto name = json::parse(text.begin() + static_cast<long>(i), text.begin() + static_cast<long>(end) + 1).get<std::string>();
+                if (!open.back().keys.insert(name).second) {
+                    key = name;
+                    return true;
+                }
+                open.back().keyNext = false;
+            }
+            i = end;
+        } else if (c == '{' || c == '[') {
+            open.push_back({c == '{', c == '{', {}});
+        } else if (c == '}' || c == ']') {
+            if (!open.empty()) open.pop_back();
+        } else if (c == ',' && !open.empty() && open.back().object) {
+            open.back().keyNext = true;
+        }
+    }
+    return false;
+}
+
 bool ReadJson(const fs::path& path, json& value, BuildErrors& errors) {
     std::vector<uint8_t> bytes;
     if (!ReadBytes(path, bytes, errors)) return false;
@@ -97,6 +150,12 @@ bool ReadJson(const fs::path& path, json& value, BuildErrors& errors) {
         value = json::parse(bytes.begin(), bytes.end());
     } catch (const json::parse_error& e) {
         AddError(errors, path, "", std::string("not valid JSON: ") + e.what());
+        return false;
+    }
+    std::string key;
+    int line = 0;
+    if (FindDuplicateKey(bytes, key, line)) {
+        AddError(errors, path, std::to_string(line), "the key \"" + key + "\" appears a second time in its object");
         return false;
     }
     return true;
@@ -872,7 +931,7 @@ bool ReadPicture(const fs::path& file, int width, int height, std::initializer_l
     bool ok = true;
     if (picture.width != width || picture.height != height) {
         AddError(errors, file, "size",
-                 std::to_string(picture.width) + " x " + std::to_string(picture.height) + " pixels; this picture is " +
+                 "is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + " pixels, must be " +
                      std::to_string(width) + " x " + std::to_string(height));
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "build_issue.h"
 #include "implode_encode.h"
+#include "output_files.h"
 #include "resources/implode.h"
 
 namespace fs = std::filesystem;
@@ -181,30 +182,6 @@ std::string TablesSource(const IssueData& issue) {
     return out;
 }
 
-bool WriteFile(const fs::path& path, const void* data, size_t size, BuildErrors& errors) {
-    fs::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.close();
-        if (!out) {
-            AddError(errors, path, "", "cannot be written");
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        AddError(errors, path, "", "cannot be written: " + ec.message());
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool PackIssue(const IssueData& issue, std::vector<BuiltResource>& resources, BuildErrors& errors,
@@ -270,18 +247,35 @@ std::vector<std::pair<std::string, std::string>> GenerateResourceSources(const I
 
 bool WriteIssueOutputs(const IssueData& issue, const std::vector<BuiltResource>& resources, const fs::path& outDir,
                        BuildErrors& errors) {
-    std::error_code ec;
-    fs::create_directories(outDir, ec);
-    if (!fs::is_directory(outDir, ec)) {
-        AddError(errors, outDir, "", "cannot be created as a folder");
+    // Every output is written into a staging folder first and moved in only when all of
+    // them were written, so a failed build leaves the previous outputs exactly as they were.
+    OutputSet set;
+    std::string error;
+    if (!BeginOutputs(set, outDir, error)) {
+        AddError(errors, outDir, "", error);
         return false;
     }
     bool ok = true;
     for (const auto& r : resources) {
-        const fs::path path = outDir / (r.name + (r.compressed ? ".blk" : ".bin"));
-        ok = WriteFile(path, r.bytes.data(), r.bytes.size(), errors) && ok;
+        const std::string name = r.name + (r.compressed ? ".blk" : ".bin");
+        if (ok && !StageOutput(set, name, r.bytes.data(), r.bytes.size(), error)) {
+            AddError(errors, outDir / name, "", error);
+            ok = false;
+        }
     }
-    for (const auto& [name, text] : GenerateResourceSources(issue, resources))
-        ok = WriteFile(outDir / name, text.data(), text.size(), errors) && ok;
-    return ok;
+    for (const auto& [name, text] : GenerateResourceSources(issue, resources)) {
+        if (ok && !StageOutput(set, name, text.data(), text.size(), error)) {
+            AddError(errors, outDir / name, "", error);
+            ok = false;
+        }
+    }
+    if (!ok) {
+        AbandonOutputs(set);
+        return false;
+    }
+    if (!CommitOutputs(set, error)) {
+        AddError(errors, outDir, "", error);
+        return false;
+    }
+    return true;
 }

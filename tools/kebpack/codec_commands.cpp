@@ -11,6 +11,7 @@
 
 #include "implode_encode.h"
 #include "kebpack.h"
+#include "output_files.h"
 #include "resources/implode_stream.h"
 #include "zip_writer.h"
 
@@ -40,33 +41,10 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-// Writes beside the target first and renames, so a failed write leaves no half file
-// and never destroys what stood there.
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = path + ": cannot be created";
-            return false;
-        }
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            error = path + ": write error";
-            return false;
-        }
-    }
-    std::error_code code;
-    std::filesystem::rename(temporary, path, code);
-    if (code) {
-        std::filesystem::remove(temporary, code);
-        error = path + ": cannot be written";
-        return false;
-    }
-    return true;
+bool WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    if (WriteWholeFile(path, bytes.data(), bytes.size(), error)) return true;
+    error = path + ": " + error;
+    return false;
 }
 
 struct FormatOptions {
@@ -117,7 +95,7 @@ int KebpackImplode(const KebpackArgs& args) {
                          "hold at most 65,535 and 65,536\n",
                          options.operands[0].c_str(), block.size() - 2, input.size());
         }
-        if (!WriteWholeFile(options.operands[1], block, error)) return Fail(command, error);
+        if (!WriteOutput(options.operands[1], block, error)) return Fail(command, error);
         return 0;
     } catch (const std::bad_alloc&) {
         return Fail(command, "out of memory");
@@ -168,7 +146,7 @@ int KebpackExplode(const KebpackArgs& args) {
             }
             return Fail(command, args[0] + ": corrupt: the stream reaches a code that no tree assigns");
         }
-        if (!WriteWholeFile(args[1], output, error)) return Fail(command, error);
+        if (!WriteOutput(args[1], output, error)) return Fail(command, error);
         return 0;
     } catch (const std::bad_alloc&) {
         return Fail(command, "out of memory");
@@ -193,7 +171,7 @@ int KebpackZip(const KebpackArgs& args) {
         }
         std::vector<uint8_t> archive;
         if (!WriteZipArchive(members, options.flags, archive, error)) return Fail(command, error);
-        if (!WriteWholeFile(options.operands[0], archive, error)) return Fail(command, error);
+        if (!WriteOutput(options.operands[0], archive, error)) return Fail(command, error);
         return 0;
     } catch (const std::bad_alloc&) {
         return Fail(command, "out of memory");

@@ -1,5 +1,9 @@
 // DOS: record files in the current directory, the heap, the console, the exit handler
 // and runtime errors.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -61,11 +65,48 @@ int NewHandle(std::FILE* stream, const char* name) {
     return static_cast<int>(machine.files.size() - 1);
 }
 
-uint16_t OpenStream(int& handle, const char* name, const char* mode) {
+// How a file is opened: an existing one for reading and writing, or one created (or
+// truncated) for reading and writing or for writing only.
+enum class OpenMode { Existing, Create, CreateWriteOnly };
+
+// Opens `name` in the current directory without ever following a symbolic link. A
+// created file is always a regular file of this directory: an existing regular file is
+// truncated, anything else standing under the name (a link, a pipe, a device) is
+// removed and a new file made in its place, so nothing is written through it.
+uint16_t OpenDescriptor(const char* name, OpenMode mode, int& fd) {
+    const int access = mode == OpenMode::CreateWriteOnly ? O_WRONLY : O_RDWR;
+    const int common = access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    fd = -1;
+    if (mode == OpenMode::Existing) {
+        fd = ::open(name, common);
+    } else {
+        struct stat st {};
+        if (::lstat(name, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && ::unlink(name) != 0)
+            return DosError(errno);
+        fd = ::open(name, common | O_CREAT | O_TRUNC, 0666);
+    }
+    if (fd < 0) return errno == ELOOP ? 5 : DosError(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return 5;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return 0;
+}
+
+uint16_t OpenStream(int& handle, const char* name, OpenMode mode) {
     machine.openLog.push_back(name);
     if (!ValidDosName(name)) return 3;
-    std::FILE* stream = std::fopen(name, mode);
-    if (!stream) return DosError(errno);
+    int fd = -1;
+    if (uint16_t e = OpenDescriptor(name, mode, fd)) return e;
+    std::FILE* stream = ::fdopen(fd, mode == OpenMode::CreateWriteOnly ? "wb" : "r+b");
+    if (!stream) {
+        uint16_t e = DosError(errno);
+        ::close(fd);
+        return e;
+    }
     handle = NewHandle(stream, name);
     return 0;
 }
@@ -104,36 +145,36 @@ void ScrollIfNeeded() {
 uint16_t TryOpenRecordFile(RecordFile& file, const char* name, uint16_t recordSize) {
     SyncClock();
     file.recordSize = recordSize ? recordSize : 1;
-    return OpenStream(file.handle, name, "r+b");
+    return OpenStream(file.handle, name, OpenMode::Existing);
 }
 
-RecordFile OpenRecordFile(const char* name, uint16_t recordSize) {
+RecordFile OpenRecordFile(const char* name, uint16_t recordSize, CallSite where) {
     RecordFile file;
-    if (uint16_t e = TryOpenRecordFile(file, name, recordSize)) FileError(e, std::source_location::current());
+    if (uint16_t e = TryOpenRecordFile(file, name, recordSize)) FileError(e, where);
     return file;
 }
 
-RecordFile CreateRecordFile(const char* name, uint16_t recordSize) {
+RecordFile CreateRecordFile(const char* name, uint16_t recordSize, CallSite where) {
     SyncClock();
     RecordFile file;
     file.recordSize = recordSize ? recordSize : 1;
-    if (uint16_t e = OpenStream(file.handle, name, "w+b")) FileError(e, std::source_location::current());
+    if (uint16_t e = OpenStream(file.handle, name, OpenMode::Create)) FileError(e, where);
     return file;
 }
 
-void SeekRecord(RecordFile& file, int32_t record) {
+void SeekRecord(RecordFile& file, int32_t record, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, std::source_location::current());  // file not open
+    if (!f) FileError(103, where);  // file not open
     if (record < 0 || std::fseek(f->stream, static_cast<long>(record) * file.recordSize, SEEK_SET) != 0)
-        FileError(100, std::source_location::current());
+        FileError(100, where);
 }
 
 namespace {
 
 // The file's length in bytes; the position stays where it was.
-long FileLength(RecordFile& file) {
+long FileLength(RecordFile& file, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, std::source_location::current());
+    if (!f) FileError(103, where);
     long here = std::ftell(f->stream);
     std::fseek(f->stream, 0, SEEK_END);
     long size = std::ftell(f->stream);
@@ -143,10 +184,12 @@ long FileLength(RecordFile& file) {
 
 }  // namespace
 
-int32_t FileSizeInRecords(RecordFile& file) { return static_cast<int32_t>(FileLength(file) / file.recordSize); }
+int32_t FileSizeInRecords(RecordFile& file, CallSite where) {
+    return static_cast<int32_t>(FileLength(file, where) / file.recordSize);
+}
 
-bool AtEndOfFile(RecordFile& file) {
-    long size = FileLength(file);
+bool AtEndOfFile(RecordFile& file, CallSite where) {
+    long size = FileLength(file, where);
     return std::ftell(FileOf(file.handle)->stream) >= size;
 }
 
@@ -158,31 +201,31 @@ uint16_t TryReadRecords(RecordFile& file, void* buffer, uint16_t count) {
     return static_cast<uint16_t>(got);
 }
 
-void ReadRecords(RecordFile& file, void* buffer, uint16_t count) {
-    if (!FileOf(file.handle)) FileError(103, std::source_location::current());
-    if (TryReadRecords(file, buffer, count) != count) FileError(100, std::source_location::current());
+void ReadRecords(RecordFile& file, void* buffer, uint16_t count, CallSite where) {
+    if (!FileOf(file.handle)) FileError(103, where);
+    if (TryReadRecords(file, buffer, count) != count) FileError(100, where);
 }
 
-void WriteRecords(RecordFile& file, const void* buffer, uint16_t count) {
+void WriteRecords(RecordFile& file, const void* buffer, uint16_t count, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, std::source_location::current());
+    if (!f) FileError(103, where);
     std::fseek(f->stream, 0, SEEK_CUR);
-    if (std::fwrite(buffer, file.recordSize, count, f->stream) != count) FileError(101, std::source_location::current());
+    if (std::fwrite(buffer, file.recordSize, count, f->stream) != count) FileError(101, where);
 }
 
-void CloseFile(RecordFile& file) {
+void CloseFile(RecordFile& file, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, std::source_location::current());
+    if (!f) FileError(103, where);
     int rc = std::fclose(f->stream);
     f->stream = nullptr;
     file.handle = -1;
-    if (rc != 0) FileError(101, std::source_location::current());
+    if (rc != 0) FileError(101, where);
 }
 
-void DeleteFile(const char* name) {
+void DeleteFile(const char* name, CallSite where) {
     SyncClock();
-    if (!ValidDosName(name)) FileError(3, std::source_location::current());
-    if (std::remove(name) != 0) FileError(DosError(errno), std::source_location::current());
+    if (!ValidDosName(name)) FileError(3, where);
+    if (std::remove(name) != 0) FileError(DosError(errno), where);
 }
 
 uint16_t TryDeleteFile(const char* name) {
@@ -190,23 +233,23 @@ uint16_t TryDeleteFile(const char* name) {
     return std::remove(name) == 0 ? 0 : DosError(errno);
 }
 
-TextFile CreateTextFile(const char* name) {
+TextFile CreateTextFile(const char* name, CallSite where) {
     SyncClock();
     TextFile file;
-    if (uint16_t e = OpenStream(file.handle, name, "wb")) FileError(e, std::source_location::current());
+    if (uint16_t e = OpenStream(file.handle, name, OpenMode::CreateWriteOnly)) FileError(e, where);
     return file;
 }
 
-void WriteTextLine(TextFile& file, std::string_view cp437) {
+void WriteTextLine(TextFile& file, std::string_view cp437, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, std::source_location::current());
+    if (!f) FileError(103, where);
     if (std::fwrite(cp437.data(), 1, cp437.size(), f->stream) != cp437.size() || std::fwrite("\r\n", 1, 2, f->stream) != 2)
-        FileError(101, std::source_location::current());
+        FileError(101, where);
 }
 
-void CloseTextFile(TextFile& file) {
+void CloseTextFile(TextFile& file, CallSite where) {
     RecordFile r{file.handle, 1};
-    CloseFile(r);
+    CloseFile(r, where);
     file.handle = -1;
 }
 

@@ -194,6 +194,7 @@ void SetMouseButton(bool down);
 // mode at 640 x 400). Returns width and height.
 void RenderScreen(std::vector<uint8_t>& rgb, int& width, int& height);
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height);
+bool WritePng(std::FILE* out, const std::vector<uint8_t>& rgb, int width, int height);  // the caller closes `out`
 std::vector<std::string> TextScreenLines();  // UTF-8, trailing blanks removed
 std::string Cp437ToUtf8(std::string_view cp437);
 const char* Cp437Utf8(uint8_t c);

@@ -83,9 +83,7 @@ void RenderScreen(std::vector<uint8_t>& rgb, int& width, int& height) {
     }
 }
 
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {
-    std::FILE* fp = std::fopen(path.c_str(), "wb");
-    if (!fp) return false;
+bool WritePng(std::FILE* fp, const std::vector<uint8_t>& rgb, int width, int height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = false;
@@ -100,5 +98,12 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int widt
         ok = true;
     }
     png_destroy_write_struct(&png, &info);
+    return ok;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {
+    std::FILE* fp = std::fopen(path.c_str(), "wb");
+    if (!fp) return false;
+    bool ok = WritePng(fp, rgb, width, height);
     return std::fclose(fp) == 0 && ok;
 }

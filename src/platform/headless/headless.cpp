@@ -2,7 +2,12 @@
 // captures, an audio capture and a report.
 #include "platform/headless/headless.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/core/audio.h"
@@ -43,6 +48,13 @@ void RenderAudioTo(int64_t t) {
     }
 }
 
+bool SaveScreen(const std::string& path, std::string& error) {
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    RenderScreen(rgb, w, h);
+    return WriteOutputFile(path, [&](std::FILE* out) { return WritePng(out, rgb, w, h); }, error);
+}
+
 void ApplyEvent(const ScriptEvent& e) {
     switch (e.kind) {
         case ScriptEvent::Key: TypeKeyStroke(e.key); break;
@@ -52,7 +64,8 @@ void ApplyEvent(const ScriptEvent& e) {
         case ScriptEvent::Shot: {
             std::string path = state.captureDir + "/" + e.text;
             if (e.text.find('.') == std::string::npos) path += ".png";
-            if (!HeadlessSaveScreen(path)) state.shotErrors.push_back(path);
+            std::string error;
+            if (!SaveScreen(path, error)) state.shotErrors.push_back(path + ": " + error);
             break;
         }
         case ScriptEvent::Remove: std::remove(e.text.c_str()); break;
@@ -169,11 +182,48 @@ uint64_t HeadlessAudioSamples() { return machine.blaster.samples; }
 std::vector<std::string> HeadlessTextScreen() { return TextScreenLines(); }
 std::string HeadlessConsoleOutput() { return machine.consoleOutput; }
 
+bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error) {
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary = dir + "." + base + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // A temporary file is private; the output gets the mode a newly created file would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    std::FILE* out = ::fdopen(fd, "wb");
+    if (!out) {
+        error = std::strerror(errno);
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    errno = 0;
+    bool ok = write(out) && std::fflush(out) == 0 && !std::ferror(out);
+    int why = errno;
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        why = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        why = errno;
+    }
+    if (!ok) {
+        error = why ? std::strerror(why) : "write error";
+        ::unlink(temporary.c_str());
+    }
+    return ok;
+}
+
 bool HeadlessSaveScreen(const std::string& path) {
-    std::vector<uint8_t> rgb;
-    int w = 0, h = 0;
-    RenderScreen(rgb, w, h);
-    return WritePng(path, rgb, w, h);
+    std::string error;
+    return SaveScreen(path, error);
 }
 
 void HeadlessDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,8 +44,13 @@ uint64_t HeadlessAudioSamples();   // sound-card samples produced
 std::vector<std::string> HeadlessTextScreen();  // 25 lines, UTF-8, no trailing blanks
 std::string HeadlessConsoleOutput();            // everything mirrored to standard output
 // Writes the screen as it is now to that PNG file: mode 13h at 320 x 200 through the
-// DAC, text mode at 640 x 400. False on an I/O error.
+// DAC, text mode at 640 x 400, through WriteOutputFile. False on an I/O error.
 bool HeadlessSaveScreen(const std::string& path);
+// Writes an output file whole or not at all: `write` fills a new temporary file beside
+// `path` (created exclusively) and must report whether every byte reached it; only then
+// is the temporary file renamed to `path`. On any failure the temporary file is removed,
+// whatever stood at `path` stays, and `error` says why.
+bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error);
 // The DAC entry as 6-bit values.
 void HeadlessDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
 // Every file name opened or created since power-on, in order.

@@ -1,8 +1,12 @@
 // corvanta-headless: the magazine on a virtual clock.
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -15,7 +19,43 @@
 
 namespace {
 
-constexpr int kUsageStatus = 64;  // a bad option or script: the run never started
+constexpr int kUsageStatus = 64;   // a bad option or script: the run never started
+constexpr int kOutputStatus = 74;  // a shot, the --wav or the --report could not be written
+constexpr int kSignalStatus = 128; // plus the signal's number: the run was stopped by it
+
+constexpr const char* kUsage =
+    "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
+    "                         [--no-sound-card] [--no-mouse] [--heap BYTES] [--max-time SECONDS]\n";
+
+// The signal that asked the run to stop, 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int number) {
+    stopSignal = number;
+    hostStopRequested = true;
+}
+
+// SIGTERM, SIGINT, SIGHUP and a closed output pipe (SIGPIPE) end the run the way a
+// closed window ends it on the desktop: at the next platform call, with the data files
+// removed and the report and capture written.
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int number : kStopSignals) sigaction(number, &action, nullptr);
+}
+
+const char* SignalName(int number) {
+    switch (number) {
+        case SIGTERM: return "SIGTERM";
+        case SIGINT: return "SIGINT";
+        case SIGHUP: return "SIGHUP";
+        case SIGPIPE: return "SIGPIPE (the output pipe was closed)";
+        default: return "a signal";
+    }
+}
 
 struct Options {
     std::string script, capture = ".", report, wav;
@@ -23,13 +63,11 @@ struct Options {
 };
 
 int Usage(const std::string& why) {
-    std::cerr << "corvanta-headless: " << why << "\n"
-              << "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
-                 "                         [--no-sound-card] [--no-mouse] [--heap BYTES] [--max-time SECONDS]\n";
+    std::cerr << "corvanta-headless: " << why << "\n" << kUsage;
     return kUsageStatus;
 }
 
-bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -41,7 +79,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             return true;
         };
         std::string v;
-        if (a == "--script") {
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--script") {
             if (!value(o.script)) return false;
         } else if (a == "--capture") {
             if (!value(o.capture)) return false;
@@ -55,18 +95,16 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.machine.mouse = false;
         } else if (a == "--heap") {
             if (!value(v)) return false;
-            char* end = nullptr;
-            unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-            if (!end || *end || n == 0 || n > 0xFFFFFFFFull) {
+            double n = 0;
+            if (!ParseDecimal(v, false, n) || n == 0 || n > 0xFFFFFFFFu) {
                 error = "--heap takes a number of bytes";
                 return false;
             }
             o.machine.heapBytes = static_cast<uint32_t>(n);
         } else if (a == "--max-time") {
             if (!value(v)) return false;
-            char* end = nullptr;
-            double s = std::strtod(v.c_str(), &end);
-            if (!end || *end || !(s > 0) || !(s <= 1e9)) {
+            double s = 0;
+            if (!ParseDecimal(v, true, s) || !(s > 0) || !(s <= 1e9)) {
                 error = "--max-time takes a number of seconds up to 1000000000";
                 return false;
             }
@@ -79,14 +117,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     return true;
 }
 
-bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+std::string WavBytes(const std::vector<int16_t>& samples) {
+    std::string out;
+    auto u32 = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
     uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
+    out += "RIFF";
     u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
+    out += "WAVEfmt ";
     u32(16);
     u16(1);
     u16(1);
@@ -94,13 +132,13 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
     u32(22050 * 2);
     u16(2);
     u16(16);
-    out.write("data", 4);
+    out += "data";
     u32(bytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
-    return static_cast<bool>(out);
+    out.append(reinterpret_cast<const char*>(samples.data()), bytes);
+    return out;
 }
 
-bool WriteReport(const std::string& path, int status) {
+std::string ReportText(int status) {
     nlohmann::json keys = nlohmann::json::array();
     for (auto k : KeysInRing()) keys.push_back({k.character, k.scan});
     nlohmann::json report = {
@@ -112,9 +150,18 @@ bool WriteReport(const std::string& path, int status) {
         {"audio_samples", machine.blaster.samples},
         {"virtual_seconds", TicksToSeconds(machine.now)},
     };
-    std::ofstream out(path);
-    out << report.dump(2) << "\n";
-    return static_cast<bool>(out);
+    return report.dump(2) + "\n";
+}
+
+// Writes one output whole through WriteOutputFile; a failure is named on standard error.
+bool WriteOutput(const std::string& path, const std::string& bytes) {
+    std::string error;
+    if (WriteOutputFile(
+            path, [&](std::FILE* out) { return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(); },
+            error))
+        return true;
+    std::cerr << "corvanta-headless: cannot write " << path << ": " << error << "\n";
+    return false;
 }
 
 }  // namespace
@@ -122,7 +169,12 @@ bool WriteReport(const std::string& path, int status) {
 int main(int argc, char** argv) {
     Options o;
     std::string error;
-    if (!ParseOptions(argc, argv, o, error)) return Usage(error);
+    bool help = false;
+    if (!ParseOptions(argc, argv, o, help, error)) return Usage(error);
+    if (help) {
+        std::cout << kUsage;
+        return 0;
+    }
 
     std::vector<ScriptEvent> events;
     if (!o.script.empty()) {
@@ -130,13 +182,24 @@ int main(int argc, char** argv) {
         if (o.script == "-") {
             text << std::cin.rdbuf();
         } else {
+            std::error_code code;
+            if (std::filesystem::is_directory(o.script, code)) return Usage("the script " + o.script + " is a folder");
             std::ifstream in(o.script);
             if (!in) return Usage("cannot read the script " + o.script);
             text << in.rdbuf();
+            if (in.bad()) return Usage("cannot read the script " + o.script);
         }
         if (!ParseScript(text.str(), events, error)) {
             std::cerr << "corvanta-headless: " << (o.script == "-" ? "standard input" : o.script) << ": " << error << "\n";
             return kUsageStatus;
+        }
+    }
+    {
+        std::error_code code;
+        std::filesystem::create_directories(o.capture, code);
+        if (!std::filesystem::is_directory(o.capture, code)) {
+            std::cerr << "corvanta-headless: cannot create the capture folder " << o.capture << "\n";
+            return kOutputStatus;
         }
     }
 
@@ -145,6 +208,7 @@ int main(int argc, char** argv) {
     HeadlessReset(o.machine);
     HeadlessMirrorConsole(true);
     HeadlessSetScript(std::move(events));
+    CatchStopSignals();
 
     int status = 0;
     try {
@@ -153,8 +217,13 @@ int main(int argc, char** argv) {
     } catch (const ProgramExit& e) {
         status = e.status;
     } catch (const HostStop& s) {
-        std::cerr << "corvanta-headless: " << s.reason << " after " << TicksToSeconds(machine.now) << " virtual seconds\n";
         status = s.status;
+        std::string reason = s.reason;
+        if (int number = stopSignal) {
+            status = kSignalStatus + number;
+            reason = std::string("stopped by ") + SignalName(number);
+        }
+        std::cerr << "corvanta-headless: " << reason << " after " << TicksToSeconds(machine.now) << " virtual seconds\n";
         EnableInterrupts();
         machine.maxTicks = kNever;
         hostStopRequested = false;
@@ -164,17 +233,15 @@ int main(int argc, char** argv) {
         }
     }
     std::fflush(stdout);
-    for (const auto& path : HeadlessShotErrors()) {
-        std::cerr << "corvanta-headless: cannot write " << path << "\n";
-        if (status == 0) status = 1;
+    // A failed output overrides the run's own status: a script that finds 0 may rely on
+    // every file it asked for.
+    const int runStatus = status;
+    for (const auto& failure : HeadlessShotErrors()) {
+        std::cerr << "corvanta-headless: cannot write " << failure << "\n";
+        status = kOutputStatus;
     }
-    if (!o.wav.empty() && !WriteWav(o.wav, HeadlessWav())) {
-        std::cerr << "corvanta-headless: cannot write " << o.wav << "\n";
-        if (status == 0) status = 1;
-    }
-    if (!o.report.empty() && !WriteReport(o.report, status)) {
-        std::cerr << "corvanta-headless: cannot write " << o.report << "\n";
-        if (status == 0) status = 1;
-    }
+    if (!o.wav.empty() && !WriteOutput(o.wav, WavBytes(HeadlessWav()))) status = kOutputStatus;
+    if (!o.report.empty() && !WriteOutput(o.report, ReportText(status))) status = kOutputStatus;
+    if (status != runStatus) std::cerr << "corvanta-headless: the run itself ended with status " << runStatus << "\n";
     return status;
 }

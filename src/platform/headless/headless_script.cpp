@@ -1,6 +1,8 @@
 #include "platform/headless/headless_script.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -8,18 +10,31 @@ namespace {
 constexpr double kLongestWait = 1e6;     // seconds
 constexpr double kLongestScript = 1e9;   // seconds, well inside the clock's range
 
-bool ParseNumber(const std::string& word, double& value) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(word.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(value);
-}
+bool ParseNumber(const std::string& word, double& value) { return ParseDecimal(word, true, value); }
 
 bool ParseCoordinate(const std::string& word, int limit, int& value) {
     double v;
-    if (!ParseNumber(word, v) || v != std::floor(v) || v < 0 || v >= limit) return false;
+    if (!ParseDecimal(word, false, v) || v >= limit) return false;
     value = static_cast<int>(v);
     return true;
+}
+
+bool ControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// A line as a message can show it: control bytes as \xNN.
+std::string Printable(const std::string& line) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : line) {
+        if (ControlByte(c) && c != '\t') {
+            out += "\\x";
+            out += kHex[static_cast<unsigned char>(c) >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // A file name in the current directory: no path, nothing hidden.
@@ -30,6 +45,23 @@ bool PlainFileName(const std::string& name) {
 
 }  // namespace
 
+bool ParseDecimal(std::string_view word, bool fraction, double& value) {
+    size_t digits = 0;
+    while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 15) return false;
+    size_t end = digits;
+    if (fraction && end < word.size() && word[end] == '.') {
+        size_t decimals = 0;
+        while (end + 1 + decimals < word.size() && word[end + 1 + decimals] >= '0' && word[end + 1 + decimals] <= '9')
+            ++decimals;
+        if (decimals == 0) return false;
+        end += 1 + decimals;
+    }
+    if (end != word.size()) return false;
+    value = std::strtod(std::string(word).c_str(), nullptr);
+    return true;
+}
+
 bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error) {
     std::istringstream in(text);
     std::string raw;
@@ -37,7 +69,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
     int64_t at = 0;
     const int64_t frame = kTimerClock / kRetraceHz + 1;
     auto fail = [&](const std::string& why) {
-        error = "script line " + std::to_string(lineNumber) + ": " + why + ": \"" + raw + "\"";
+        error = "script line " + std::to_string(lineNumber) + ": " + why + ": \"" + Printable(raw) + "\"";
         return false;
     };
     while (std::getline(in, raw)) {
@@ -45,6 +77,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         size_t start = raw.find_first_not_of(" \t");
         if (start == std::string::npos || raw[start] == '#') continue;
+        if (std::any_of(raw.begin(), raw.end(), [](char c) { return ControlByte(c) && c != '\t'; }))
+            return fail("a control byte in the line");
         std::string line = raw.substr(start);
         std::string command = line.substr(0, line.find_first_of(" \t"));
         std::string rest = line.size() > command.size() ? line.substr(command.size() + 1) : "";

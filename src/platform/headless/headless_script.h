@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/machine.h"
@@ -15,6 +16,10 @@ struct ScriptEvent {
     std::string text;
     int line = 0;
 };
+
+// A plain decimal number: digits only, with a decimal fraction when `fraction` allows
+// one ("2", "0.25"); no sign, exponent, hexadecimal or surrounding bytes.
+bool ParseDecimal(std::string_view word, bool fraction, double& value);
 
 // Parses a whole script. On a bad line returns false with `error` naming the line.
 bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);

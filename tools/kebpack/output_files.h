@@ -1,0 +1,31 @@
+// How kebpack puts its outputs in place: every file is written whole under a unique
+// temporary name beside its target and renamed over it only once every byte reached the
+// disk, so a failed write never leaves a half file and never touches what stood there.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Writes `size` bytes to `path` through a temporary file created exclusively in the same
+// folder. False with `error` set ("cannot be written: No space left on device") when any
+// step fails; the temporary file is then gone and `path` as it was.
+bool WriteWholeFile(const std::filesystem::path& path, const void* data, size_t size, std::string& error);
+
+// A set of outputs that replaces the files in a folder all together or not at all.
+struct OutputSet {
+    std::filesystem::path folder;   // where the outputs go
+    std::filesystem::path staging;  // a fresh folder inside it, written first
+    std::vector<std::string> names; // written into staging so far
+};
+
+// Makes `folder` (with its parents) and a staging folder inside it.
+bool BeginOutputs(OutputSet& set, const std::filesystem::path& folder, std::string& error);
+// Writes one output into the staging folder.
+bool StageOutput(OutputSet& set, const std::string& name, const void* data, size_t size, std::string& error);
+// Moves every staged output into the folder; when one cannot be moved, the ones moved
+// already are put back as they were. The staging folder is removed either way.
+bool CommitOutputs(OutputSet& set, std::string& error);
+// Removes the staging folder and everything in it; the folder's files stay as they were.
+void AbandonOutputs(OutputSet& set);
