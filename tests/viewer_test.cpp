@@ -240,3 +240,21 @@ TEST(Viewer, TheSavedFileIsNamedAfterTheGameInTheCurrentDirectory) {
     };
     for (const auto& [game, file] : cases) EXPECT_EQ(ReviewFileName(game), file) << game;
 }
+
+TEST(Viewer, SavingOverALinkReplacesTheLinkAndLeavesItsTarget) {
+    TempDirectory dir;
+    PrepareScreens();
+    fs::create_directory("elsewhere");
+    { std::ofstream("elsewhere/precious.txt") << "keep me"; }
+    ReadReleaseRecord(0);
+    const std::string name = ReviewFileName(CurrentRelease.gameName.view());
+    fs::create_symlink("elsewhere/precious.txt", name);
+    Session s;
+    s.Wait(0.2);
+    s.Key("E", 1.5);
+    s.Key("Escape");
+    EXPECT_EQ(RunScreen(s, [] { PageViewer(0); }), std::nullopt);
+    EXPECT_EQ(ReadFile("elsewhere/precious.txt"), "keep me");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+    EXPECT_EQ(ReadFile(name).rfind("Game Name:", 0), 0u);
+}
