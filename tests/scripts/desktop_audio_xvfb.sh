@@ -61,8 +61,28 @@ step() {
     echo "  $name: RMS $rms ($check)"
 }
 
-step "start-up screen" "n" 14 music
-step "the menu" "space" 6 music
+# The menu is showing once its backdrop's marble (the only green on these screens) is
+# in the window's upper band; the start-up picture has none there.
+menu_showing() {
+    xwd -silent -id "$window" -out screen.xwd 2>/dev/null || return 1
+    local green
+    green=$(convert screen.xwd -resize '320x240!' -crop 320x40+0+50 -channel G -separate -format '%[fx:mean]' info:)
+    above "$green" 0.01
+}
+# A key is taken only between the start-up screen's phases, so it is typed again while
+# the screen has not gone (the screen consumes the extra keys, the menu ignores Space).
+wait_for_menu() {
+    for i in $(seq 120); do
+        menu_showing && return 0
+        [ $((i % 40)) -eq 1 ] && xdotool key space
+        sleep 0.5
+    done
+    fail "the menu did not appear"
+}
+
+step "start-up screen" "n" 6 music
+wait_for_menu
+step "the menu" "" 3 music
 # (once the options screen is in: a step that switches the sound off, checked silent)
 
 # The end: Escape fades picture and music out together (about 0.4 s, the volume falling
