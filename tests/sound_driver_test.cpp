@@ -130,6 +130,25 @@ TEST_F(SoundDriverTest, AFailedStartLeavesTheMachineAlone) {
     EXPECT_EQ(LargestFreeBlock(), HeadlessOptions{}.heapBytes);
 }
 
+TEST_F(SoundDriverTest, ACardThatStaysBusyDoesNotHoldTheInterrupt) {
+    TempDirectory dir;
+    PowerOnWithModule();
+    ASSERT_EQ(StartModule("keb.snd", DetectSoundBlaster(), 4700), 0);
+    Delay(100);
+    uint64_t written = HeadlessAudioSamples();
+    machine.blaster.stuckBusy = true;
+    auto songPosition = [] { return orderPosition.load() * 1024 + player.rowPosition; };
+    int before = songPosition();
+    Delay(2000);  // the song goes on, row by row, without reaching the card
+    EXPECT_EQ(HeadlessAudioSamples(), written);
+    EXPECT_NEAR(double(soundDriver.droppedSamples), 2 * 4716.0, 3);
+    EXPECT_GT(songPosition(), before);
+    machine.blaster.stuckBusy = false;
+    Delay(100);
+    EXPECT_GT(HeadlessAudioSamples(), written + 400);
+    StopModule();
+}
+
 TEST_F(SoundDriverTest, TheMasterVolumeScalesTheUnsignedSample) {
     struct Case {
         int8_t mix;

@@ -6,18 +6,13 @@
 # usage: desktop_audio_xvfb.sh CORVANTA
 set -u
 program=$1
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 pid=""
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
-xvfb=$!
-for i in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n 1 display.txt)
-export XDG_RUNTIME_DIR="$work"
-for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+. "$here/xvfb_start.sh"
 
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; exit 1; }
 
@@ -66,8 +61,28 @@ step() {
     echo "  $name: RMS $rms ($check)"
 }
 
-step "start-up screen" "n" 14 music
-step "the menu" "space" 6 music
+# The menu is showing once its backdrop's marble (the only green on these screens) is
+# in the window's upper band; the start-up picture has none there.
+menu_showing() {
+    xwd -silent -id "$window" -out screen.xwd 2>/dev/null || return 1
+    local green
+    green=$(convert screen.xwd -resize '320x240!' -crop 320x40+0+50 -channel G -separate -format '%[fx:mean]' info:)
+    above "$green" 0.01
+}
+# A key is taken only between the start-up screen's phases, so it is typed again while
+# the screen has not gone (the screen consumes the extra keys, the menu ignores Space).
+wait_for_menu() {
+    for i in $(seq 120); do
+        menu_showing && return 0
+        [ $((i % 40)) -eq 1 ] && xdotool key space
+        sleep 0.5
+    done
+    fail "the menu did not appear"
+}
+
+step "start-up screen" "n" 6 music
+wait_for_menu
+step "the menu" "" 3 music
 # (once the options screen is in: a step that switches the sound off, checked silent)
 
 # The end: Escape fades picture and music out together (about 0.4 s, the volume falling

@@ -5,23 +5,18 @@
 # usage: desktop_menu_clicks.sh CORVANTA
 set -u
 program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'kill $pid $xvfb 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 cd "$work"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
-xvfb=$!
-for i in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n 1 display.txt)
-export XDG_RUNTIME_DIR="$work"
-for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+. "$here/xvfb_start.sh"
 
 ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >stdout.txt 2>stderr.txt &
 pid=$!
 fail() { echo "FAIL: $* (in $work)"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; exit 1; }
-# Waits up to 60 s (a busy machine is slow) for a condition.
-await() { for i in $(seq 600); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+# Waits up to the deadline for a condition (a shell command line).
+await() { wait_for "$LIMIT" eval "$1"; }
 
 await '[ -n "$(xdotool search --name Corvanta 2>/dev/null | head -n 1)" ]' || fail "no window appeared"
 window=$(xdotool search --name Corvanta | head -n 1)
@@ -39,20 +34,11 @@ screen_click() {
   sleep 0.05
   xdotool mouseup --window "$window" 1
 }
-# F12 writes the screen as it is; prints the file's name.
-shot() {
-  rm -f corvanta-*.png
-  xdotool key --window "$window" F12
-  await 'ls corvanta-*.png >/dev/null 2>&1' || fail "F12 wrote no screenshot"
-  sleep 0.2
-  ls corvanta-*.png | head -n 1
-}
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 # Whether (100, 62) shows the panel face, as (210, 58) does in either menu: it lies
 # inside the panel of "Author's Notes" but left of the main menu's.
 wide_panel() {
   local f
-  f=$(shot)
+  f=$(shot "$window") || return 1
   [ "$(pixel "$f" 100 62)" = "$(pixel "$f" 210 58)" ]
 }
 
@@ -60,8 +46,7 @@ wide_panel() {
 # It is up when the face of the Quit button and of the menu's panel show the same grey.
 sleep 1
 xdotool key --window "$window" space
-menu_up() { local f; f=$(shot); [ "$(pixel "$f" 9 193)" = "$(pixel "$f" 210 58)" ]; }
-await menu_up || fail "the main menu did not appear"
+await 'menu_up "$window"' || fail "the main menu did not appear"
 sleep 3
 wide_panel && fail "the main menu's panel is too wide"
 

@@ -6,34 +6,15 @@
 set -u
 program=$1
 close_window=$2
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 
-# Every wait below is on a condition, with a deadline far beyond its usual time, so a
-# busy machine slows the test down instead of failing it.
-LIMIT=${DESKTOP_TEST_LIMIT:-100}
+. "$here/xvfb_start.sh"
 
-# wait_for SECONDS COMMAND...: true as soon as COMMAND succeeds, false at the deadline.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.1
-  done
-}
 running() { kill -0 "$pid" 2>/dev/null; }
 stopped() { ! running; }
-
-# Xvfb picks a free display itself and tells which on descriptor 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
-xvfb=$!
-wait_for "$LIMIT" test -s display.txt || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n 1 display.txt)
-export XDG_RUNTIME_DIR="$work"
-wait_for "$LIMIT" xdpyinfo >/dev/null 2>&1 || { echo "FAIL: the X server does not answer"; exit 1; }
-
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; kill $pid 2>/dev/null; exit 1; }
 
 # Leaks inside the X and audio libraries are not ours to report.

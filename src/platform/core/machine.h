@@ -67,6 +67,7 @@ struct SoundBlasterState {
     std::deque<uint8_t> dataOut;  // bytes the DSP has for base+0Ah
     uint8_t pendingCommand = 0;   // a command waiting for its data byte
     bool speakerOn = false;
+    bool stuckBusy = false;       // a card that never takes a byte (tests)
     uint8_t dacLevel = 128;
     uint64_t samples = 0;
 };

@@ -3,7 +3,8 @@
 //
 //   226h  reset: write 1 then 0; the DSP then has AAh ready at 22Ah
 //   22Ah  read data
-//   22Ch  write: a command or its data byte; read: bit 7 set = busy (never, here)
+//   22Ch  write: a command or its data byte; read: bit 7 set = busy (never, unless a
+//         test makes the card stick)
 //   22Eh  read: bit 7 set = data waiting at 22Ah
 //   Commands: 10h + byte: one 8-bit sample to the DAC; 40h + byte: time constant
 //   (accepted, unused); D1h / D3h: speaker on / off (the DAC is heard only while on);
@@ -25,7 +26,7 @@ uint8_t BlasterRead(uint16_t port) {
             sb.dataOut.pop_front();
             return v;
         }
-        case kDspWriteOffset: return 0x7F;  // never busy
+        case kDspWriteOffset: return sb.stuckBusy ? 0xFF : 0x7F;  // busy only when stuck
         case kDspReadStatusOffset: return sb.dataOut.empty() ? 0x7F : 0xFF;
         default: return 0xFF;
     }

@@ -1,0 +1,42 @@
+# Sourced by the desktop tests, in their work directory: the waits they share, and a
+# virtual X server on a display it picks itself (told on descriptor 3); leaves its
+# process id in $xvfb and exports DISPLAY and XDG_RUNTIME_DIR.
+#
+# Every wait is on a condition, with a deadline far beyond its usual time, so a busy
+# machine slows a test down instead of failing it.
+LIMIT=${DESKTOP_TEST_LIMIT:-100}
+
+# wait_for SECONDS COMMAND...: true as soon as COMMAND succeeds, false at the deadline.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.1
+  done
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
+xvfb=$!
+wait_for "$LIMIT" test -s display.txt || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n 1 display.txt)
+export XDG_RUNTIME_DIR="$PWD"
+wait_for "$LIMIT" xdpyinfo >/dev/null 2>&1 || { echo "FAIL: the X server does not answer"; exit 1; }
+
+# The desktop program's own screenshots (F12, 320 x 200), for tests that read what the
+# window shows. shot WINDOW prints the name of a fresh one; pixel FILE X Y its colour.
+shot() {
+  rm -f corvanta-*.png
+  xdotool key --window "$1" F12
+  wait_for "$LIMIT" eval 'ls corvanta-*.png >/dev/null 2>&1' || return 1
+  sleep 0.2
+  ls corvanta-*.png | head -n 1
+}
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+# Whether the main menu (or any menu) is up: the face of the Quit/Back button and of the
+# menu's panel show the same grey.
+menu_up() {
+  local f
+  f=$(shot "$1") || return 1
+  [ "$(pixel "$f" 9 193)" = "$(pixel "$f" 210 58)" ]
+}
