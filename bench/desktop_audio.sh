@@ -44,8 +44,11 @@ xdotool key n
 sleep 14
 xdotool key space
 sleep "$seconds"
-xdotool key Escape
-for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+# A loaded machine may still show the start-up screen, which takes the first Escape.
+for attempt in $(seq 10); do
+    xdotool key Escape
+    for i in $(seq 50); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
+done
 wait $pid 2>/dev/null
 pid=""
 [ -s report.txt ] || { echo "  (the desktop program wrote no audio report)"; exit 0; }
