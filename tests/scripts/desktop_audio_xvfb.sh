@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop program's sound under a virtual X server, with SDL's disk audio driver
-# writing what the device would play to a file: music while the menu shows, faded to
-# silence when the program ends. Each step types its keys and then checks the audio
-# written since the step began; add a step with one more `step` line.
+# writing what the device would play to a file: music while the menu shows, silence
+# while the sound is switched off in the options, faded to silence when the program
+# ends. Each step types its keys and then checks the audio written since the step
+# began; add a step with one more `step` line.
 # usage: desktop_audio_xvfb.sh CORVANTA
 set -u
 program=$1
@@ -83,7 +84,12 @@ wait_for_menu() {
 step "start-up screen" "n" 6 music
 wait_for_menu
 step "the menu" "" 3 music
-# (once the options screen is in: a step that switches the sound off, checked silent)
+# The options (Up wraps to the last entry of the main menu): S switches the sound off,
+# and the music plays on at volume 0; S again brings it back at full volume.
+step "sound off" "Up Return s" 3 silent
+step "sound on again" "s" 3 music
+xdotool key Escape
+sleep 1
 
 # The end: Escape fades picture and music out together (about 0.4 s, the volume falling
 # with the picture) and the program ends as the picture is black: the audio falls from
@@ -119,4 +125,4 @@ pid=""
 grep -q "Soundblaster not detected." stdout.txt || fail "a sound card without an audio device"
 [ "$(cat stderr.txt)" = "corvanta: no audio output found; the magazine runs without a sound card" ] ||
     fail "without an audio device standard error is not the one line"
-echo "desktop audio: music at the start-up screen and the menu, silent after the fade at the exit; one line without a device"
+echo "desktop audio: music at the start-up screen and the menu, silent after S in the options, faded out at the exit; one line without a device"
