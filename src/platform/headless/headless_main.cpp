@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/core/machine.h"
+#include "platform/ports.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
 #include "platform/program.h"
@@ -145,7 +146,7 @@ std::string ReportText(int status) {
         {"exit_status", status},
         {"runtime_error", RuntimeErrorCode() ? nlohmann::json(RuntimeErrorCode()) : nlohmann::json(nullptr)},
         {"text_screen", TextScreenLines()},
-        {"bios_keyboard", {{"head", PeekWord(0x40, 0x1A)}, {"tail", PeekWord(0x40, 0x1C)}, {"keys", keys}}},
+        {"bios_keyboard", {{"head", PeekWord(kBiosDataSegment, kKeyboardHeadOffset)}, {"tail", PeekWord(kBiosDataSegment, kKeyboardTailOffset)}, {"keys", keys}}},
         {"frames", machine.frames},
         {"audio_samples", machine.blaster.samples},
         {"virtual_seconds", TicksToSeconds(machine.now)},
