@@ -182,12 +182,14 @@ uint64_t HeadlessAudioSamples() { return machine.blaster.samples; }
 std::vector<std::string> HeadlessTextScreen() { return TextScreenLines(); }
 std::string HeadlessConsoleOutput() { return machine.consoleOutput; }
 
-bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error) {
+bool OpenOutputFile(OutputFile& output, const std::string& path, std::string& error) {
+    output = OutputFile{};
+    output.path = path;
     const size_t slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = dir + "." + base + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    output.temporary = dir + "." + base + ".XXXXXX";
+    const int fd = ::mkostemp(output.temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
@@ -196,29 +198,44 @@ bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    std::FILE* out = ::fdopen(fd, "wb");
-    if (!out) {
+    output.file = ::fdopen(fd, "wb");
+    if (!output.file) {
         error = std::strerror(errno);
         ::close(fd);
-        ::unlink(temporary.c_str());
+        ::unlink(output.temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FinishOutputFile(OutputFile& output, bool written, std::string& error) {
+    if (!output.file) {
+        error = "not open";
         return false;
     }
     errno = 0;
-    bool ok = write(out) && std::fflush(out) == 0 && !std::ferror(out);
+    bool ok = written && std::fflush(output.file) == 0 && !std::ferror(output.file);
     int why = errno;
-    if (std::fclose(out) != 0 && ok) {
+    if (std::fclose(output.file) != 0 && ok) {
         ok = false;
         why = errno;
     }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    output.file = nullptr;
+    if (ok && ::rename(output.temporary.c_str(), output.path.c_str()) != 0) {
         ok = false;
         why = errno;
     }
     if (!ok) {
         error = why ? std::strerror(why) : "write error";
-        ::unlink(temporary.c_str());
+        ::unlink(output.temporary.c_str());
     }
     return ok;
+}
+
+bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error) {
+    OutputFile output;
+    if (!OpenOutputFile(output, path, error)) return false;
+    return FinishOutputFile(output, write(output.file), error);
 }
 
 bool HeadlessSaveScreen(const std::string& path) {

@@ -51,6 +51,15 @@ bool HeadlessSaveScreen(const std::string& path);
 // is the temporary file renamed to `path`. On any failure the temporary file is removed,
 // whatever stood at `path` stays, and `error` says why.
 bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error);
+// The same in two steps, for an output written as a run goes on: Open makes the
+// temporary file; Finish, given whether every write succeeded, checks the flush and the
+// close and renames it into place, or removes it.
+struct OutputFile {
+    std::string path, temporary;
+    std::FILE* file = nullptr;
+};
+bool OpenOutputFile(OutputFile& output, const std::string& path, std::string& error);
+bool FinishOutputFile(OutputFile& output, bool written, std::string& error);
 // The DAC entry as 6-bit values.
 void HeadlessDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
 // Every file name opened or created since power-on, in order.
