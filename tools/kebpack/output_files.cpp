@@ -40,7 +40,7 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-bool WriteWholeFile(const fs::path& path, const void* data, size_t size, std::string& error) {
+bool WriteFileWith(const fs::path& path, const ProduceOutput& produce, std::string& error) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::string hidden = ".";
     hidden += path.filename().string();
@@ -52,17 +52,37 @@ bool WriteWholeFile(const fs::path& path, const void* data, size_t size, std::st
         return false;
     }
     ::fchmod(fd, NewFileMode());
-    if (!WriteAndClose(fd, data, size)) {
-        error = "cannot be written: " + Reason(errno);
+    std::FILE* out = ::fdopen(fd, "wb");
+    if (!out) {
+        error = "cannot be created: " + Reason(errno);
+        ::close(fd);
         ::unlink(temporary.c_str());
         return false;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot be written: " + Reason(errno);
-        ::unlink(temporary.c_str());
-        return false;
+    std::string produceError;
+    errno = 0;
+    const bool produced = produce(out, produceError);
+    bool written = produced && std::fflush(out) == 0 && !std::ferror(out);
+    int why = errno;
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        why = errno;
     }
-    return true;
+    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        why = errno;
+    }
+    if (!written) {
+        error = produced ? "cannot be written: " + Reason(why) : produceError;
+        ::unlink(temporary.c_str());
+    }
+    return written;
+}
+
+bool WriteWholeFile(const fs::path& path, const void* data, size_t size, std::string& error) {
+    return WriteFileWith(
+        path, [&](std::FILE* out, std::string&) { return size == 0 || std::fwrite(data, 1, size, out) == size; },
+        error);
 }
 
 bool BeginOutputs(OutputSet& set, const fs::path& folder, std::string& error) {

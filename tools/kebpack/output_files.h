@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,11 @@
 // folder. False with `error` set ("cannot be written: No space left on device") when any
 // step fails; the temporary file is then gone and `path` as it was.
 bool WriteWholeFile(const std::filesystem::path& path, const void* data, size_t size, std::string& error);
+// The same for contents produced while they are written: `produce` writes to the open
+// temporary file and returns false, with its own `error`, when it cannot; nothing is then
+// left behind either.
+using ProduceOutput = std::function<bool(std::FILE* out, std::string& error)>;
+bool WriteFileWith(const std::filesystem::path& path, const ProduceOutput& produce, std::string& error);
 
 // A set of outputs that replaces the files in a folder all together or not at all.
 struct OutputSet {
