@@ -21,6 +21,9 @@ constexpr int kRetraceHz = 70;
 constexpr int64_t kRetraceTicks = 76;  // the retrace pulse: about two scan lines (64 us)
 constexpr int64_t kPortTicks = 1;      // one ISA bus access
 constexpr int kIdlePollsPerFrame = 8;  // idle polls in one frame before a poll waits
+// Behind the wall clock by more than this (the host stalled: a suspended process, a
+// dragged window), machine time jumps to the wall clock and drops the frames between.
+constexpr int64_t kMostWallClockLag = kTimerClock / 4;
 
 inline int64_t MillisecondsToTicks(uint64_t ms) { return static_cast<int64_t>((ms * kTimerClock + 500) / 1000); }
 inline double TicksToSeconds(int64_t t) { return static_cast<double>(t) / kTimerClock; }
@@ -65,7 +68,7 @@ struct Machine {
     int64_t lastFrame = 0;    // retrace whose start was handled last
     int idlePolls = 0;        // idle polls within the current frame
     int64_t idlePollFrame = -1;
-    bool wallClock = false;   // the desktop: time never runs behind the wall clock
+    bool wallClock = false;   // the desktop: time follows the wall clock (WallClockCatchUp)
 
     // Memory below 64 KB: vectors, BIOS data area, driver stubs.
     std::array<uint8_t, 0x10000> low{};
@@ -155,6 +158,10 @@ void ChargeTicks(int64_t ticks);
 void WaitUntil(int64_t t);
 void SyncClock();                  // catch up with the wall clock and the host's input
 void CountIdlePoll(bool idle);     // a poll that found nothing new may wait one frame
+// Where machine time may go when the wall clock reads `wall`: toward it, but never out
+// of a retrace pulse nor over the start of the next one, so that host work (a present,
+// a late wake-up) costs wall time and never a retrace the program would have seen.
+int64_t WallClockCatchUp(int64_t now, int64_t wall);
 
 // Timer interrupts: the number due by machine time t (headless), or run for audio.
 void RunTimerInterrupt();          // one interrupt 08h as the PIC would deliver it
