@@ -36,6 +36,12 @@ void HeadlessButton(bool down);                // left button
 // (seconds since power-on), where it may look at the machine and the magazine's state.
 void HeadlessProbe(double seconds, std::function<void()> probe);
 
+// The audio output streamed to a WAV file as the run produces it (an empty path: none).
+// False when the file cannot be created; HeadlessFinishAudio then reports the failure too.
+bool HeadlessStreamAudio(const std::string& path);
+// Completes the file's header and closes it. False when any write failed.
+bool HeadlessFinishAudio();
+
 // Observations.
 double HeadlessSeconds();          // virtual time since power-on
 uint64_t HeadlessFrames();         // screens presented

@@ -79,27 +79,6 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     return true;
 }
 
-bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(22050);
-    u32(22050 * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
-    return static_cast<bool>(out);
-}
-
 bool WriteReport(const std::string& path, int status) {
     nlohmann::json keys = nlohmann::json::array();
     for (auto k : KeysInRing()) keys.push_back({k.character, k.scan});
@@ -141,7 +120,7 @@ int main(int argc, char** argv) {
     }
 
     HeadlessSetCaptureDir(o.capture);
-    HeadlessCaptureAudio(!o.wav.empty());
+    HeadlessStreamAudio(o.wav);
     HeadlessReset(o.machine);
     HeadlessMirrorConsole(true);
     HeadlessSetScript(std::move(events));
@@ -168,7 +147,7 @@ int main(int argc, char** argv) {
         std::cerr << "corvanta-headless: cannot write " << path << "\n";
         if (status == 0) status = 1;
     }
-    if (!o.wav.empty() && !WriteWav(o.wav, HeadlessWav())) {
+    if (!o.wav.empty() && !HeadlessFinishAudio()) {
         std::cerr << "corvanta-headless: cannot write " << o.wav << "\n";
         if (status == 0) status = 1;
     }
