@@ -12,6 +12,7 @@
 #include <bit>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "resources/implode.h"
 #include "resources/implode_stream.h"
@@ -217,8 +218,31 @@ void ImplodeTreeCodes(const uint8_t* lengths, unsigned symbols, uint16_t* codes)
     }
 }
 
-ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, uint32_t packedSize,
-                                  uint32_t destinationSize, uint32_t* written, unsigned lookupBits) {
+namespace {
+
+// Where the decoder writes: a fixed buffer, or one that grows (kebpack, which does not
+// know the unpacked size) up to a limit. `Room` makes room for `need` more bytes after
+// `out` where it can, and says whether there is.
+struct Output {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    std::vector<uint8_t>* growing = nullptr;
+    uint32_t limit = 0;
+};
+
+inline bool Room(Output& o, uint32_t out, uint32_t need) {
+    if (need <= o.size - out) return true;
+    if (!o.growing || o.size >= o.limit) return false;
+    uint64_t size = std::max<uint64_t>(2 * static_cast<uint64_t>(o.size), static_cast<uint64_t>(out) + need);
+    size = std::min<uint64_t>(std::max<uint64_t>(size, 65536), o.limit);
+    o.growing->resize(size);
+    o.data = o.growing->data();
+    o.size = static_cast<uint32_t>(size);
+    return need <= o.size - out;
+}
+
+ImplodeStatus Decode(const uint8_t* source, Output& output, uint32_t packedSize, uint32_t* written,
+                     unsigned lookupBits) {
     uint32_t out = 0;
     auto finish = [&](ImplodeStatus status) {
         if (written) *written = out;
@@ -263,8 +287,8 @@ ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, u
                 reader.buffer >>= 8;
                 reader.count -= 8;
             }
-            if (out >= destinationSize) return finish(ImplodeStatus::OutputOverrun);
-            destination[out++] = static_cast<uint8_t>(literal);
+            if (!Room(output, out, 1)) return finish(ImplodeStatus::OutputOverrun);
+            output.data[out++] = static_cast<uint8_t>(literal);
         } else {
             const uint32_t low = static_cast<uint32_t>(reader.buffer) & lowMask;
             reader.buffer >>= lowBits;
@@ -281,18 +305,39 @@ ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, u
             }
             length += minMatch;
             const uint32_t distance = (static_cast<uint32_t>(high) << lowBits | low) + 1;
-            const uint32_t room = destinationSize - out;
-            if (length > room) {
-                CopyMatch(destination, out, distance, room);
-                out = destinationSize;
+            if (!Room(output, out, length)) {
+                CopyMatch(output.data, out, distance, output.size - out);
+                out = output.size;
                 return finish(ImplodeStatus::OutputOverrun);
             }
-            CopyMatch(destination, out, distance, length);
+            CopyMatch(output.data, out, distance, length);
             out += length;
         }
         if (BitsUsed(reader) >= stopBits) break;
     }
     return finish(ImplodeStatus::Ok);
+}
+
+}  // namespace
+
+ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, uint32_t packedSize,
+                                  uint32_t destinationSize, uint32_t* written, unsigned lookupBits) {
+    Output output;
+    output.data = destination;
+    output.size = destinationSize;
+    return Decode(source, output, packedSize, written, lookupBits);
+}
+
+ImplodeStatus ImplodeDecodeGrowing(const uint8_t* source, uint32_t packedSize, std::vector<uint8_t>& destination,
+                                   uint32_t limit) {
+    destination.clear();
+    Output output;
+    output.growing = &destination;
+    output.limit = limit;
+    uint32_t written = 0;
+    const ImplodeStatus status = Decode(source, output, packedSize, &written, 10);
+    destination.resize(written);
+    return status;
 }
 
 ImplodeStatus ImplodeDecode(const uint8_t* source, uint8_t* destination, uint16_t packedSize,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "resources/implode.h"
 
@@ -21,6 +22,12 @@ constexpr unsigned kImplodeMaxCodeBits = 16;
 ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, uint32_t packedSize,
                                   uint32_t destinationSize, uint32_t* written = nullptr,
                                   unsigned lookupBits = 10);
+
+// The same decoding into `destination`, which grows as the stream unpacks (up to
+// `limit` bytes) and ends holding exactly the bytes written: for a stream whose
+// unpacked size is not known. Past `limit` the status is OutputOverrun.
+ImplodeStatus ImplodeDecodeGrowing(const uint8_t* source, uint32_t packedSize, std::vector<uint8_t>& destination,
+                                   uint32_t limit);
 
 // Expands one tree description (its count byte c and the c + 1 bytes after it, as they
 // stand in the stream) into `lengths` (1..16 per symbol). Returns the number of
