@@ -155,12 +155,13 @@ inline int DecodeSymbol(BitReader& r, const ShannonFanoTree& tree) {
     }
 }
 
-// Copies `length` bytes from `distance` bytes back; what lies before the first output
-// byte reads as zero, as the zero-filled window holds there.
-inline void CopyMatch(uint8_t* destination, uint32_t out, uint32_t distance, uint32_t length) {
+// Copies `length` bytes from `distance` bytes back to destination[out], the
+// `produced`-th byte of the whole output; what lies before the first output byte reads
+// as zero, as the zero-filled window holds there.
+inline void CopyMatch(uint8_t* destination, uint32_t out, uint64_t produced, uint32_t distance, uint32_t length) {
     uint8_t* to = destination + out;
-    if (distance > out) {
-        const uint32_t zeros = std::min(length, distance - out);
+    if (distance > produced) {
+        const uint32_t zeros = static_cast<uint32_t>(std::min<uint64_t>(length, distance - produced));
         std::memset(to, 0, zeros);
         to += zeros;
         length -= zeros;
@@ -220,24 +221,43 @@ void ImplodeTreeCodes(const uint8_t* lengths, unsigned symbols, uint16_t* codes)
 
 namespace {
 
-// Where the decoder writes: a fixed buffer, or one that grows (kebpack, which does not
-// know the unpacked size) up to a limit. `Room` makes room for `need` more bytes after
-// `out` where it can, and says whether there is.
+// Where the decoder writes: a fixed buffer, or a buffer that is handed to a sink
+// whenever it fills, keeping the window's last bytes (kebpack, which does not know the
+// unpacked size and need not hold it all). `base` counts the bytes handed on.
+constexpr uint32_t kWindowBytes = 8192;  // the farthest a match reaches back
+
 struct Output {
     uint8_t* data = nullptr;
-    uint32_t size = 0;
-    std::vector<uint8_t>* growing = nullptr;
-    uint32_t limit = 0;
+    uint32_t size = 0;      // bytes of `data` the output may fill
+    uint32_t capacity = 0;  // a sink's whole buffer
+    ImplodeSink sink = nullptr;
+    void* context = nullptr;
+    uint64_t base = 0;
+    uint64_t limit = 0;
+    bool sinkFailed = false;
 };
 
-inline bool Room(Output& o, uint32_t out, uint32_t need) {
+// The part of a sink's buffer the output may fill before the next hand-over: all of
+// it, or less where the limit comes first.
+inline uint32_t SinkRoom(const Output& o) {
+    return static_cast<uint32_t>(std::min<uint64_t>(o.capacity, o.limit - std::min(o.limit, o.base)));
+}
+
+// Makes room for `need` more bytes after `out` where it can, and says whether there is.
+inline bool Room(Output& o, uint32_t& out, uint32_t need) {
     if (need <= o.size - out) return true;
-    if (!o.growing || o.size >= o.limit) return false;
-    uint64_t size = std::max<uint64_t>(2 * static_cast<uint64_t>(o.size), static_cast<uint64_t>(out) + need);
-    size = std::min<uint64_t>(std::max<uint64_t>(size, 65536), o.limit);
-    o.growing->resize(size);
-    o.data = o.growing->data();
-    o.size = static_cast<uint32_t>(size);
+    if (!o.sink) return false;
+    const uint32_t keep = std::min(out, kWindowBytes);
+    if (out > keep) {
+        if (!o.sink(o.context, o.data, out - keep)) {
+            o.sinkFailed = true;
+            return false;
+        }
+        std::memmove(o.data, o.data + (out - keep), keep);
+        o.base += out - keep;
+        out = keep;
+    }
+    o.size = std::max(out, SinkRoom(o));
     return need <= o.size - out;
 }
 
@@ -246,6 +266,7 @@ ImplodeStatus Decode(const uint8_t* source, Output& output, uint32_t packedSize,
     uint32_t out = 0;
     auto finish = [&](ImplodeStatus status) {
         if (written) *written = out;
+        if (output.sink) output.base += out;
         return status;
     };
     const uint16_t flags = static_cast<uint16_t>(source[-2] | source[-1] << 8);
@@ -306,14 +327,18 @@ ImplodeStatus Decode(const uint8_t* source, Output& output, uint32_t packedSize,
             length += minMatch;
             const uint32_t distance = (static_cast<uint32_t>(high) << lowBits | low) + 1;
             if (!Room(output, out, length)) {
-                CopyMatch(output.data, out, distance, output.size - out);
+                CopyMatch(output.data, out, output.base + out, distance, output.size - out);
                 out = output.size;
                 return finish(ImplodeStatus::OutputOverrun);
             }
-            CopyMatch(output.data, out, distance, length);
+            CopyMatch(output.data, out, output.base + out, distance, length);
             out += length;
         }
         if (BitsUsed(reader) >= stopBits) break;
+    }
+    if (output.sink && !output.sink(output.context, output.data, out)) {
+        output.sinkFailed = true;
+        return finish(ImplodeStatus::OutputOverrun);
     }
     return finish(ImplodeStatus::Ok);
 }
@@ -328,15 +353,18 @@ ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, u
     return Decode(source, output, packedSize, written, lookupBits);
 }
 
-ImplodeStatus ImplodeDecodeGrowing(const uint8_t* source, uint32_t packedSize, std::vector<uint8_t>& destination,
-                                   uint32_t limit) {
-    destination.clear();
+ImplodeStatus ImplodeDecodeToSink(const uint8_t* source, uint32_t packedSize, ImplodeSink sink, void* context,
+                                  uint64_t limit, uint64_t* written) {
+    std::vector<uint8_t> buffer(256 * 1024);
     Output output;
-    output.growing = &destination;
+    output.data = buffer.data();
+    output.capacity = static_cast<uint32_t>(buffer.size());
+    output.sink = sink;
+    output.context = context;
     output.limit = limit;
-    uint32_t written = 0;
-    const ImplodeStatus status = Decode(source, output, packedSize, &written, 10);
-    destination.resize(written);
+    output.size = SinkRoom(output);
+    const ImplodeStatus status = Decode(source, output, packedSize, nullptr, 10);
+    if (written) *written = output.base;
     return status;
 }
 

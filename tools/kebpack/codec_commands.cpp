@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <new>
 #include <string>
@@ -55,8 +56,11 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 }
 
 // Writes beside the target first and renames, so a failed write leaves no half file
-// and never destroys what stood there.
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+// and never destroys what stood there. `produce` writes the contents; when it cannot
+// (it returns false, with `error` set) nothing is left behind either.
+using FileContents = std::function<bool(std::ofstream& out, std::string& error)>;
+
+bool WriteFileThrough(const std::string& path, const FileContents& produce, std::string& error) {
     const std::string temporary = path + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -64,12 +68,13 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
             error = path + ": cannot be created";
             return false;
         }
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::string produceError;
+        const bool produced = produce(out, produceError);
         out.close();
-        if (!out) {
+        if (!produced || !out) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            error = path + ": write error";
+            error = produced ? path + ": write error" : produceError;
             return false;
         }
     }
@@ -81,6 +86,22 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, 
         return false;
     }
     return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    return WriteFileThrough(
+        path,
+        [&](std::ofstream& out, std::string&) {
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            return true;
+        },
+        error);
+}
+
+bool WriteToStream(void* context, const uint8_t* bytes, size_t count) {
+    auto& out = *static_cast<std::ofstream*>(context);
+    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+    return static_cast<bool>(out);
 }
 
 struct FormatOptions {
@@ -154,25 +175,27 @@ int KebpackExplode(const KebpackArgs& args) {
             return Fail(command, args[0] + ": too long");
         }
         const uint32_t packed = static_cast<uint32_t>(block.size() - 2);
-        // The unpacked size is not stored: the output grows as the stream unpacks, up to
-        // what the stream can hold. One stream bit yields at most 19 bytes (a 321-byte
-        // match in 17 bits).
+        // The unpacked size is not stored: the bytes go to the file as the stream unpacks,
+        // up to what the stream can hold. One stream bit yields at most 19 bytes (a
+        // 321-byte match in 17 bits).
         const uint64_t most =
             std::min<uint64_t>(152 * static_cast<uint64_t>(packed) + 1024, std::numeric_limits<uint32_t>::max());
-        std::vector<uint8_t> output;
-        const ImplodeStatus status =
-            ImplodeDecodeGrowing(block.data() + 2, packed, output, static_cast<uint32_t>(most));
-        if (status == ImplodeStatus::OutputOverrun) {
-            return Fail(command, args[0] + ": corrupt: the stream unpacks to more than " + std::to_string(most) +
-                                     " bytes, more than " + std::to_string(packed) + " packed bytes can hold");
-        }
-        if (status == ImplodeStatus::BadTree) {
-            return Fail(command, args[0] + ": corrupt: a tree description does not make a code for its symbols");
-        }
-        if (status != ImplodeStatus::Ok) {
-            return Fail(command, args[0] + ": corrupt: the stream reaches a code that no tree assigns");
-        }
-        if (!WriteWholeFile(args[1], output, error)) return Fail(command, error);
+        const std::string& in = args[0];
+        auto unpack = [&](std::ofstream& out, std::string& why) {
+            const ImplodeStatus status = ImplodeDecodeToSink(block.data() + 2, packed, WriteToStream, &out, most);
+            if (status == ImplodeStatus::Ok) return true;
+            if (status == ImplodeStatus::OutputOverrun) {
+                if (!out) return true;  // the write failed: WriteFileThrough names it
+                why = in + ": corrupt: the stream unpacks to more than " + std::to_string(most) + " bytes, more than " +
+                      std::to_string(packed) + " packed bytes can hold";
+            } else if (status == ImplodeStatus::BadTree) {
+                why = in + ": corrupt: a tree description does not make a code for its symbols";
+            } else {
+                why = in + ": corrupt: the stream reaches a code that no tree assigns";
+            }
+            return false;
+        };
+        if (!WriteFileThrough(args[1], unpack, error)) return Fail(command, error);
         return 0;
     } catch (const std::bad_alloc&) {
         return Fail(command, "out of memory");
