@@ -51,14 +51,7 @@ void PassRetraces() {
 
 }  // namespace
 
-int64_t WallClockCatchUp(int64_t now, int64_t wall) {
-    if (wall <= now) return now;
-    if (wall - now > kMostWallClockLag) return wall;
-    const int64_t frame = FrameAt(now);
-    // Within a pulse only the program's own work moves time on, as on the headless clock.
-    if (now < RetraceStart(frame) + kRetraceTicks) return now;
-    return std::min(wall, RetraceStart(frame + 1));
-}
+int64_t WallClockCatchUp(int64_t now, int64_t wall) { return wall - now > kMostWallClockLag ? wall : now; }
 
 void SyncClock() {
     if (insideInterrupt) return;

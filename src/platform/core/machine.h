@@ -22,7 +22,8 @@ constexpr int64_t kRetraceTicks = 76;  // the retrace pulse: about two scan line
 constexpr int64_t kPortTicks = 1;      // one ISA bus access
 constexpr int kIdlePollsPerFrame = 8;  // idle polls in one frame before a poll waits
 // Behind the wall clock by more than this (the host stalled: a suspended process, a
-// dragged window), machine time jumps to the wall clock and drops the frames between.
+// dragged window, a host too slow to keep up), machine time jumps to the wall clock
+// and drops the frames between.
 constexpr int64_t kMostWallClockLag = kTimerClock / 4;
 
 inline int64_t MillisecondsToTicks(uint64_t ms) { return static_cast<int64_t>((ms * kTimerClock + 500) / 1000); }
@@ -158,9 +159,11 @@ void ChargeTicks(int64_t ticks);
 void WaitUntil(int64_t t);
 void SyncClock();                  // catch up with the wall clock and the host's input
 void CountIdlePoll(bool idle);     // a poll that found nothing new may wait one frame
-// Where machine time may go when the wall clock reads `wall`: toward it, but never out
-// of a retrace pulse nor over the start of the next one, so that host work (a present,
-// a late wake-up) costs wall time and never a retrace the program would have seen.
+// Machine time on a wall clock: it moves with the program's own work and its waits (a
+// wait sleeps until the wall clock reaches its end), so host work (a present, a late
+// wake-up) costs wall time and never a retrace the program would have seen; the
+// next wait is shorter by as much. Only a host stall longer than kMostWallClockLag
+// carries it to the wall clock at once. Returns where machine time goes.
 int64_t WallClockCatchUp(int64_t now, int64_t wall);
 
 // Timer interrupts: the number due by machine time t (headless), or run for audio.
