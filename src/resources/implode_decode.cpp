@@ -12,6 +12,7 @@
 #include <bit>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "resources/implode.h"
 #include "resources/implode_stream.h"
@@ -154,12 +155,13 @@ inline int DecodeSymbol(BitReader& r, const ShannonFanoTree& tree) {
     }
 }
 
-// Copies `length` bytes from `distance` bytes back; what lies before the first output
-// byte reads as zero, as the zero-filled window holds there.
-inline void CopyMatch(uint8_t* destination, uint32_t out, uint32_t distance, uint32_t length) {
+// Copies `length` bytes from `distance` bytes back to destination[out], the
+// `produced`-th byte of the whole output; what lies before the first output byte reads
+// as zero, as the zero-filled window holds there.
+inline void CopyMatch(uint8_t* destination, uint32_t out, uint64_t produced, uint32_t distance, uint32_t length) {
     uint8_t* to = destination + out;
-    if (distance > out) {
-        const uint32_t zeros = std::min(length, distance - out);
+    if (distance > produced) {
+        const uint32_t zeros = static_cast<uint32_t>(std::min<uint64_t>(length, distance - produced));
         std::memset(to, 0, zeros);
         to += zeros;
         length -= zeros;
@@ -217,11 +219,54 @@ void ImplodeTreeCodes(const uint8_t* lengths, unsigned symbols, uint16_t* codes)
     }
 }
 
-ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, uint32_t packedSize,
-                                  uint32_t destinationSize, uint32_t* written, unsigned lookupBits) {
+namespace {
+
+// Where the decoder writes: a fixed buffer, or a buffer that is handed to a sink
+// whenever it fills, keeping the window's last bytes (kebpack, which does not know the
+// unpacked size and need not hold it all). `base` counts the bytes handed on.
+constexpr uint32_t kWindowBytes = 8192;  // the farthest a match reaches back
+
+struct Output {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;      // bytes of `data` the output may fill
+    uint32_t capacity = 0;  // a sink's whole buffer
+    ImplodeSink sink = nullptr;
+    void* context = nullptr;
+    uint64_t base = 0;
+    uint64_t limit = 0;
+    bool sinkFailed = false;
+};
+
+// The part of a sink's buffer the output may fill before the next hand-over: all of
+// it, or less where the limit comes first.
+inline uint32_t SinkRoom(const Output& o) {
+    return static_cast<uint32_t>(std::min<uint64_t>(o.capacity, o.limit - std::min(o.limit, o.base)));
+}
+
+// Makes room for `need` more bytes after `out` where it can, and says whether there is.
+inline bool Room(Output& o, uint32_t& out, uint32_t need) {
+    if (need <= o.size - out) return true;
+    if (!o.sink) return false;
+    const uint32_t keep = std::min(out, kWindowBytes);
+    if (out > keep) {
+        if (!o.sink(o.context, o.data, out - keep)) {
+            o.sinkFailed = true;
+            return false;
+        }
+        std::memmove(o.data, o.data + (out - keep), keep);
+        o.base += out - keep;
+        out = keep;
+    }
+    o.size = std::max(out, SinkRoom(o));
+    return need <= o.size - out;
+}
+
+ImplodeStatus Decode(const uint8_t* source, Output& output, uint32_t packedSize, uint32_t* written,
+                     unsigned lookupBits) {
     uint32_t out = 0;
     auto finish = [&](ImplodeStatus status) {
         if (written) *written = out;
+        if (output.sink) output.base += out;
         return status;
     };
     const uint16_t flags = static_cast<uint16_t>(source[-2] | source[-1] << 8);
@@ -263,8 +308,8 @@ ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, u
                 reader.buffer >>= 8;
                 reader.count -= 8;
             }
-            if (out >= destinationSize) return finish(ImplodeStatus::OutputOverrun);
-            destination[out++] = static_cast<uint8_t>(literal);
+            if (!Room(output, out, 1)) return finish(ImplodeStatus::OutputOverrun);
+            output.data[out++] = static_cast<uint8_t>(literal);
         } else {
             const uint32_t low = static_cast<uint32_t>(reader.buffer) & lowMask;
             reader.buffer >>= lowBits;
@@ -281,18 +326,46 @@ ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, u
             }
             length += minMatch;
             const uint32_t distance = (static_cast<uint32_t>(high) << lowBits | low) + 1;
-            const uint32_t room = destinationSize - out;
-            if (length > room) {
-                CopyMatch(destination, out, distance, room);
-                out = destinationSize;
+            if (!Room(output, out, length)) {
+                CopyMatch(output.data, out, output.base + out, distance, output.size - out);
+                out = output.size;
                 return finish(ImplodeStatus::OutputOverrun);
             }
-            CopyMatch(destination, out, distance, length);
+            CopyMatch(output.data, out, output.base + out, distance, length);
             out += length;
         }
         if (BitsUsed(reader) >= stopBits) break;
     }
+    if (output.sink && !output.sink(output.context, output.data, out)) {
+        output.sinkFailed = true;
+        return finish(ImplodeStatus::OutputOverrun);
+    }
     return finish(ImplodeStatus::Ok);
+}
+
+}  // namespace
+
+ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, uint32_t packedSize,
+                                  uint32_t destinationSize, uint32_t* written, unsigned lookupBits) {
+    Output output;
+    output.data = destination;
+    output.size = destinationSize;
+    return Decode(source, output, packedSize, written, lookupBits);
+}
+
+ImplodeStatus ImplodeDecodeToSink(const uint8_t* source, uint32_t packedSize, ImplodeSink sink, void* context,
+                                  uint64_t limit, uint64_t* written) {
+    std::vector<uint8_t> buffer(256 * 1024);
+    Output output;
+    output.data = buffer.data();
+    output.capacity = static_cast<uint32_t>(buffer.size());
+    output.sink = sink;
+    output.context = context;
+    output.limit = limit;
+    output.size = SinkRoom(output);
+    const ImplodeStatus status = Decode(source, output, packedSize, nullptr, 10);
+    if (written) *written = output.base;
+    return status;
 }
 
 ImplodeStatus ImplodeDecode(const uint8_t* source, uint8_t* destination, uint16_t packedSize,

@@ -22,6 +22,14 @@ ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, u
                                   uint32_t destinationSize, uint32_t* written = nullptr,
                                   unsigned lookupBits = 10);
 
+// The same decoding for a stream whose unpacked size is not known: the output goes to
+// `sink` in pieces as it unpacks (only a window of it is held), at most `limit` bytes.
+// A sink returns false to stop (a write error). Past `limit`, or when the sink
+// stopped, the status is OutputOverrun; `written` receives the bytes unpacked.
+using ImplodeSink = bool (*)(void* context, const uint8_t* bytes, size_t count);
+ImplodeStatus ImplodeDecodeToSink(const uint8_t* source, uint32_t packedSize, ImplodeSink sink, void* context,
+                                  uint64_t limit, uint64_t* written = nullptr);
+
 // Expands one tree description (its count byte c and the c + 1 bytes after it, as they
 // stand in the stream) into `lengths` (1..16 per symbol). Returns the number of
 // description bytes used, or 0 when the description does not cover exactly

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <new>
 #include <string>
@@ -28,13 +29,27 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
         error = path + ": is a folder";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
         error = path + ": cannot be opened";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // In one go: the size first, then one read; what follows (all of a pipe) in blocks.
+    bytes.clear();
+    long size = -1;
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+        size = std::ftell(in);
+        if (std::fseek(in, 0, SEEK_SET) != 0) size = -1;
+    }
+    if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    }
+    std::vector<uint8_t> more(65536);
+    for (size_t n; (n = std::fread(more.data(), 1, more.size(), in)) > 0;) bytes.insert(bytes.end(), more.begin(), more.begin() + static_cast<long>(n));
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) {
         error = path + ": read error";
         return false;
     }
@@ -45,6 +60,10 @@ bool WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes, std
     if (WriteWholeFile(path, bytes.data(), bytes.size(), error)) return true;
     error = path + ": " + error;
     return false;
+}
+
+bool WriteToFile(void* context, const uint8_t* bytes, size_t count) {
+    return std::fwrite(bytes, 1, count, static_cast<std::FILE*>(context)) == count;
 }
 
 struct FormatOptions {
@@ -118,35 +137,30 @@ int KebpackExplode(const KebpackArgs& args) {
             return Fail(command, args[0] + ": too long");
         }
         const uint32_t packed = static_cast<uint32_t>(block.size() - 2);
-        // The unpacked size is not stored: grow the buffer until the stream fits. One
-        // stream bit yields at most 19 bytes (a 321-byte match in 17 bits).
+        // The unpacked size is not stored: the bytes go to the file as the stream unpacks,
+        // up to what the stream can hold. One stream bit yields at most 19 bytes (a
+        // 321-byte match in 17 bits).
         const uint64_t most =
             std::min<uint64_t>(152 * static_cast<uint64_t>(packed) + 1024, std::numeric_limits<uint32_t>::max());
-        uint64_t capacity = std::min<uint64_t>(65536, most);
-        std::vector<uint8_t> output;
-        while (true) {
-            output.resize(capacity);
-            uint32_t written = 0;
-            const ImplodeStatus status = ImplodeDecodeStream(block.data() + 2, output.data(), packed,
-                                                             static_cast<uint32_t>(capacity), &written);
-            if (status == ImplodeStatus::Ok) {
-                output.resize(written);
-                break;
-            }
+        const std::string& in = args[0];
+        auto unpack = [&](std::FILE* out, std::string& why) {
+            const ImplodeStatus status = ImplodeDecodeToSink(block.data() + 2, packed, WriteToFile, out, most);
+            if (status == ImplodeStatus::Ok) return true;
             if (status == ImplodeStatus::OutputOverrun) {
-                if (capacity < most) {
-                    capacity = std::min(most, 4 * capacity);
-                    continue;
-                }
-                return Fail(command, args[0] + ": corrupt: the stream unpacks to more than " + std::to_string(most) +
-                                         " bytes, more than " + std::to_string(packed) + " packed bytes can hold");
+                if (std::ferror(out)) return true;  // the write failed: WriteFileWith names it
+                why = in + ": corrupt: the stream unpacks to more than " + std::to_string(most) + " bytes, more than " +
+                      std::to_string(packed) + " packed bytes can hold";
+            } else if (status == ImplodeStatus::BadTree) {
+                why = in + ": corrupt: a tree description does not make a code for its symbols";
+            } else {
+                why = in + ": corrupt: the stream reaches a code that no tree assigns";
             }
-            if (status == ImplodeStatus::BadTree) {
-                return Fail(command, args[0] + ": corrupt: a tree description does not make a code for its symbols");
-            }
-            return Fail(command, args[0] + ": corrupt: the stream reaches a code that no tree assigns");
+            return false;
+        };
+        if (!WriteFileWith(args[1], unpack, error)) {
+            if (error.rfind(in, 0) != 0) error = args[1] + ": " + error;
+            return Fail(command, error);
         }
-        if (!WriteOutput(args[1], output, error)) return Fail(command, error);
         return 0;
     } catch (const std::bad_alloc&) {
         return Fail(command, "out of memory");

@@ -1,5 +1,7 @@
 // Machine time: the clock every wait, retrace and timer interrupt runs on.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/machine.h"
 
@@ -12,20 +14,48 @@ void CheckStop() {
     if (machine.interruptsEnabled && hostStopRequested.load()) throw HostStop{0, "stopped by the host"};
 }
 
+// With CORVANTA_RETRACE_LOG naming a file, each retrace handled is a line there: the
+// back end's clock and machine time in seconds, the retrace's number, whether the
+// screen was presented, and the sums of the red, green and blue levels of DAC entries
+// 1..200 (what the start-up screen's colour cycles change), for measuring pacing.
+struct RetraceLog {
+    bool opened = false;
+    std::FILE* file = nullptr;
+};
+RetraceLog retraceLog;
+
+void LogRetrace(int64_t frame, bool presented) {
+    if (!retraceLog.opened) {
+        retraceLog.opened = true;
+        if (const char* path = std::getenv("CORVANTA_RETRACE_LOG")) retraceLog.file = std::fopen(path, "w");
+    }
+    if (!retraceLog.file) return;
+    long sums[3] = {0, 0, 0};
+    for (size_t i = 3; i < 201 * 3; ++i) sums[i % 3] += machine.dac[i];
+    std::fprintf(retraceLog.file, "%.6f %.6f %lld %d %ld %ld %ld\n",
+                 TicksToSeconds(machine.wallClock ? BackendWallTicks() : machine.now), TicksToSeconds(machine.now),
+                 static_cast<long long>(frame), presented ? 1 : 0, sums[0], sums[1], sums[2]);
+    std::fflush(retraceLog.file);
+}
+
 // Handles every retrace start passed by machine.now.
 void PassRetraces() {
     int64_t frame = FrameAt(machine.now);
     if (frame != machine.lastFrame) {
         machine.lastFrame = frame;
+        const uint64_t before = machine.frames;
         BackendRetrace();
+        LogRetrace(frame, machine.frames != before);
     }
 }
 
 }  // namespace
 
+int64_t WallClockCatchUp(int64_t now, int64_t wall) { return wall - now > kMostWallClockLag ? wall : now; }
+
 void SyncClock() {
     if (insideInterrupt) return;
-    if (machine.wallClock) machine.now = std::max(machine.now, BackendWallTicks());
+    if (machine.wallClock) machine.now = WallClockCatchUp(machine.now, BackendWallTicks());
     BackendTimerInterruptsDue();
     PassRetraces();
     BackendTakeInput();

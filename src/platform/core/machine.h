@@ -21,6 +21,10 @@ constexpr int kRetraceHz = 70;
 constexpr int64_t kRetraceTicks = 76;  // the retrace pulse: about two scan lines (64 us)
 constexpr int64_t kPortTicks = 1;      // one ISA bus access
 constexpr int kIdlePollsPerFrame = 8;  // idle polls in one frame before a poll waits
+// Behind the wall clock by more than this (the host stalled: a suspended process, a
+// dragged window, a host too slow to keep up), machine time jumps to the wall clock
+// and drops the frames between.
+constexpr int64_t kMostWallClockLag = kTimerClock / 4;
 
 inline int64_t MillisecondsToTicks(uint64_t ms) { return static_cast<int64_t>((ms * kTimerClock + 500) / 1000); }
 inline double TicksToSeconds(int64_t t) { return static_cast<double>(t) / kTimerClock; }
@@ -78,7 +82,7 @@ struct Machine {
     int64_t lastFrame = 0;    // retrace whose start was handled last
     int idlePolls = 0;        // idle polls within the current frame
     int64_t idlePollFrame = -1;
-    bool wallClock = false;   // the desktop: time never runs behind the wall clock
+    bool wallClock = false;   // the desktop: time follows the wall clock (WallClockCatchUp)
 
     // Memory below 64 KB: vectors, BIOS data area, driver stubs.
     std::array<uint8_t, 0x10000> low{};
@@ -174,6 +178,12 @@ void ChargeTicks(int64_t ticks);
 void WaitUntil(int64_t t);
 void SyncClock();                  // catch up with the wall clock and the host's input
 void CountIdlePoll(bool idle);     // a poll that found nothing new may wait one frame
+// Machine time on a wall clock: it moves with the program's own work and its waits (a
+// wait sleeps until the wall clock reaches its end), so host work (a present, a late
+// wake-up) costs wall time and never a retrace the program would have seen; the
+// next wait is shorter by as much. Only a host stall longer than kMostWallClockLag
+// carries it to the wall clock at once. Returns where machine time goes.
+int64_t WallClockCatchUp(int64_t now, int64_t wall);
 
 // Timer interrupts: the number due by machine time t (headless), or run for audio.
 void RunTimerInterrupt();          // one interrupt 08h as the PIC would deliver it

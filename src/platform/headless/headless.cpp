@@ -13,6 +13,7 @@
 #include "platform/core/audio.h"
 #include "platform/core/machine.h"
 #include "platform/headless/headless_script.h"
+#include "platform/headless/wav_file.h"
 
 namespace {
 
@@ -34,16 +35,27 @@ struct HeadlessState {
 };
 
 HeadlessState state;
+// The --wav capture, streamed to its file; it outlives HeadlessReset.
+// The streamed audio capture: a WAV written into an output file's temporary file.
+WavFile wavStream;
+OutputFile wavOutput;
+bool streamAudio = false;
+std::string wavError;  // why the capture could not be opened
 
 constexpr double kWavRate = 22050.0;
 
 void RenderAudioTo(int64_t t) {
-    if (!state.captureAudio) return;
+    if (!state.captureAudio && !streamAudio) return;
     int64_t target = static_cast<int64_t>(static_cast<double>(t) * kWavRate / kTimerClock);
     double hz = SpeakerFrequency();
     while (state.renderedSamples < target) {
         float v = SynthSample(state.synth, machine.blaster.dacLevel, machine.blaster.speakerOn, hz);
-        state.wav.push_back(static_cast<int16_t>(v * 32000.0f));
+        const auto sample = static_cast<int16_t>(v * 32000.0f);
+        if (streamAudio) {
+            WavAppend(wavStream, sample);
+        } else {
+            state.wav.push_back(sample);
+        }
         ++state.renderedSamples;
     }
 }
@@ -146,6 +158,26 @@ void HeadlessSetCaptureDir(const std::string& dir) { state.captureDir = dir; }
 void HeadlessCaptureAudio(bool on) { state.captureAudio = on; }
 void HeadlessMirrorConsole(bool on) { machine.mirrorToStdout = on; }
 const std::vector<int16_t>& HeadlessWav() { return state.wav; }
+
+bool HeadlessStreamAudio(const std::string& path) {
+    streamAudio = false;
+    wavError.clear();
+    if (path.empty()) return true;
+    if (!OpenOutputFile(wavOutput, path, wavError)) return false;
+    streamAudio = true;
+    if (!WavBegin(wavStream, wavOutput.file, static_cast<uint32_t>(kWavRate))) wavStream.failed = true;
+    return true;
+}
+
+bool HeadlessFinishAudio(std::string& error) {
+    if (!streamAudio) {
+        error = wavError.empty() ? "not open" : wavError;
+        return false;
+    }
+    streamAudio = false;
+    const bool written = WavEnd(wavStream);
+    return FinishOutputFile(wavOutput, written, error);
+}
 const std::vector<std::string>& HeadlessShotErrors() { return state.shotErrors; }
 
 std::optional<int> HeadlessRun(const std::function<void()>& part) {

@@ -37,6 +37,14 @@ void HeadlessButton(bool down);                // left button
 // (seconds since power-on), where it may look at the machine and the magazine's state.
 void HeadlessProbe(double seconds, std::function<void()> probe);
 
+// The audio output streamed to a WAV file as the run produces it (an empty path: none),
+// through an output file's temporary file. False when that cannot be created;
+// HeadlessFinishAudio then reports the failure too.
+bool HeadlessStreamAudio(const std::string& path);
+// Completes the header and puts the file in place. False, with `error`, when any step
+// failed; no partial file is left and an earlier file of that name stays.
+bool HeadlessFinishAudio(std::string& error);
+
 // Observations.
 double HeadlessSeconds();          // virtual time since power-on
 uint64_t HeadlessFrames();         // screens presented

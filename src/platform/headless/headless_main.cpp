@@ -118,27 +118,6 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
     return true;
 }
 
-std::string WavBytes(const std::vector<int16_t>& samples) {
-    std::string out;
-    auto u32 = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-    uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-    out += "RIFF";
-    u32(36 + bytes);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(22050);
-    u32(22050 * 2);
-    u16(2);
-    u16(16);
-    out += "data";
-    u32(bytes);
-    out.append(reinterpret_cast<const char*>(samples.data()), bytes);
-    return out;
-}
-
 std::string ReportText(int status) {
     nlohmann::json keys = nlohmann::json::array();
     for (auto k : KeysInRing()) keys.push_back({k.character, k.scan});
@@ -205,7 +184,7 @@ int main(int argc, char** argv) {
     }
 
     HeadlessSetCaptureDir(o.capture);
-    HeadlessCaptureAudio(!o.wav.empty());
+    HeadlessStreamAudio(o.wav);
     HeadlessReset(o.machine);
     HeadlessMirrorConsole(true);
     HeadlessSetScript(std::move(events));
@@ -241,7 +220,13 @@ int main(int argc, char** argv) {
         std::cerr << "corvanta-headless: cannot write " << failure << "\n";
         status = kOutputStatus;
     }
-    if (!o.wav.empty() && !WriteOutput(o.wav, WavBytes(HeadlessWav()))) status = kOutputStatus;
+    if (!o.wav.empty()) {
+        std::string why;
+        if (!HeadlessFinishAudio(why)) {
+            std::cerr << "corvanta-headless: cannot write " << o.wav << ": " << why << "\n";
+            status = kOutputStatus;
+        }
+    }
     if (!o.report.empty() && !WriteOutput(o.report, ReportText(status))) status = kOutputStatus;
     if (status != runStatus) std::cerr << "corvanta-headless: the run itself ended with status " << runStatus << "\n";
     return status;

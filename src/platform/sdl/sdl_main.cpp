@@ -5,29 +5,39 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/core/audio.h"
 #include "platform/core/machine.h"
 #include "platform/ports.h"
 #include "platform/program.h"
+#include "platform/sdl/crisp_scale.h"
 
 namespace {
 
+// How a frame reaches the window. Without a GPU the magazine scales its small frame
+// itself, straight into the window's own pixels; with one, the renderer's textures do it.
+enum class PresentPath { Surface, Renderer };
+
 struct Desktop {
     SDL_Window* window = nullptr;
+    PresentPath path = PresentPath::Surface;
+    // Renderer path.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* screen = nullptr;     // the picture at its own size, nearest
     SDL_Texture* prescaled = nullptr;  // an integer multiple of it, smoothed to the window
     int screenW = 0, screenH = 0, prescaledW = 0, prescaledH = 0;
+    // Surface path.
+    CrispScaler scaler;
+    SDL_Surface* surface = nullptr;  // the window's pixels as last obtained
+    bool surfaceCleared = false;
+    std::vector<uint32_t> frame;     // the screen at its own size in the window's pixel format
     SDL_Rect viewport{};
     SDL_AudioDeviceID audio = 0;
     AudioSynth synth;
@@ -177,33 +187,122 @@ void WriteAudioReport(double seconds) {
 
 // ----- video
 
-void Present() {
-    int w = 0, h = 0;
-    RenderScreen(desktop.rgb, w, h);
-    if (!desktop.screen || w != desktop.screenW || h != desktop.screenH) {
-        if (desktop.screen) SDL_DestroyTexture(desktop.screen);
-        desktop.screen = SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
-        SDL_SetTextureScaleMode(desktop.screen, SDL_ScaleModeNearest);
-        desktop.screenW = w;
-        desktop.screenH = h;
-    }
-    SDL_UpdateTexture(desktop.screen, nullptr, desktop.rgb.data(), w * 3);
-
-    int ww = 0, wh = 0;
-    SDL_GetRendererOutputSize(desktop.renderer, &ww, &wh);
-    // Letterboxed 4:3 whatever the mode: 320 x 200 and 640 x 400 pixels are both taller
-    // than wide on the monitors of the time.
+// The 4:3 picture area of a window ww x wh, letterboxed: 320 x 200 and 640 x 400
+// pixels are both taller than wide on the monitors of the time.
+SDL_Rect Letterbox(int ww, int wh) {
     int vw = ww, vh = ww * 3 / 4;
     if (vh > wh) {
         vh = wh;
         vw = wh * 4 / 3;
     }
-    desktop.viewport = SDL_Rect{(ww - vw) / 2, (wh - vh) / 2, vw, vh};
-    int factor = std::max(1, (vh + h - 1) / h);
-    int pw = w * factor, ph = h * factor;
+    return SDL_Rect{(ww - vw) / 2, (wh - vh) / 2, vw, vh};
+}
+
+// Where a pixel format with four 8-bit channels keeps red, green and blue.
+struct ChannelShifts {
+    int red = 16, green = 8, blue = 0;
+    uint32_t opaque = 0xFF000000u;
+};
+
+bool ShiftsOf(const SDL_PixelFormat* f, ChannelShifts& shifts) {
+    if (f->BytesPerPixel != 4 || f->Rmask != 0xFFu << f->Rshift || f->Gmask != 0xFFu << f->Gshift ||
+        f->Bmask != 0xFFu << f->Bshift)
+        return false;
+    shifts = ChannelShifts{f->Rshift, f->Gshift, f->Bshift, f->Amask};
+    return true;
+}
+
+uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+
+// The screen at its own size (320 x 200 through the DAC, or the text mode at 640 x 400)
+// into `frame` in that pixel layout.
+void ScreenPixels(const ChannelShifts& shifts, int& w, int& h) {
+    auto pack = [&](uint8_t r, uint8_t g, uint8_t b) {
+        return static_cast<uint32_t>(r) << shifts.red | static_cast<uint32_t>(g) << shifts.green |
+               static_cast<uint32_t>(b) << shifts.blue | shifts.opaque;
+    };
+    if (machine.videoMode == 0x13) {
+        std::array<uint32_t, 256> colours;
+        {
+            std::lock_guard lock(deviceMutex);
+            for (size_t i = 0; i < 256; ++i)
+                colours[i] = pack(Expand6(machine.dac[i * 3]), Expand6(machine.dac[i * 3 + 1]), Expand6(machine.dac[i * 3 + 2]));
+        }
+        w = kScreenWidth;
+        h = kScreenHeight;
+        desktop.frame.resize(kScreenBytes);
+        for (size_t i = 0; i < kScreenBytes; ++i) desktop.frame[i] = colours[machine.vram[i]];
+        return;
+    }
+    RenderScreen(desktop.rgb, w, h);
+    desktop.frame.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < desktop.frame.size(); ++i)
+        desktop.frame[i] = pack(desktop.rgb[i * 3], desktop.rgb[i * 3 + 1], desktop.rgb[i * 3 + 2]);
+}
+
+// Surface path: the frame scaled on the CPU straight into the window's pixels.
+void PresentOnSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(desktop.window);
+    if (!surface) return;
+    if (surface != desktop.surface) {
+        desktop.surface = surface;
+        desktop.surfaceCleared = false;
+    }
+    ChannelShifts shifts;
+    SDL_Surface* scratch = nullptr;  // for a window whose pixels are not four 8-bit channels
+    const bool direct = ShiftsOf(surface->format, shifts);
+    int w = 0, h = 0;
+    ScreenPixels(shifts, w, h);
+    desktop.viewport = Letterbox(surface->w, surface->h);
+    const SDL_Rect& v = desktop.viewport;
+    if (v.w <= 0 || v.h <= 0) return;
+    if (!desktop.surfaceCleared) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    PrepareCrispScale(desktop.scaler, w, h, v.w, v.h);
+    if (direct) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        auto* pixels = static_cast<uint32_t*>(surface->pixels);
+        const int pitch = surface->pitch / 4;
+        CrispScale(desktop.scaler, desktop.frame.data(), pixels + v.y * pitch + v.x, pitch);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+        scratch = SDL_CreateRGBSurfaceWithFormat(0, v.w, v.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!scratch) return;
+        CrispScale(desktop.scaler, desktop.frame.data(), static_cast<uint32_t*>(scratch->pixels), scratch->pitch / 4);
+        SDL_Rect to = v;
+        SDL_BlitSurface(scratch, nullptr, surface, &to);
+        SDL_FreeSurface(scratch);
+    }
+    if (desktop.surfaceCleared) {
+        SDL_UpdateWindowSurfaceRects(desktop.window, &v, 1);
+    } else {
+        SDL_UpdateWindowSurface(desktop.window);
+        desktop.surfaceCleared = true;
+    }
+}
+
+// Renderer path: the frame into a texture at its own size, an integer nearest prescale
+// on the GPU, then a smooth scale to the window.
+void PresentWithRenderer() {
+    ChannelShifts shifts;  // the textures are ARGB8888
+    int w = 0, h = 0;
+    ScreenPixels(shifts, w, h);
+    if (!desktop.screen || w != desktop.screenW || h != desktop.screenH) {
+        if (desktop.screen) SDL_DestroyTexture(desktop.screen);
+        desktop.screen = SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        SDL_SetTextureScaleMode(desktop.screen, SDL_ScaleModeNearest);
+        desktop.screenW = w;
+        desktop.screenH = h;
+    }
+    SDL_UpdateTexture(desktop.screen, nullptr, desktop.frame.data(), w * 4);
+
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(desktop.renderer, &ww, &wh);
+    desktop.viewport = Letterbox(ww, wh);
+    const int factor = std::max(1, (desktop.viewport.h + h - 1) / h);
+    const int pw = w * factor, ph = h * factor;
     if (!desktop.prescaled || pw != desktop.prescaledW || ph != desktop.prescaledH) {
         if (desktop.prescaled) SDL_DestroyTexture(desktop.prescaled);
-        desktop.prescaled = SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, pw, ph);
+        desktop.prescaled = SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph);
         if (desktop.prescaled) SDL_SetTextureScaleMode(desktop.prescaled, SDL_ScaleModeLinear);
         desktop.prescaledW = pw;
         desktop.prescaledH = ph;
@@ -219,6 +318,50 @@ void Present() {
         SDL_RenderCopy(desktop.renderer, desktop.screen, nullptr, &desktop.viewport);
     }
     SDL_RenderPresent(desktop.renderer);
+}
+
+void Present() {
+    if (desktop.path == PresentPath::Renderer) {
+        PresentWithRenderer();
+    } else {
+        PresentOnSurface();
+    }
+}
+
+// A renderer drawn by the CPU (Mesa's llvmpipe and softpipe, SDL's own) does the
+// prescale's work at the window's full size in software; such a machine gets the
+// surface path. CORVANTA_PRESENT=surface or =renderer chooses without asking.
+bool SoftwareGlRenderer(const char* name) {
+    static const char* const kSoftware[] = {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"};
+    for (const char* s : kSoftware)
+        if (name && std::strstr(name, s)) return true;
+    return false;
+}
+
+PresentPath ChoosePresentPath() {
+    if (const char* forced = std::getenv("CORVANTA_PRESENT")) {
+        if (std::strcmp(forced, "renderer") == 0) return PresentPath::Renderer;
+        if (std::strcmp(forced, "surface") == 0) return PresentPath::Surface;
+    }
+#ifdef __linux__
+    // Without a render node there is no GPU to ask, and loading a GL driver only to hear
+    // that costs tens of megabytes.
+    if (access("/dev/dri", F_OK) != 0) return PresentPath::Surface;
+#endif
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!probe) return PresentPath::Surface;
+    PresentPath path = PresentPath::Surface;
+    SDL_GLContext context = SDL_GL_CreateContext(probe);
+    if (context) {
+        using GetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned kGlRenderer = 0x1F01;
+        const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+        if (name && !SoftwareGlRenderer(name)) path = PresentPath::Renderer;
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(probe);
+    return path;
 }
 
 void SaveScreenshot() {
@@ -291,7 +434,15 @@ void MouseToScreen(int wx, int wy) {
     // Window coordinates to renderer output pixels (they differ on high-density screens).
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(desktop.window, &ww, &wh);
-    SDL_GetRendererOutputSize(desktop.renderer, &ow, &oh);
+    if (desktop.renderer) {
+        SDL_GetRendererOutputSize(desktop.renderer, &ow, &oh);
+    } else if (desktop.surface) {
+        ow = desktop.surface->w;
+        oh = desktop.surface->h;
+    } else {
+        ow = ww;
+        oh = wh;
+    }
     if (ww <= 0 || wh <= 0 || desktop.viewport.w <= 0 || desktop.viewport.h <= 0) return;
     double px = wx * static_cast<double>(ow) / ww, py = wy * static_cast<double>(oh) / wh;
     int sx = static_cast<int>((px - desktop.viewport.x) * kScreenWidth / desktop.viewport.w);
@@ -299,49 +450,54 @@ void MouseToScreen(int wx, int wy) {
     SetMouseScreenPosition(std::clamp(sx, 0, kScreenWidth - 1), std::clamp(sy, 0, kScreenHeight - 1));
 }
 
-void PollEvents() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT: hostStopRequested = true; break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) hostStopRequested = true;
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+void HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: hostStopRequested = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) hostStopRequested = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                machine.screenChanged = true;
+                desktop.surfaceCleared = false;
+            }
+            break;
+        case SDL_KEYDOWN: {
+            const auto& k = e.key.keysym;
+            if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
+                if (!e.key.repeat) {
+                    desktop.fullscreen = !desktop.fullscreen;
+                    SDL_SetWindowFullscreen(desktop.window, desktop.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                     machine.screenChanged = true;
-                break;
-            case SDL_KEYDOWN: {
-                const auto& k = e.key.keysym;
-                if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
-                    if (!e.key.repeat) {
-                        desktop.fullscreen = !desktop.fullscreen;
-                        SDL_SetWindowFullscreen(desktop.window, desktop.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                        machine.screenChanged = true;
-                    }
-                    break;
+                    desktop.surfaceCleared = false;
                 }
-                if (k.sym == SDLK_F12) {
-                    if (!e.key.repeat) SaveScreenshot();
-                    break;
-                }
-                if (k.sym == SDLK_c && (k.mod & KMOD_CTRL)) {
-                    hostStopRequested = true;
-                    break;
-                }
-                KeyStroke key;
-                if (KeyForEvent(e.key, key)) TypeKeyStroke(key);
                 break;
             }
-            case SDL_MOUSEMOTION: MouseToScreen(e.motion.x, e.motion.y); break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) {
-                    MouseToScreen(e.button.x, e.button.y);
-                    SetMouseButton(e.type == SDL_MOUSEBUTTONDOWN);
-                }
+            if (k.sym == SDLK_F12) {
+                if (!e.key.repeat) SaveScreenshot();
                 break;
-            default: break;
+            }
+            if (k.sym == SDLK_c && (k.mod & KMOD_CTRL)) {
+                hostStopRequested = true;
+                break;
+            }
+            KeyStroke key;
+            if (KeyForEvent(e.key, key)) TypeKeyStroke(key);
+            break;
         }
+        case SDL_MOUSEMOTION: MouseToScreen(e.motion.x, e.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                MouseToScreen(e.button.x, e.button.y);
+                SetMouseButton(e.type == SDL_MOUSEBUTTONDOWN);
+            }
+            break;
+        default: break;
     }
+}
+
+void PollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
 }
 
 // Keys still in the BIOS ring are typed into the terminal the program was started
@@ -367,6 +523,10 @@ int64_t BackendWallTicks() {
 
 void BackendRetrace() {
     PollEvents();
+    // A host too slow to present every frame presents every other one: a present that
+    // would begin a whole frame late is left to a later retrace (the screen stays marked
+    // as changed), so the clock keeps up with the wall and no retrace is lost.
+    if (BackendWallTicks() >= RetraceStart(machine.lastFrame + 1)) return;
     bool changed = machine.screenChanged || machine.videoMode != desktop.presentedMode ||
                    (machine.videoMode == 0x13 && std::memcmp(desktop.presented.data(), machine.vram.data(), kScreenBytes) != 0);
     if (!changed) return;
@@ -377,12 +537,16 @@ void BackendRetrace() {
     Present();
 }
 
+// One sleep until wall time t or the next event, whichever comes first; the event is
+// handled at once. Rounded up to whole milliseconds: a late wake-up costs wall time,
+// never a retrace (WallClockCatchUp).
 void BackendSleepUntil(int64_t t) {
-    for (;;) {
-        int64_t now = BackendWallTicks();
-        if (now >= t || hostStopRequested) return;
-        int64_t micros = (t - now) * 1000000 / kTimerClock;
-        std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(micros, 5000)));
+    const int64_t now = BackendWallTicks();
+    if (now >= t || hostStopRequested) return;
+    const int64_t ms = ((t - now) * 1000 + kTimerClock - 1) / kTimerClock;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(ms, 1000)))) {
+        HandleEvent(e);
         PollEvents();
     }
 }
@@ -399,6 +563,8 @@ void BackendTakeInput() {
 void BackendTimerInterruptsDue() {}
 
 int main(int, char**) {
+    // The window's own pixels, not a texture behind them: the surface path draws there.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "corvanta: cannot start SDL: %s\n", SDL_GetError());
         return 1;
@@ -410,9 +576,12 @@ int main(int, char**) {
         SDL_Quit();
         return 1;
     }
-    desktop.renderer = SDL_CreateRenderer(desktop.window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (!desktop.renderer) desktop.renderer = SDL_CreateRenderer(desktop.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!desktop.renderer) {
+    desktop.path = ChoosePresentPath();
+    if (desktop.path == PresentPath::Renderer) {
+        desktop.renderer = SDL_CreateRenderer(desktop.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!desktop.renderer) desktop.path = PresentPath::Surface;
+    }
+    if (desktop.path == PresentPath::Surface && !SDL_GetWindowSurface(desktop.window)) {
         std::fprintf(stderr, "corvanta: cannot draw in the window: %s\n", SDL_GetError());
         SDL_Quit();
         return 1;
@@ -455,7 +624,7 @@ int main(int, char**) {
     }
     std::fflush(stdout);
     HandKeysToTerminal();
-    SDL_DestroyRenderer(desktop.renderer);
+    if (desktop.renderer) SDL_DestroyRenderer(desktop.renderer);
     SDL_DestroyWindow(desktop.window);
     SDL_Quit();
     return status;
