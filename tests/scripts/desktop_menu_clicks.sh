@@ -35,9 +35,11 @@ await 'grep -q "Please wait" stdout.txt' || fail "the prompt took no answer"
 screen_click() {
   xdotool mousemove --window "$window" $(( $1 * 3 + 1 )) $(( ($2 * 36 + 18) / 10 ))
   sleep 0.3
-  # A hand's click: the button is held for a moment.
+  # A hand's click: the button is held for a moment, shorter than the magazine takes to
+  # answer it (it reads the button's state: two clicks, an 80 ms flash, the next menu),
+  # or the next menu would see the same press.
   xdotool mousedown --window "$window" 1
-  sleep 0.2
+  sleep 0.1
   xdotool mouseup --window "$window" 1
 }
 # F12 writes the screen as it is; prints the file's name.
