@@ -473,9 +473,7 @@ void BackendRetrace() {
     // would begin a whole frame late is left to a later retrace (the screen stays marked
     // as changed), so the clock keeps up with the wall and no retrace is lost.
     if (BackendWallTicks() >= RetraceStart(machine.lastFrame + 1)) return;
-    bool changed = machine.screenChanged || machine.videoMode != desktop.presentedMode ||
-                   (machine.videoMode == 0x13 && std::memcmp(desktop.presented.data(), machine.vram.data(), kScreenBytes) != 0);
-    if (!changed) return;
+    if (!ScreenChangedSince(desktop.presented, desktop.presentedMode)) return;
     std::memcpy(desktop.presented.data(), machine.vram.data(), kScreenBytes);
     desktop.presentedMode = machine.videoMode;
     machine.screenChanged = false;
