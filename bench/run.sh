@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The codec's benchmark: one archive of mixed data that Debian packages ship, packed by
+# The benchmarks: the codec's, then the desktop program's and the headless capture's
+# (bench/desktop.sh). The codec's: one archive of mixed data that Debian packages ship, packed by
 # `kebpack zip --8k --literals` (method 6, 8 KB window, three trees). Prints our
 # decoder's speed beside `unzip -p` and `7z x -so` on that archive, our packed sizes
 # beside gzip -9 on the same files, and for the English texts (the short license
@@ -86,6 +87,32 @@ if command -v 7z >/dev/null; then
     printf '  %-44s %8.3f s  %7s MB/s\n' "7z x -so > /dev/null" "$t" "$(rate "$unpacked" "$t")"
 fi
 
+# Whole processes against whole processes: kebpack explode writing its file, unzip -p and
+# 7z x -so writing the same bytes to a file, on one 7.7 MB text (the corpus's English
+# texts, repeated) packed once as a block and once as a one-entry archive.
+text=$work/explode-text.txt
+for _ in 1 2 3 4 5 6 7 8 9 10; do cat "$work/files/"*.txt; done | head -c 7700000 > "$text"
+"$kebpack" implode --8k --literals "$text" "$work/explode-text.blk" 2>/dev/null
+"$kebpack" zip --8k --literals "$work/explode-text.zip" "$text"
+best_ms() {  # best_ms COMMAND: the shortest wall time of 7 runs, in milliseconds
+    local t
+    t=$(best_of 7 sh -c "$1")
+    echo "scale=1; $t * 1000 / 1" | bc
+}
+t_explode=$(best_ms "'$kebpack' explode '$work/explode-text.blk' '$work/explode-out.txt'")
+cmp -s "$text" "$work/explode-out.txt" || echo "bench: kebpack explode did not give the text back"
+echo
+echo "Unpacking $(( $(stat -c %s "$text") / 1000 )) KB of text, whole processes writing a file (best of 7):"
+printf '  %-44s %8s ms\n' "kebpack explode BLOCK OUT" "$t_explode"
+for tool in "unzip -p" "7z x -so"; do
+    command -v "${tool%% *}" >/dev/null || continue
+    t=$(best_ms "$tool '$work/explode-text.zip' 2>/dev/null > '$work/explode-out.txt'")
+    ratio=$(echo "scale=2; $t / $t_explode" | bc)
+    met="goal NOT met"
+    [ "$(echo "$ratio >= 1.5" | bc)" = 1 ] && met="goal met"
+    printf '  %-44s %8s ms   explode %5s x faster (goal: >= 1.5 x): %s\n' "$tool ARCHIVE > OUT" "$t" "$ratio" "$met"
+done
+
 echo
 echo "Packed sizes, 8 KB window and three trees, beside gzip -9 (deflate data: gzip's"
 echo "output less its 18 header and trailer bytes; ours: the stream less the flags word):"
@@ -126,4 +153,7 @@ echo
 if [ -x "$build/corvanta" ]; then
     "$root/bench/desktop_audio.sh" "$build/corvanta" "${BENCH_AUDIO_SECONDS:-60}"
 fi
+
+# The desktop program and the headless capture.
+"$(dirname "$0")/desktop.sh" "$build"
 exit 0

@@ -30,6 +30,9 @@ await 'grep -q "Please wait" stdout.txt' || fail "the prompt took no answer"
 screen_click() {
   xdotool mousemove --window "$window" $(( $1 * 3 + 1 )) $(( ($2 * 36 + 18) / 10 ))
   sleep 0.3
+  # A hand's click: the button held for a moment. The driver reports a press to at least
+  # one read however short it is, and a press shorter than the magazine takes to answer
+  # it (two clicks, an 80 ms flash, the next menu) is not seen again by the next menu.
   xdotool mousedown --window "$window" 1
   sleep 0.05
   xdotool mouseup --window "$window" 1

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/machine.h"
 
@@ -101,6 +102,15 @@ void CountIdlePoll(bool idle) {
         machine.idlePolls = 0;
         machine.idlePollFrame = FrameAt(machine.now);
     }
+}
+
+bool ScreenChangedSince(const std::array<uint8_t, kScreenBytes>& presented, uint8_t presentedMode) {
+    const bool touched = !kVideoMemoryWritesMarked || machine.videoMemoryTouched;
+    const bool changed = machine.screenChanged || machine.videoMode != presentedMode ||
+                         (machine.videoMode == 0x13 && touched &&
+                          std::memcmp(presented.data(), machine.vram.data(), kScreenBytes) != 0);
+    machine.videoMemoryTouched = false;
+    return changed;
 }
 
 void Delay(uint32_t milliseconds) { WaitUntil(machine.now + MillisecondsToTicks(milliseconds)); }

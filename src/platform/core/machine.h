@@ -14,6 +14,10 @@
 
 #include "platform/pc.h"
 
+// Whether VideoMemory() sets machine.videoMemoryTouched, so that a back end may skip
+// comparing a frame nobody could have written.
+constexpr bool kVideoMemoryWritesMarked = false;
+
 // Machine time is counted in ticks of the 1,193,180 Hz timer clock.
 constexpr int64_t kTimerClock = 1193180;
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
@@ -98,7 +102,10 @@ struct Machine {
     std::array<uint16_t, 80 * 25> textBuffer{};  // character | attribute << 8
     int cursorRow = 0, cursorColumn = 0;
     uint8_t textAttribute = 7;
-    bool screenChanged = true;
+    bool screenChanged = true;  // the DAC, a palette register or the mode was set
+    // VideoMemory() handed out the frame buffer since the last present: only then can the
+    // frame have changed (with kVideoMemoryWritesMarked; until then every present compares).
+    bool videoMemoryTouched = true;
     uint64_t frames = 0;
 
     // Keyboard.
@@ -178,6 +185,10 @@ void ChargeTicks(int64_t ticks);
 void WaitUntil(int64_t t);
 void SyncClock();                  // catch up with the wall clock and the host's input
 void CountIdlePoll(bool idle);     // a poll that found nothing new may wait one frame
+// Whether the screen may differ from `presented` (the mode 13h frame last shown in
+// mode `presentedMode`): the DAC, the mode or the frame buffer were written since.
+// Clears the marks; the caller presents when it says so.
+bool ScreenChangedSince(const std::array<uint8_t, kScreenBytes>& presented, uint8_t presentedMode);
 // Machine time on a wall clock: it moves with the program's own work and its waits (a
 // wait sleeps until the wall clock reaches its end), so host work (a present, a late
 // wake-up) costs wall time and never a retrace the program would have seen; the

@@ -23,6 +23,7 @@ struct HeadlessState {
     size_t nextEvent = 0;
     std::string captureDir = ".";
     std::array<uint8_t, kScreenBytes> presented{};
+    uint8_t presentedMode = 0xFF;
     // Audio capture.
     bool captureAudio = false;
     AudioSynth synth;
@@ -92,8 +93,9 @@ int64_t BackendWallTicks() { return machine.now; }
 void BackendSleepUntil(int64_t) {}
 
 void BackendRetrace() {
-    if (machine.screenChanged || std::memcmp(state.presented.data(), machine.vram.data(), kScreenBytes) != 0) {
+    if (ScreenChangedSince(state.presented, state.presentedMode)) {
         std::memcpy(state.presented.data(), machine.vram.data(), kScreenBytes);
+        state.presentedMode = machine.videoMode;
         machine.screenChanged = false;
         ++machine.frames;
     }

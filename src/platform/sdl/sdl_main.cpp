@@ -49,7 +49,7 @@ struct Desktop {
     uint64_t lastCallback = 0;
     std::vector<uint8_t> levels;
     uint64_t counterStart = 0;
-    uint64_t lastInputPoll = 0;
+    int64_t lastInputPoll = 0;  // wall ticks of the last look at the window system
     std::vector<uint8_t> rgb;
     std::array<uint8_t, kScreenBytes> presented{};
     uint8_t presentedMode = 0xFF;
@@ -495,9 +495,20 @@ void HandleEvent(const SDL_Event& e) {
     }
 }
 
-void PollEvents() {
+// Handles the events already queued, without asking the window system for more.
+void HandleQueuedEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(e);
+}
+
+// One look at the window system, then the events it had. Each look costs system calls,
+// so a caller that may come often asks only when the last look is `age` ticks old.
+void PollEvents(int64_t age = 0) {
+    const int64_t now = BackendWallTicks();
+    if (age > 0 && now - desktop.lastInputPoll < age) return;
+    desktop.lastInputPoll = now;
+    SDL_PumpEvents();
+    HandleQueuedEvents();
 }
 
 // Keys still in the BIOS ring are typed into the terminal the program was started
@@ -521,15 +532,17 @@ int64_t BackendWallTicks() {
     return static_cast<int64_t>(static_cast<double>(elapsed) * kTimerClock / static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
+// Looks at the window system at most this often from the program's polls and retraces;
+// a sleep is woken by any event at once.
+constexpr int64_t kInputPollTicks = kTimerClock / 500;
+
 void BackendRetrace() {
-    PollEvents();
+    PollEvents(kInputPollTicks);
     // A host too slow to present every frame presents every other one: a present that
     // would begin a whole frame late is left to a later retrace (the screen stays marked
     // as changed), so the clock keeps up with the wall and no retrace is lost.
     if (BackendWallTicks() >= RetraceStart(machine.lastFrame + 1)) return;
-    bool changed = machine.screenChanged || machine.videoMode != desktop.presentedMode ||
-                   (machine.videoMode == 0x13 && std::memcmp(desktop.presented.data(), machine.vram.data(), kScreenBytes) != 0);
-    if (!changed) return;
+    if (!ScreenChangedSince(desktop.presented, desktop.presentedMode)) return;
     std::memcpy(desktop.presented.data(), machine.vram.data(), kScreenBytes);
     desktop.presentedMode = machine.videoMode;
     machine.screenChanged = false;
@@ -537,7 +550,7 @@ void BackendRetrace() {
     Present();
 }
 
-// One sleep until wall time t or the next event, whichever comes first; the event is
+// One sleep until wall time t or the next event, whichever comes first; an event is
 // handled at once. Rounded up to whole milliseconds: a late wake-up costs wall time,
 // never a retrace (WallClockCatchUp).
 void BackendSleepUntil(int64_t t) {
@@ -545,20 +558,17 @@ void BackendSleepUntil(int64_t t) {
     if (now >= t || hostStopRequested) return;
     const int64_t ms = ((t - now) * 1000 + kTimerClock - 1) / kTimerClock;
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(ms, 1000)))) {
+    const bool woken = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(ms, 1000)));
+    desktop.lastInputPoll = BackendWallTicks();  // the wait looked at the window system
+    if (woken) {
         HandleEvent(e);
-        PollEvents();
+        HandleQueuedEvents();
     }
 }
 
 int64_t BackendNextInput() { return kNever; }
 
-void BackendTakeInput() {
-    uint64_t now = SDL_GetTicks64();
-    if (now == desktop.lastInputPoll) return;  // at most once a millisecond
-    desktop.lastInputPoll = now;
-    PollEvents();
-}
+void BackendTakeInput() { PollEvents(kInputPollTicks); }
 
 void BackendTimerInterruptsDue() {}
 
