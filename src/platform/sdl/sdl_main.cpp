@@ -620,6 +620,9 @@ int main(int, char**) {
     }
     EnableInterrupts();  // a run may end inside a section that disabled them
     if (desktop.audio) {
+        // What the device still holds plays out first, so the exit's fade ends in the
+        // silence it reached instead of being cut off a buffer or two before.
+        SDL_Delay(static_cast<Uint32>(3 * desktop.bufferFrames * 1000.0 / desktop.synth.rate) + 5);
         SDL_CloseAudioDevice(desktop.audio);
         WriteAudioReport(TicksToSeconds(BackendWallTicks()));
     }
