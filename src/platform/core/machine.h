@@ -16,7 +16,7 @@
 
 // Whether VideoMemory() sets machine.videoMemoryTouched, so that a back end may skip
 // comparing a frame nobody could have written.
-constexpr bool kVideoMemoryWritesMarked = false;
+constexpr bool kVideoMemoryWritesMarked = true;
 
 // Machine time is counted in ticks of the 1,193,180 Hz timer clock.
 constexpr int64_t kTimerClock = 1193180;

@@ -135,5 +135,8 @@ void VgaWrite(uint16_t port, uint8_t value) {
     }
 }
 
-uint8_t* VideoMemory() { return machine.vram.data(); }
+uint8_t* VideoMemory() {
+    machine.videoMemoryTouched = true;  // a present compares the frame only after this
+    return machine.vram.data();
+}
 uint8_t CurrentVideoMode() { return machine.videoMode; }
