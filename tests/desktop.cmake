@@ -1,17 +1,27 @@
-# The real desktop program under Xvfb.
+# The real desktop program under Xvfb: its window, its menus driven with the mouse, its
+# pacing against the headless clock and its sound through SDL's disk audio driver. Each
+# script starts an X server of its own.
 if(TARGET corvanta)
   find_package(X11)
   find_program(XVFB Xvfb)
   find_program(XDOTOOL xdotool)
-  if(X11_FOUND AND XVFB AND XDOTOOL)
+  find_program(CONVERT convert)
+  find_program(SOX sox)
+  if(X11_FOUND AND XVFB AND XDOTOOL AND CONVERT AND SOX)
     add_executable(x11_close_window ${CMAKE_CURRENT_SOURCE_DIR}/tools/x11_close_window.c)
     target_link_libraries(x11_close_window PRIVATE X11::X11)
     target_compile_options(x11_close_window PRIVATE -fno-sanitize=all)
     target_link_options(x11_close_window PRIVATE -fno-sanitize=all)
+    set(scripts ${CMAKE_CURRENT_SOURCE_DIR}/scripts)
     add_test(NAME desktop_window_under_xvfb
-             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/desktop_xvfb.sh $<TARGET_FILE:corvanta> $<TARGET_FILE:x11_close_window>)
-    set_tests_properties(desktop_window_under_xvfb PROPERTIES TIMEOUT 600)
+             COMMAND ${scripts}/desktop_xvfb.sh $<TARGET_FILE:corvanta> $<TARGET_FILE:x11_close_window>)
+    add_test(NAME desktop_menu_clicks_under_xvfb COMMAND ${scripts}/desktop_menu_clicks.sh $<TARGET_FILE:corvanta>)
+    add_test(NAME desktop_retraces_match_headless
+             COMMAND ${scripts}/desktop_retrace.sh $<TARGET_FILE:corvanta> $<TARGET_FILE:corvanta-headless>)
+    add_test(NAME desktop_audio_under_xvfb COMMAND ${scripts}/desktop_audio_xvfb.sh $<TARGET_FILE:corvanta>)
+    set_tests_properties(desktop_window_under_xvfb desktop_menu_clicks_under_xvfb desktop_retraces_match_headless
+                         desktop_audio_under_xvfb PROPERTIES TIMEOUT 600)
   else()
-    message(WARNING "Xvfb, xdotool or X11 missing: the desktop window test is not registered")
+    message(WARNING "X11, Xvfb, xdotool, convert or sox missing: the desktop tests are not registered")
   endif()
 endif()

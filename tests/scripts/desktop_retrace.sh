@@ -19,13 +19,7 @@ printf 'wait 0.5\nkey n\nwait 40\nkey Space\n' > startup.script
 awk -f "$phases" headless.log > headless.txt
 [ "$(wc -l < headless.txt)" = 3 ] || fail "the headless run did not show the start-up screen's phases"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
-xvfb=$!
-for i in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 display.txt)
-export XDG_RUNTIME_DIR="$work"
-for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+. "$(dirname "$(realpath "$0")")/xvfb_start.sh"
 cd desktop
 ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy CORVANTA_RETRACE_LOG=../desktop.log "$program" >stdout.txt 2>../stderr.txt &
 pid=$!
