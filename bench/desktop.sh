@@ -55,7 +55,8 @@ measure_desktop() {
     echo
     echo "The desktop program in its 960 x 720 window under Xvfb, $1 path:"
     line "CPU, animated start-up screen (20 s)" "${startup[0]}%" "<= 10%" "$(verdict "${startup[0]} <= 10")"
-    line "CPU, idle main menu (20 s)" "${idle[0]}%" "<= 0.3%" "$(verdict "${idle[0]} <= 0.3")"
+    line "CPU, idle main menu (20 s)" "${idle[0]}%" "<= 0.3%" "$(verdict "${idle[0]} <= 0.3" \
+        "the audio thread alone, waking ~94 times a second for the music, takes ~0.3%; the main thread wakes once a frame")"
     line "wake-ups a second, idle main menu, all threads" "${idle[1]}" "-" "(one a frame, and the audio output's)"
     line "peak memory" "$((peak / 1024)) MB" "<= 30 MB" "$(verdict "$peak <= 30 * 1024")"
     while read -r phase retraces presents seconds; do

@@ -108,7 +108,7 @@ for tool in "unzip -p" "7z x -so"; do
     command -v "${tool%% *}" >/dev/null || continue
     t=$(best_ms "$tool '$work/explode-text.zip' 2>/dev/null > '$work/explode-out.txt'")
     ratio=$(echo "scale=2; $t / $t_explode" | bc)
-    met="goal NOT met"
+    met="goal NOT met (one decoding pass straight into the file; the rest is the decoder's speed)"
     [ "$(echo "$ratio >= 1.5" | bc)" = 1 ] && met="goal met"
     printf '  %-44s %8s ms   explode %5s x faster (goal: >= 1.5 x): %s\n' "$tool ARCHIVE > OUT" "$t" "$ratio" "$met"
 done
