@@ -49,14 +49,6 @@ const char* const kGameTypeMenu[] = {
     "Text Adventure",    "Non-Releases",      "Updates & Add-Ons",   "Other",
 };
 
-void Fill(uint8_t menu, uint8_t entry, std::string_view caption, uint8_t kind, uint8_t argument) {
-    MenuEntry& e = MenuTable[menu].entries[entry];
-    e.caption.assign(caption);
-    e.kind = kind;
-    e.argument = argument;
-    MenuTable[menu].count = std::max(MenuTable[menu].count, entry);
-}
-
 void BallsOffScreen() {
     drawnBallX.fill(-1);
     drawnBallY.fill(-1);
@@ -118,22 +110,22 @@ void AppendMenuEntry(uint8_t menu, std::string_view caption, uint8_t kind, uint8
 
 void InitMenus() {
     ResetMenus();
-    Fill(1, 1, "Reviews", kMenuOpen, settings.sortType == 1 ? 7 : 8);
-    Fill(1, 2, "BBS Adverts", kMenuOpen, 3);
-    Fill(1, 3, "Author's Notes", kMenuOpen, 2);
-    Fill(1, 4, "Group Scoring", kMenuOpen, 6);
-    Fill(1, 5, "Options", kMenuOptions, 1);
-    Fill(2, 1, "Notes from the Editor", kMenuPage, 100);
-    Fill(2, 2, "Programmer's Note", kMenuPage, 104);
-    Fill(2, 3, "Warez in this Issue", kMenuPage, 101);
-    Fill(2, 4, "Keb Review Policy", kMenuPage, 113);
-    for (uint8_t i = 1; i <= kAdvertCount; ++i) Fill(3, i, AdvertCaptions[i], kMenuPicture, i);
-    Fill(6, 1, "Group Scoring System Revision II", kMenuPage, 103);
-    Fill(6, 2, "Group Rankings by Size", kMenuBySize, 0);
-    Fill(6, 3, "Group Rankings by Score", kMenuByScore, 0);
-    for (uint8_t i = 1; i <= kGroupCount; ++i) Fill(7, i, GroupCaptions[i], kMenuOpen, static_cast<uint8_t>(8 + i));
-    Fill(7, 15, "Other", kMenuOpen, 23);
-    for (uint8_t i = 1; i <= 14; ++i) Fill(8, i, kGameTypeMenu[i - 1], kMenuOpen, static_cast<uint8_t>(8 + i));
+    AppendMenuEntry(1, "Reviews", kMenuOpen, settings.sortType == 1 ? 7 : 8);
+    AppendMenuEntry(1, "BBS Adverts", kMenuOpen, 3);
+    AppendMenuEntry(1, "Author's Notes", kMenuOpen, 2);
+    AppendMenuEntry(1, "Group Scoring", kMenuOpen, 6);
+    AppendMenuEntry(1, "Options", kMenuOptions, 1);
+    AppendMenuEntry(2, "Notes from the Editor", kMenuPage, 100);
+    AppendMenuEntry(2, "Programmer's Note", kMenuPage, 104);
+    AppendMenuEntry(2, "Warez in this Issue", kMenuPage, 101);
+    AppendMenuEntry(2, "Keb Review Policy", kMenuPage, 113);
+    for (uint8_t i = 1; i <= kAdvertCount; ++i) AppendMenuEntry(3, AdvertCaptions[i], kMenuPicture, i);
+    AppendMenuEntry(6, "Group Scoring System Revision II", kMenuPage, 103);
+    AppendMenuEntry(6, "Group Rankings by Size", kMenuBySize, 0);
+    AppendMenuEntry(6, "Group Rankings by Score", kMenuByScore, 0);
+    for (uint8_t i = 1; i <= kGroupCount; ++i) AppendMenuEntry(7, GroupCaptions[i], kMenuOpen, static_cast<uint8_t>(8 + i));
+    AppendMenuEntry(7, "Other", kMenuOpen, 23);
+    for (uint8_t i = 1; i <= 14; ++i) AppendMenuEntry(8, kGameTypeMenu[i - 1], kMenuOpen, static_cast<uint8_t>(8 + i));
 }
 
 void DrawMenu() {
