@@ -33,6 +33,15 @@ std::vector<std::pair<double, uint16_t>> Tones(size_t from) {
     return tones;
 }
 
+// The first review shown, "E" pressed, and left again after `seconds`.
+std::optional<int> ExtractFirstReview(double seconds) {
+    Session s;
+    s.Wait(0.2);
+    s.Key("E", seconds);
+    s.Key("Escape");
+    return RunScreen(s, [] { PageViewer(0); });
+}
+
 }  // namespace
 
 TEST(Viewer, ALongArticlePagesByTwentyNineLinesAndStopsAtBothEnds) {
@@ -173,12 +182,8 @@ TEST(Viewer, EveryLeaveKeyLeaves) {
 TEST(Viewer, ExtractWritesTheReviewWithoutCodesAndPlaysTheJingle) {
     TempDirectory dir;
     PrepareScreens();
-    Session s;
-    s.Wait(0.2);
-    s.Key("E", 1.5);
-    s.Key("Escape");
     const size_t tonesBefore = HeadlessToneLog().size();
-    EXPECT_EQ(RunScreen(s, [] { PageViewer(0); }), std::nullopt);
+    EXPECT_EQ(ExtractFirstReview(1.5), std::nullopt);
     const std::string name = ReviewFileName(CurrentRelease.gameName.view());
     ASSERT_TRUE(fs::exists(name)) << name;
     std::string expected;
@@ -220,12 +225,8 @@ TEST(Viewer, ExtractDoesNothingOnAnArticleOrARankingAndIsSilentWithSoundOff) {
         EXPECT_TRUE(Tones(tonesBefore).empty()) << int(page);
     }
     settings.soundOn = false;
-    Session s;
-    s.Wait(0.2);
-    s.Key("E", 1);
-    s.Key("Escape");
     const size_t tonesBefore = HeadlessToneLog().size();
-    EXPECT_EQ(RunScreen(s, [] { PageViewer(0); }), std::nullopt);
+    EXPECT_EQ(ExtractFirstReview(1), std::nullopt);
     EXPECT_TRUE(Tones(tonesBefore).empty());
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(".")) files += entry.path().extension() == ".rev";
@@ -249,11 +250,7 @@ TEST(Viewer, SavingOverALinkReplacesTheLinkAndLeavesItsTarget) {
     ReadReleaseRecord(0);
     const std::string name = ReviewFileName(CurrentRelease.gameName.view());
     fs::create_symlink("elsewhere/precious.txt", name);
-    Session s;
-    s.Wait(0.2);
-    s.Key("E", 1.5);
-    s.Key("Escape");
-    EXPECT_EQ(RunScreen(s, [] { PageViewer(0); }), std::nullopt);
+    EXPECT_EQ(ExtractFirstReview(1.5), std::nullopt);
     EXPECT_EQ(ReadFile("elsewhere/precious.txt"), "keep me");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
     EXPECT_EQ(ReadFile(name).rfind("Game Name:", 0), 0u);
