@@ -6,9 +6,10 @@ BUILD_DEBUG := build/debug
 
 DEB_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev \
   libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev unzip p7zip-full \
-  xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip
+  xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip \
+  emscripten chromium
 
-.PHONY: all deps run test bench screenshots release debug clean
+.PHONY: all deps run test bench screenshots release debug clean web serve
 
 all: release
 
@@ -18,6 +19,10 @@ deps:
 	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
 	  echo "Installing:" $$missing; \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+	@# The browser tests' driver, from the npm registry, as the lock file pins it.
+	@if ! cmp -s tests/web/package-lock.json tests/web/node_modules/.installed-lock.json; then \
+	  cd tests/web && npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.installed-lock.json; \
 	fi
 
 release: deps
@@ -46,6 +51,23 @@ bench: deps
 
 screenshots: release
 	@if [ -x tools/screenshots.sh ]; then tools/screenshots.sh $(BUILD_RELEASE) screenshots; fi
+
+# The browser build: Emscripten from Debian's package; the issue's resources are made by
+# a kebpack built for this machine.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+WEB_PORT ?= 8093
+
+web: deps
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target kebpack
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build/web-cmake -DCMAKE_BUILD_TYPE=Release -DCORVANTA_WEB=ON \
+	  -DCORVANTA_HOST_KEBPACK=$(CURDIR)/$(BUILD_RELEASE)/tools/kebpack/kebpack >/dev/null
+	$(EMSCRIPTEN_ENV) cmake --build build/web-cmake -j $(JOBS)
+	@ls -l build/web
+
+serve: web
+	@echo "Corvanta at http://127.0.0.1:$(WEB_PORT)/corvanta.html (Ctrl+C stops)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web
 
 clean:
 	rm -rf build

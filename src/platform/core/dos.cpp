@@ -249,8 +249,11 @@ void WriteTextLine(TextFile& file, std::string_view cp437, CallSite where) {
 
 void CloseTextFile(TextFile& file, CallSite where) {
     RecordFile r{file.handle, 1};
+    const auto* f = FileOf(file.handle);
+    const std::string name = f ? f->name : std::string();
     CloseFile(r, where);
     file.handle = -1;
+    if (!name.empty()) BackendTextFileClosed(name.c_str());
 }
 
 // ----- heap

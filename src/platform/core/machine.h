@@ -250,3 +250,4 @@ void BackendSleepUntil(int64_t t);   // wallClock back ends: sleep until wall ti
 int64_t BackendNextInput();          // machine time of the next scripted input, or kNever
 void BackendTakeInput();             // apply host input that is due at machine.now
 void BackendTimerInterruptsDue();    // headless: run the interrupts due by machine.now
+void BackendTextFileClosed(const char* name);  // a text file the program wrote is complete

@@ -1,7 +1,5 @@
 // The screen as a picture: mode 13h through the DAC, the text mode through the
-// attribute palette and the DAC with the built-in 8 x 16 font; PNG files.
-#include <png.h>
-
+// attribute palette and the DAC with the built-in 8 x 16 font.
 #include <cstdio>
 
 #include "platform/core/machine.h"
@@ -81,29 +79,4 @@ void RenderScreen(std::vector<uint8_t>& rgb, int& width, int& height) {
             }
         }
     }
-}
-
-bool WritePng(std::FILE* fp, const std::vector<uint8_t>& rgb, int width, int height) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = false;
-    if (png && info && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, fp);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < height; ++y)
-            png_write_row(png, const_cast<png_bytep>(rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3));
-        png_write_end(png, nullptr);
-        ok = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    return ok;
-}
-
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height) {
-    std::FILE* fp = std::fopen(path.c_str(), "wb");
-    if (!fp) return false;
-    bool ok = WritePng(fp, rgb, width, height);
-    return std::fclose(fp) == 0 && ok;
 }

@@ -101,6 +101,8 @@ void BackendRetrace() {
     }
 }
 
+void BackendTextFileClosed(const char*) {}
+
 int64_t BackendNextInput() {
     const int64_t event = state.nextEvent < state.script.size() ? state.script[state.nextEvent].at : kNever;
     const int64_t probe = state.nextProbe < state.probes.size() ? state.probes[state.nextProbe].first : kNever;

@@ -572,6 +572,8 @@ void BackendTakeInput() { PollEvents(kInputPollTicks); }
 
 void BackendTimerInterruptsDue() {}
 
+void BackendTextFileClosed(const char*) {}
+
 int main(int, char**) {
     // The window's own pixels, not a texture behind them: the surface path draws there.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -1,0 +1,180 @@
+// The page's side of the browser back end (web_main.cpp): the canvas, the queue of
+// input events, the audio output, downloads, and the start and end of a run.
+//
+// window.corvanta tells the page (and its tests) how the run stands:
+//   state        'loading', 'ready' (the start button waits), 'running', 'ended'
+//   status       the exit status once ended
+//   frames       pictures the program presented; painted: pictures painted on the canvas
+//   firstPaintAt performance.now() of the first paint
+//   downloads    files offered to the reader: {name, size}
+//   context      the AudioContext; output: the GainNode every sample passes through
+(function () {
+  const page = {
+    state: 'loading', status: null, frames: 0, painted: 0, firstPaintAt: null,
+    downloads: [], context: null, output: null,
+  };
+  window.corvanta = page;
+
+  const canvas = document.getElementById('screen');
+  const painter = canvas.getContext('2d', { alpha: false });
+  const startPanel = document.getElementById('start-panel');
+  const startButton = document.getElementById('start');
+  const againPanel = document.getElementById('again');
+
+  // ----- the picture: the latest one is painted at the display's next frame.
+  let picture = null;
+  let paintPending = false;
+  function paint() {
+    paintPending = false;
+    if (!picture) return;
+    painter.putImageData(picture, 0, 0);
+    page.painted++;
+    if (page.firstPaintAt === null) page.firstPaintAt = performance.now();
+  }
+  Module.corvantaPresent = function (ptr, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      picture = null;
+    }
+    if (!picture) picture = painter.createImageData(width, height);
+    picture.data.set(HEAPU8.subarray(ptr, ptr + width * height * 4));
+    page.frames++;
+    if (!paintPending) {
+      paintPending = true;
+      requestAnimationFrame(paint);
+    }
+  };
+
+  // ----- input: [kind, a, b] as web_main.cpp reads them.
+  const queue = [];
+  const KEY = 1, MOVE = 2, DOWN = 3, UP = 4;
+  const SHIFT = 1, ALT = 4;
+  const namedKeys = {
+    Enter: 256, Escape: 257, Tab: 258, Backspace: 259, ArrowUp: 260, ArrowDown: 261,
+    ArrowLeft: 262, ArrowRight: 263, PageUp: 264, PageDown: 265, Home: 266, End: 267,
+    Insert: 268, Delete: 269,
+  };
+  function keyCode(e) {
+    if (e.code === 'NumpadAdd') return 270;
+    if (e.code === 'NumpadSubtract') return 271;
+    if (e.code === 'NumpadEnter') return namedKeys.Enter;
+    if (e.altKey) {
+      // Alt gives other characters on many layouts: the key's place names the letter.
+      const m = /^Key([A-Z])$/.exec(e.code) || /^Digit([0-9])$/.exec(e.code);
+      if (m) return m[1].toLowerCase().charCodeAt(0);
+    }
+    if (namedKeys[e.key] !== undefined) return namedKeys[e.key];
+    if (e.key.length === 1) {
+      const c = e.key.charCodeAt(0);
+      if (c >= 32 && c <= 126) return c;
+    }
+    return 0;
+  }
+  document.addEventListener('keydown', function (e) {
+    if (page.state !== 'running' || e.ctrlKey || e.metaKey) return;  // the browser's own shortcuts stay
+    const code = keyCode(e);
+    if (!code) return;
+    e.preventDefault();  // the magazine's keys do not also scroll or move the focus
+    queue.push([KEY, code, (e.shiftKey ? SHIFT : 0) | (e.altKey ? ALT : 0)]);
+  });
+
+  function screenPoint(e) {
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor((e.clientX - r.left) * 320 / r.width);
+    const y = Math.floor((e.clientY - r.top) * 200 / r.height);
+    return [Math.min(319, Math.max(0, x)), Math.min(199, Math.max(0, y))];
+  }
+  canvas.addEventListener('mousemove', function (e) {
+    if (page.state === 'running') queue.push([MOVE].concat(screenPoint(e)));
+  });
+  canvas.addEventListener('mousedown', function (e) {
+    if (page.state !== 'running' || e.button !== 0) return;
+    e.preventDefault();
+    canvas.focus();
+    queue.push([DOWN].concat(screenPoint(e)));
+  });
+  window.addEventListener('mouseup', function (e) {
+    if (page.state === 'running' && e.button === 0) queue.push([UP].concat(screenPoint(e)));
+  });
+  canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+
+  Module.corvantaNextEvent = function (out) {
+    const event = queue.shift();
+    if (!event) return 0;
+    for (let i = 0; i < 3; i++) HEAP32[(out >> 2) + i] = event[i];
+    return event[0];
+  };
+
+  // ----- audio: chunks of samples played back to back, about 100 ms ahead.
+  const kLead = 0.1;
+  let queuedUntil = 0;  // context time at which the queued samples end
+  Module.corvantaAudioRate = function () { return page.context ? page.context.sampleRate : 0; };
+  Module.corvantaAudioWanted = function () {
+    const context = page.context;
+    if (!context || context.state !== 'running') return 0;
+    const now = context.currentTime;
+    if (queuedUntil < now + 0.005) queuedUntil = now + 0.02;  // ran dry: start again just ahead
+    const wanted = Math.ceil((now + kLead - queuedUntil) * context.sampleRate);
+    return wanted > 0 ? wanted : 0;
+  };
+  Module.corvantaAudioQueue = function (ptr, count) {
+    const context = page.context;
+    const buffer = context.createBuffer(1, count, context.sampleRate);
+    buffer.copyToChannel(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + count), 0);
+    const source = context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(page.output);
+    source.start(queuedUntil);
+    queuedUntil += count / context.sampleRate;
+  };
+  function startAudio() {
+    try {
+      const context = new AudioContext();
+      page.output = context.createGain();
+      page.output.connect(context.destination);
+      page.context = context;
+      context.resume();
+    } catch (error) {
+      console.warn('corvanta: no audio output; the magazine runs without a sound card', error);
+      page.context = null;
+    }
+  }
+
+  // ----- files the reader saves: offered as downloads under their own names.
+  Module.corvantaOfferDownload = function (name, ptr, size) {
+    const bytes = HEAPU8.slice(ptr, ptr + size);
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+    page.downloads.push({ name: name, size: size });
+  };
+
+  // ----- start and end.
+  Module.corvantaRunEnded = function (status) {
+    page.state = 'ended';
+    page.status = status;
+    againPanel.hidden = false;
+    if (page.context) page.context.suspend();
+  };
+  document.getElementById('read-again').addEventListener('click', function () { location.reload(); });
+
+  Module.onRuntimeInitialized = function () {
+    page.state = 'ready';
+    startButton.disabled = false;
+    startButton.textContent = 'Click to start';
+  };
+  startButton.addEventListener('click', function () {
+    if (page.state !== 'ready') return;
+    startAudio();  // inside the click: the browsers let a page's sound start only so
+    startPanel.hidden = true;
+    page.state = 'running';
+    canvas.focus();
+    Module.callMain([]);
+  });
+})();
