@@ -9,7 +9,7 @@ DEB_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-
   xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip \
   emscripten chromium
 
-.PHONY: all deps run test bench screenshots release debug clean web serve
+.PHONY: all deps run test bench screenshots release debug clean web serve web-test
 
 all: release
 
@@ -36,13 +36,15 @@ debug: deps
 run: release
 	$(BUILD_RELEASE)/corvanta
 
-# The bounded fuzz run first, so that CTest's summary closes the output. A test that
-# fails is run once more before it counts as failed: the desktop tests share the
-# machine's X servers with everything else running, and one now and then loses its
-# window to a loaded machine; every other test is deterministic and fails twice.
+# The bounded fuzz run first, then CTest, then the browser build in Chromium, whose
+# summary line closes the output. A test that fails is run once more before it counts as
+# failed: the desktop tests share the machine's X servers with everything else running,
+# and one now and then loses its window to a loaded machine; every other test is
+# deterministic and fails twice.
 test: debug
 	@if [ -x fuzz/run.sh ]; then fuzz/run.sh; fi
 	cd $(BUILD_DEBUG) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	@$(MAKE) --no-print-directory web-test
 
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCORVANTA_BENCH=ON >/dev/null
@@ -64,6 +66,11 @@ web: deps
 	  -DCORVANTA_HOST_KEBPACK=$(CURDIR)/$(BUILD_RELEASE)/tools/kebpack/kebpack >/dev/null
 	$(EMSCRIPTEN_ENV) cmake --build build/web-cmake -j $(JOBS)
 	@ls -l build/web
+
+# The browser build in Debian's Chromium against the headless program (tests/web/run.sh,
+# bounded by WEB_TEST_LIMIT seconds, 300 by default).
+web-test: web release
+	tests/web/run.sh $(BUILD_RELEASE)/corvanta-headless
 
 serve: web
 	@echo "Corvanta at http://127.0.0.1:$(WEB_PORT)/corvanta.html (Ctrl+C stops)"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The browser build (build/web, made by `make web`) in Debian's Chromium against the
+# headless program: serves build/web on a free port of 127.0.0.1, runs browser_test.mjs
+# within a time limit, stops the server and removes what it made. Builds nothing.
+# usage: tests/web/run.sh [HEADLESS_PROGRAM] (default build/release/corvanta-headless)
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+headless=$(realpath "${1:-$root/build/release/corvanta-headless}")
+web=$root/build/web
+for f in "$web/corvanta.html" "$web/corvanta.js" "$web/corvanta.wasm" "$headless" "$here/node_modules/playwright-core"; do
+  [ -e "$f" ] || { echo "FAIL: $f is missing (make web, make release and make deps make it)"; exit 1; }
+done
+work=$(mktemp -d)
+server=""
+trap '[ -n "$server" ] && kill $server 2>/dev/null; [ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
+
+node "$here/serve.mjs" "$web" > "$work/port" 2> "$work/server.log" &
+server=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+port=$(head -n 1 "$work/port")
+[ -n "$port" ] || { echo "FAIL: the file server did not start: $(cat "$work/server.log")"; exit 1; }
+
+timeout -k 10 "${WEB_TEST_LIMIT:-300}" node "$here/browser_test.mjs" "http://127.0.0.1:$port/corvanta.html" "$headless" "$work"
+status=$?
+[ $status -eq 124 ] && echo "FAIL: the browser test did not finish in ${WEB_TEST_LIMIT:-300} s"
+exit $status
