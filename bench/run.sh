@@ -6,8 +6,9 @@
 # beside gzip -9 on the same files, and for the English texts (the short license
 # texts together, each long text alone) whether they pack to at most 1.07 times
 # gzip -9's size. It measures only; it never fails a build.
-# Then the music player beside libxmp, and the desktop audio under load for
-# BENCH_AUDIO_SECONDS (default 60).
+# Then the music player beside libxmp, the desktop audio under load for
+# BENCH_AUDIO_SECONDS (default 60), the desktop program, and the browser build
+# (bench/web.sh: its transfer, first picture and CPU in headless Chromium).
 # Usage: bench/run.sh BUILD_DIR
 set -u
 build=${1:-build/bench}
@@ -156,4 +157,7 @@ fi
 
 # The desktop program and the headless capture.
 "$(dirname "$0")/desktop.sh" "$build"
+
+# The browser build (make web), in headless Chromium.
+"$(dirname "$0")/web.sh" "$build/corvanta-headless"
 exit 0

@@ -4,9 +4,10 @@
 // with a click; the run ends on the closing text with a way to read it again.
 // usage: node browser_test.mjs URL HEADLESS_PROGRAM WORK_DIR
 import { execFileSync, spawnSync } from 'node:child_process';
-import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { readFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { openBrowser, start, settled, waitFor, corvanta } from './browser.mjs';
+import { openBrowser, start, settled, waitFor, corvanta, loadShots, shows, press, ballsSlack, headlessRun,
+  quietMenuScript, toQuietMenu } from './browser.mjs';
 
 const [url, headless, work] = process.argv.slice(2);
 if (!url || !headless || !work) {
@@ -24,23 +25,7 @@ function check(ok, what, detail = '') {
 
 // The keyboard run. Each `shot` is a screen the browser must show too; the waits are
 // generous, the browser waits on the page's own state instead.
-const keyboardScript = `
-wait 1
-key n
-wait 4
-key Space
-wait 20
-shot menu-balls
-key Up
-key Enter
-wait 2
-shot options
-key k
-wait 2
-shot options-off
-key Escape
-wait 10
-shot menu
+const keyboardScript = quietMenuScript + `
 key Enter
 wait 2
 key Enter
@@ -97,13 +82,10 @@ key Escape
 wait 5
 `;
 const headlessDir = join(work, 'headless');
-mkdirSync(headlessDir, { recursive: true });
-for (const [name, script] of [['keys', keyboardScript], ['mouse', mouseScript]]) {
-  writeFileSync(join(headlessDir, name + '.txt'), script);
-  execFileSync(headless, ['--script', name + '.txt', '--capture', 'shots', '--report', name + '.json', '--max-time', '300'],
-    { cwd: headlessDir, stdio: ['ignore', 'ignore', 'inherit'] });
-}
-const expected = (name) => join(headlessDir, 'shots', name + '.png');
+headlessRun(headless, headlessDir, 'keys', keyboardScript);
+headlessRun(headless, headlessDir, 'mouse', mouseScript);
+const shotsDir = join(headlessDir, 'shots');
+const expected = (name) => join(shotsDir, name + '.png');
 const savedName = 'Dragonmo.rev';
 const savedBytes = readFileSync(join(headlessDir, savedName));
 
@@ -123,58 +105,6 @@ async function compareShown(page, name) {
   const out = String(result.stderr).trim();
   if (result.status > 1) console.log(`  compare ${name}: ${out}`);
   return Number.parseFloat(out || 'NaN');
-}
-
-// Loads headless shots into the page, for waiting until the canvas shows them.
-async function loadExpected(page, names) {
-  const images = Object.fromEntries(names.map((n) => [n, 'data:image/png;base64,' + readFileSync(expected(n)).toString('base64')]));
-  await page.evaluate(async (images) => {
-    window.__expected = {};
-    for (const [name, src] of Object.entries(images)) {
-      const image = new Image();
-      image.src = src;
-      await image.decode();
-      const c = document.createElement('canvas');
-      c.width = image.width;
-      c.height = image.height;
-      const g = c.getContext('2d');
-      g.drawImage(image, 0, 0);
-      window.__expected[name] = g.getImageData(0, 0, c.width, c.height).data;
-    }
-    // Pixels of the canvas that differ from a loaded shot (all of them when the sizes differ).
-    window.__differing = (name) => {
-      const canvas = document.getElementById('screen');
-      const want = window.__expected[name];
-      if (canvas.width * canvas.height * 4 !== want.length) return canvas.width * canvas.height;
-      const have = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      let n = 0;
-      for (let i = 0; i < have.length; i += 4) {
-        if (have[i] !== want[i] || have[i + 1] !== want[i + 1] || have[i + 2] !== want[i + 2]) n++;
-      }
-      return n;
-    };
-  }, images);
-}
-
-// Until the canvas shows a headless shot, but for at most `slack` pixels (the balls, where
-// they are still on); false at the deadline. The three balls cover some 400 pixels: in
-// other places on the page than in the shot, twice that.
-const ballsSlack = 900;
-async function shows(page, name, slack = 0, timeout = 30000) {
-  try {
-    await waitFor(page, ([name, slack]) => window.__differing(name) <= slack, [name, slack], timeout);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-// A key press that changes the screen: waits for the change to be done.
-async function press(page, key) {
-  const before = (await corvanta(page)).frames;
-  await page.keyboard.press(key);
-  await waitFor(page, (before) => window.corvanta.frames > before, before);
-  await settled(page);
 }
 
 // ----- audio: a tap on the output every sample passes through
@@ -221,24 +151,9 @@ async function keyboardRun(page) {
     .catch(() => {});
   const t0 = await page.evaluate(() => window.corvanta.context && window.corvanta.context.currentTime);
   await addAudioTap(page);
-  await loadExpected(page, ['menu-balls', 'options', 'options-off', 'menu', 'review', 'article-1', 'article-2', 'article-3']);
-  // The prompt "Use: [M]ouse [N]one" is a text screen.
-  await waitFor(page, () => document.getElementById('screen').width === 640);
-  await page.keyboard.press('n');
-  // The start-up screen takes a key once its first colour cycle is done, as the headless run does.
-  await waitFor(page, () => document.getElementById('screen').width === 320);
-  await page.waitForTimeout(4000);
-  await page.keyboard.press('Space');
-  check(await shows(page, 'menu-balls', ballsSlack, 60000), 'the main menu appears after the start-up screen');
-
-  await page.keyboard.press('ArrowUp');
-  await page.keyboard.press('Enter');
-  check(await shows(page, 'options', ballsSlack), 'Up and Enter open the options');
-  await page.keyboard.press('k');
-  check(await shows(page, 'options-off'), 'the options screen turns the balls off with "K"');
-  await page.keyboard.press('Escape');
-  await shows(page, 'menu');
-  await settled(page);
+  await loadShots(page, shotsDir, ['review', 'article-1', 'article-2', 'article-3']);
+  await toQuietMenu(page, shotsDir);
+  check(true, 'the main menu after the start-up screen, the balls turned off in the options');
   const menuDiffering = await compareShown(page, 'menu');
   check(menuDiffering === 0, 'the main menu as shown has the headless pixels', `${menuDiffering} pixels differ`);
 
@@ -339,7 +254,7 @@ async function mouseRun(page) {
   await page.keyboard.press('m');
   await waitFor(page, () => document.getElementById('screen').width === 320);
   await page.keyboard.press('Space');
-  await loadExpected(page, ['mouse-menu', 'mouse-options', 'mouse-options-off', 'mouse-notes']);
+  await loadShots(page, shotsDir, ['mouse-menu', 'mouse-options', 'mouse-options-off', 'mouse-notes']);
   // A hand's click: the button held for a moment, as the headless run holds it.
   const clickAt = async ([x, y]) => {
     await page.mouse.move(...at(x, y));

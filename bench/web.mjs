@@ -1,0 +1,123 @@
+// The browser build's costs in headless Chromium: the time from navigation to the start
+// button and to the first picture on the canvas (the button clicked the moment it is
+// enabled), and the CPU of all of Chromium's processes at the idle main menu, balls off
+// and on. Prints lines in the bench table's style; measures only.
+// usage: node bench/web.mjs URL HEADLESS_PROGRAM WORK_DIR
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { openBrowser, waitFor, shows, settled, ballsSlack, headlessRun, quietMenuScript, toQuietMenu } from '../tests/web/browser.mjs';
+
+const [url, headless, work] = process.argv.slice(2);
+const line = (what, measured, goal, verdict) =>
+  console.log(`  ${what.padEnd(58)} ${String(measured).padStart(14)}   ${goal.padEnd(14)} ${verdict}`);
+const verdict = (met, why = '') => (met ? 'goal met' : `goal NOT met${why ? ` (${why})` : ''}`);
+
+// ----- first paint: fresh page loads, the start button clicked from the page itself
+async function loadTimes(page) {
+  await page.addInitScript(() => {
+    document.addEventListener('DOMContentLoaded', () => {
+      const button = document.getElementById('start');
+      new MutationObserver(() => {
+        if (button.disabled || window.__readyAt !== undefined) return;
+        window.__readyAt = performance.now();
+        button.click();
+      }).observe(button, { attributes: true });
+    });
+  });
+  const times = [];
+  for (let i = 0; i < 5; i++) {
+    await page.goto(url);
+    await waitFor(page, () => window.corvanta && window.corvanta.firstPaintAt !== null, null, 20000);
+    times.push(await page.evaluate(() => [window.__readyAt, window.corvanta.firstPaintAt]));
+  }
+  return times;
+}
+const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// ----- CPU: every process of this Chromium, from /proc
+const hz = 100;  // USER_HZ on Linux
+function processTree(root) {
+  const parents = new Map();
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      parents.set(pid, stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    } catch { /* gone */ }
+  }
+  const tree = new Set([String(root)]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, parent] of parents) if (tree.has(parent) && !tree.has(pid)) { tree.add(pid); grew = true; }
+  }
+  return [...tree];
+}
+function cpuTicks(pids) {
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);  // utime, stime
+    } catch { /* gone */ }
+  }
+  return ticks;
+}
+async function cpuPercent(root, seconds) {
+  const pids = processTree(root);
+  const before = cpuTicks(pids);
+  const start = Date.now();
+  await new Promise((done) => setTimeout(done, seconds * 1000));
+  return (100 * (cpuTicks(pids) - before) / hz) / ((Date.now() - start) / 1000);
+}
+
+// The browser's own process: the one given this profile, and not one of its children.
+function browserProcess(profile) {
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+      if (args.includes(`--user-data-dir=${profile}`) && !args.some((a) => a.startsWith('--type='))) return pid;
+    } catch { /* gone */ }
+  }
+  return null;
+}
+
+const shotsDir = join(work, 'headless', 'shots');
+headlessRun(headless, join(work, 'headless'), 'menu', quietMenuScript + 'key Escape\nwait 5\n');
+
+const browser = await openBrowser();
+try {
+  const { page } = browser;
+  const times = await loadTimes(page);
+  const ready = median(times.map((t) => t[0]));
+  const paint = median(times.map((t) => t[1]));
+  line('page load to start button enabled (median of 5 loads)', `${ready.toFixed(0)} ms`, '-', '(information)');
+  line('page load to first picture, started at once (median of 5)', `${paint.toFixed(0)} ms`, '<= 1000 ms',
+    verdict(paint <= 1000));
+  line('page load to first picture, the profile\'s first load', `${times[0][1].toFixed(0)} ms`, '-', '(information)');
+
+  const root = browserProcess(browser.profile);
+  // The main menu with the balls off, then with the sound off too, then with both on.
+  await toQuietMenu(page, shotsDir);
+  const ballsOff = root ? await cpuPercent(root, 20) : NaN;
+  const options = async (keys) => {
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    await settled(page);
+    for (const key of keys) await page.keyboard.press(key);
+    await page.keyboard.press('Escape');
+  };
+  await options(['s']);
+  if (!await shows(page, 'menu')) throw new Error('the main menu with the sound off did not appear');
+  await settled(page);
+  const quiet = root ? await cpuPercent(root, 20) : NaN;
+  await options(['s', 'k']);
+  if (!await shows(page, 'menu-balls', ballsSlack)) throw new Error('the main menu with the balls did not appear');
+  const ballsOn = root ? await cpuPercent(root, 20) : NaN;
+  line('CPU, all Chromium processes, idle main menu, balls off, 20 s', `${ballsOff.toFixed(2)}%`, '<= 2%',
+    verdict(ballsOff <= 2));
+  line('CPU, the same with the sound off too', `${quiet.toFixed(2)}%`, '-', '(information)');
+  line('CPU, all Chromium processes, idle main menu, balls on, 20 s', `${ballsOn.toFixed(2)}%`, '-', '(information)');
+} catch (e) {
+  console.log('  (the browser measures failed: ' + e.message + ')');
+} finally {
+  await browser.close();
+}
