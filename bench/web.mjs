@@ -15,6 +15,10 @@ const verdict = (met, why = '') => (met ? 'goal met' : `goal NOT met${why ? ` ($
 // ----- first paint: fresh page loads, the start button clicked from the page itself
 async function loadTimes(page) {
   await page.addInitScript(() => {
+    // The page's timers: each of the program's waits returns to the browser through one.
+    window.__timers = 0;
+    const setTimer = window.setTimeout;
+    window.setTimeout = function (...args) { window.__timers++; return setTimer.apply(this, args); };
     document.addEventListener('DOMContentLoaded', () => {
       const button = document.getElementById('start');
       new MutationObserver(() => {
@@ -51,22 +55,30 @@ function processTree(root) {
   }
   return [...tree];
 }
+// Ticks of CPU by kind of process (--type=renderer, gpu-process, ...; 'browser' for the root).
 function cpuTicks(pids) {
-  let ticks = 0;
+  const ticks = {};
   for (const pid of pids) {
     try {
       const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-      ticks += Number(fields[11]) + Number(fields[12]);  // utime, stime
+      // (a child's command line may be rewritten into one string with spaces)
+      const type = (/--type=([\w-]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8')) || [0, 'browser'])[1];
+      ticks[type] = (ticks[type] || 0) + Number(fields[11]) + Number(fields[12]);  // utime, stime
     } catch { /* gone */ }
   }
   return ticks;
 }
+// Percent of a core over SECONDS: the total, and by kind of process.
 async function cpuPercent(root, seconds) {
   const pids = processTree(root);
   const before = cpuTicks(pids);
   const start = Date.now();
   await new Promise((done) => setTimeout(done, seconds * 1000));
-  return (100 * (cpuTicks(pids) - before) / hz) / ((Date.now() - start) / 1000);
+  const after = cpuTicks(pids);
+  const elapsed = (Date.now() - start) / 1000;
+  const parts = Object.keys(after).map((k) => [k, (100 * (after[k] - (before[k] || 0)) / hz) / elapsed]);
+  const total = parts.reduce((sum, [, p]) => sum + p, 0);
+  return { total, parts: parts.filter(([, p]) => p >= 0.05).map(([k, p]) => `${k} ${p.toFixed(1)}%`).join(', ') };
 }
 
 // The browser's own process: the one given this profile, and not one of its children.
@@ -97,7 +109,10 @@ try {
   const root = browserProcess(browser.profile);
   // The main menu with the balls off, then with the sound off too, then with both on.
   await toQuietMenu(page, shotsDir);
-  const ballsOff = root ? await cpuPercent(root, 20) : NaN;
+  const timers0 = await page.evaluate(() => [window.__timers, performance.now()]);
+  const ballsOff = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };
+  const timers1 = await page.evaluate(() => [window.__timers, performance.now()]);
+  const timerRate = (timers1[0] - timers0[0]) / ((timers1[1] - timers0[1]) / 1000);
   const options = async (keys) => {
     await page.keyboard.press('ArrowUp');
     await page.keyboard.press('Enter');
@@ -108,14 +123,15 @@ try {
   await options(['s']);
   if (!await shows(page, 'menu')) throw new Error('the main menu with the sound off did not appear');
   await settled(page);
-  const quiet = root ? await cpuPercent(root, 20) : NaN;
+  const quiet = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };
   await options(['s', 'k']);
   if (!await shows(page, 'menu-balls', ballsSlack)) throw new Error('the main menu with the balls did not appear');
-  const ballsOn = root ? await cpuPercent(root, 20) : NaN;
-  line('CPU, all Chromium processes, idle main menu, balls off, 20 s', `${ballsOff.toFixed(2)}%`, '<= 2%',
-    verdict(ballsOff <= 2));
-  line('CPU, the same with the sound off too', `${quiet.toFixed(2)}%`, '-', '(information)');
-  line('CPU, all Chromium processes, idle main menu, balls on, 20 s', `${ballsOn.toFixed(2)}%`, '-', '(information)');
+  const ballsOn = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };
+  line('CPU, all Chromium processes, idle main menu, balls off, 20 s', `${ballsOff.total.toFixed(2)}%`, '<= 2%',
+    verdict(ballsOff.total <= 2, ballsOff.parts));
+  line('returns to the browser a second, the same menu', timerRate.toFixed(0), '-', '(the program\'s waits)');
+  line('CPU, the same with the sound off too', `${quiet.total.toFixed(2)}%`, '-', `(${quiet.parts})`);
+  line('CPU, all Chromium processes, idle main menu, balls on, 20 s', `${ballsOn.total.toFixed(2)}%`, '-', `(${ballsOn.parts})`);
 } catch (e) {
   console.log('  (the browser measures failed: ' + e.message + ')');
 } finally {
