@@ -46,7 +46,7 @@ test: debug
 	cd $(BUILD_DEBUG) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 	@$(MAKE) --no-print-directory web-test
 
-bench: deps
+bench: deps web
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCORVANTA_BENCH=ON >/dev/null
 	cmake --build build/bench -j $(JOBS)
 	@if [ -x bench/run.sh ]; then bench/run.sh build/bench; fi
