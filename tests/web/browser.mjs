@@ -24,6 +24,7 @@ export async function openBrowser() {
     headless: true,
     acceptDownloads: true,
     viewport: { width: 960, height: 720 },
+    // Sound may start without a click: the bench starts the run from the page itself.
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--no-first-run', '--autoplay-policy=no-user-gesture-required'],
   });
@@ -121,7 +122,8 @@ export async function shows(page, name, slack = 0, timeout = 30000) {
 export async function press(page, key) {
   const before = (await corvanta(page)).frames;
   await page.keyboard.press(key);
-  await waitFor(page, (before) => window.corvanta.frames > before, before);
+  await waitFor(page, (before) => window.corvanta.frames > before, before)
+    .catch(() => { throw new Error(`the screen did not change after ${key}`); });
   await settled(page);
 }
 

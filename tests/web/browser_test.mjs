@@ -280,17 +280,15 @@ async function mouseRun(page) {
 }
 
 const browser = await openBrowser();
-try {
+for (const [name, run] of [['keyboard', keyboardRun], ['mouse', mouseRun]]) {
   const started = Date.now();
-  await keyboardRun(browser.page);
-  console.log(`  (keyboard run: ${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  const mouseStarted = Date.now();
-  await mouseRun(browser.page);
-  console.log(`  (mouse run: ${((Date.now() - mouseStarted) / 1000).toFixed(1)} s)`);
-} catch (e) {
-  check(false, 'the run went through', e.stack);
-} finally {
-  await browser.close();
+  try {
+    await run(browser.page);
+  } catch (e) {
+    check(false, `the ${name} run went through`, e.message);
+  }
+  console.log(`  (${name} run: ${((Date.now() - started) / 1000).toFixed(1)} s)`);
 }
+await browser.close();
 console.log(`browser: ${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
