@@ -68,7 +68,8 @@ struct WebState {
     double pageStartMs = 0.0;
     int64_t lastInputLook = 0;   // wall ticks of the last look at the input queue
     int64_t lastAudioLook = 0;   // wall ticks of the last look at the audio queue
-    int64_t lastActivity = 0;    // wall ticks of the last present or input event
+    int64_t lastActivity = 0;    // wall ticks of the last present, input event or speaker change
+    size_t speakerChanges = 0;   // entries of the machine's tone log seen
     // Audio.
     bool audio = false;
     AudioSynth synth;
@@ -275,7 +276,7 @@ void OfferFile(const char* name) {
 // 4 ms (the output keeps about 100 ms queued).
 constexpr int64_t kInputLookTicks = kTimerClock / 500;
 constexpr int64_t kAudioLookTicks = kTimerClock / 250;
-// A screen that has not changed for this long, with no input, is idle: a wait may then
+// A screen that has not changed for this long, with no input and a quiet speaker, is idle: a wait may then
 // return to the browser for up to kIdleSleepTicks at once (an input event ends it at
 // once). The program's retraces are not lost: on return, machine time goes through the
 // ones passed in a quick run of passes (WallClockCatchUp). With sound playing, a sleep
@@ -302,6 +303,11 @@ void BackendRetrace() {
 void BackendSleepUntil(int64_t t) {
     const int64_t now = BackendWallTicks();
     if (now >= t) return;
+    // A tone's length is timed by the program's waits: the speaker counts as activity.
+    if (machine.toneLog.size() != web.speakerChanges || SpeakerFrequency() > 0.0) {
+        web.speakerChanges = machine.toneLog.size();
+        web.lastActivity = now;
+    }
     if (now - web.lastActivity > kIdleAfterTicks) {
         const bool sounding = web.audio && !web.resting;
         t = std::max(t, now + (sounding ? kIdleSleepWithSoundTicks : kIdleSleepTicks));
