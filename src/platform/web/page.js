@@ -7,7 +7,8 @@
 //   frames       pictures the program presented; painted: pictures painted on the canvas
 //   firstPaintAt performance.now() of the first paint
 //   downloads    files offered to the reader: {name, size}
-//   context      the AudioContext; output: the GainNode every sample passes through
+//   context      the AudioContext; output: the GainNode every sample passes through;
+//                audioResting: the output is silent and its context suspended
 (function () {
   const page = {
     state: 'loading', status: null, frames: 0, painted: 0, firstPaintAt: null,
@@ -71,12 +72,25 @@
     }
     return 0;
   }
+  // The program's waits: a sleep ends early when input arrives.
+  let wake = null;
+  Module.corvantaSleep = function (ms) {
+    return new Promise(function (resolve) {
+      const timer = setTimeout(function () { wake = null; resolve(); }, ms);
+      wake = function () { clearTimeout(timer); wake = null; resolve(); };
+    });
+  };
+  function queueInput(event) {
+    queue.push(event);
+    if (wake) wake();
+  }
+
   document.addEventListener('keydown', function (e) {
     if (page.state !== 'running' || e.ctrlKey || e.metaKey) return;  // the browser's own shortcuts stay
     const code = keyCode(e);
     if (!code) return;
     e.preventDefault();  // the magazine's keys do not also scroll or move the focus
-    queue.push([KEY, code, (e.shiftKey ? SHIFT : 0) | (e.altKey ? ALT : 0)]);
+    queueInput([KEY, code, (e.shiftKey ? SHIFT : 0) | (e.altKey ? ALT : 0)]);
   });
 
   function screenPoint(e) {
@@ -86,16 +100,16 @@
     return [Math.min(319, Math.max(0, x)), Math.min(199, Math.max(0, y))];
   }
   canvas.addEventListener('mousemove', function (e) {
-    if (page.state === 'running') queue.push([MOVE].concat(screenPoint(e)));
+    if (page.state === 'running') queueInput([MOVE].concat(screenPoint(e)));
   });
   canvas.addEventListener('mousedown', function (e) {
     if (page.state !== 'running' || e.button !== 0) return;
     e.preventDefault();
     canvas.focus();
-    queue.push([DOWN].concat(screenPoint(e)));
+    queueInput([DOWN].concat(screenPoint(e)));
   });
   window.addEventListener('mouseup', function (e) {
-    if (page.state === 'running' && e.button === 0) queue.push([UP].concat(screenPoint(e)));
+    if (page.state === 'running' && e.button === 0) queueInput([UP].concat(screenPoint(e)));
   });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
@@ -106,20 +120,34 @@
     return event[0];
   };
 
-  // ----- audio: chunks of samples played back to back, about 100 ms ahead.
+  // ----- audio: chunks of samples played back to back, about 100 ms ahead. While the
+  // output is silent the program rests it (page.audioResting): a suspended context
+  // costs the browser nothing.
   const kLead = 0.1;
   let queuedUntil = 0;  // context time at which the queued samples end
+  page.audioResting = false;
+  function catchUp(context) {
+    if (queuedUntil < context.currentTime + 0.005) queuedUntil = context.currentTime + 0.02;  // ran dry
+  }
   Module.corvantaAudioRate = function () { return page.context ? page.context.sampleRate : 0; };
   Module.corvantaAudioWanted = function () {
     const context = page.context;
     if (!context || context.state !== 'running') return 0;
-    const now = context.currentTime;
-    if (queuedUntil < now + 0.005) queuedUntil = now + 0.02;  // ran dry: start again just ahead
-    const wanted = Math.ceil((now + kLead - queuedUntil) * context.sampleRate);
+    catchUp(context);
+    const wanted = Math.ceil((context.currentTime + kLead - queuedUntil) * context.sampleRate);
     return wanted > 0 ? wanted : 0;
+  };
+  Module.corvantaAudioRest = function () {
+    page.audioResting = true;
+    if (page.context) page.context.suspend();
+  };
+  Module.corvantaAudioWake = function () {
+    page.audioResting = false;
+    if (page.context) page.context.resume();
   };
   Module.corvantaAudioQueue = function (ptr, count) {
     const context = page.context;
+    catchUp(context);
     const buffer = context.createBuffer(1, count, context.sampleRate);
     buffer.copyToChannel(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + count), 0);
     const source = context.createBufferSource();

@@ -1,17 +1,19 @@
 // corvanta in a browser: the magazine on a page, drawing on a canvas, playing through
 // Web Audio, with the page's keyboard and mouse. One thread: every wait of the program
-// returns to the browser's event loop (Asyncify's emscripten_sleep), and the timer
+// returns to the browser's event loop (through Asyncify), and the timer
 // interrupt runs inside the program's platform calls, as many times as the audio
 // clock asks for (see the interrupt contract in platform/pc.h).
 //
 // The page's side (page.js) keeps the canvas, the AudioContext and a queue of input
 // events; this file asks it for them through the few functions below.
 //   web_now()                  milliseconds since the page loaded (performance.now)
+//   web_sleep(ms)              returns to the browser for that long, or until an input event
 //   web_next_event(out)        the next queued input event, 0 when none (see Input)
 //   web_present(rgba, w, h)    a new picture for the canvas (painted at the next frame)
 //   web_audio_rate()           the output's sample rate, 0 without audio
 //   web_audio_wanted()         output samples to make now to keep the queue full
 //   web_audio_queue(data, n)   n samples (float, mono) to play after those queued
+//   web_audio_rest() / wake()  suspends the output while it is silent / resumes it
 //   web_offer_download(...)    a saved file, offered to the reader under its name
 //   web_run_ended(status)      the run is over; the page offers to start it again
 #include <emscripten.h>
@@ -33,12 +35,15 @@
 // ----- the page's side
 
 EM_JS(double, web_now, (), { return performance.now(); });
+EM_ASYNC_JS(void, web_sleep, (double ms), { await Module.corvantaSleep(ms); });
 EM_JS(int, web_next_event, (int* out), { return Module.corvantaNextEvent(out); });
 EM_JS(void, web_present, (const uint8_t* rgba, int width, int height),
       { Module.corvantaPresent(rgba, width, height); });
 EM_JS(double, web_audio_rate, (), { return Module.corvantaAudioRate(); });
 EM_JS(int, web_audio_wanted, (), { return Module.corvantaAudioWanted(); });
 EM_JS(void, web_audio_queue, (const float* samples, int count), { Module.corvantaAudioQueue(samples, count); });
+EM_JS(void, web_audio_rest, (), { Module.corvantaAudioRest(); });
+EM_JS(void, web_audio_wake, (), { Module.corvantaAudioWake(); });
 EM_JS(void, web_offer_download, (const char* name, const uint8_t* data, int size),
       { Module.corvantaOfferDownload(UTF8ToString(name), data, size); });
 EM_JS(void, web_run_ended, (int status), { Module.corvantaRunEnded(status); });
@@ -63,10 +68,19 @@ struct WebState {
     double pageStartMs = 0.0;
     int64_t lastInputLook = 0;   // wall ticks of the last look at the input queue
     int64_t lastAudioLook = 0;   // wall ticks of the last look at the audio queue
+    int64_t lastActivity = 0;    // wall ticks of the last present, input event or speaker change
+    size_t speakerChanges = 0;   // entries of the machine's tone log seen
     // Audio.
     bool audio = false;
     AudioSynth synth;
     double interruptsOwed = 0.0;
+    // A silent output rests (its context suspended, which costs the browser nothing);
+    // meanwhile the interrupts go on at the wall clock's pace, and the first sound
+    // wakes it.
+    int64_t silentFrames = 0;
+    bool resting = false;
+    int64_t restStart = 0;       // wall ticks when it began resting
+    int64_t restFrames = 0;      // output samples made (and dropped) since
     std::vector<uint8_t> levels;
     std::vector<float> chunk;
 };
@@ -102,6 +116,7 @@ void PresentIfChanged() {
     web.presentedMode = machine.videoMode;
     machine.screenChanged = false;
     ++machine.frames;
+    web.lastActivity = BackendWallTicks();
     Present();
 }
 
@@ -148,6 +163,7 @@ bool KeyForPageKey(int code, int modifiers, KeyStroke& key) {
 void TakePageEvents() {
     int out[5];
     while (int kind = web_next_event(out)) {
+        web.lastActivity = BackendWallTicks();
         switch (kind) {
             case kKeyEvent: {
                 KeyStroke key;
@@ -170,7 +186,13 @@ void TakePageEvents() {
 
 constexpr int kChunkFrames = 512;
 
-void MakeAudioChunk(int frames) {
+constexpr float kSilence = 1.0f / 32768;  // below the least step of 16-bit output
+constexpr double kRestAfterSeconds = 1.0;
+constexpr double kMostRestCatchUpSeconds = 0.25;
+
+// Runs the interrupts for `frames` output samples and renders them into web.chunk;
+// true when every sample is silent.
+bool MakeAudioChunk(int frames) {
     const bool installed = TimerInterruptInstalled();
     web.levels.clear();
     if (installed && machine.interruptsEnabled) {
@@ -188,13 +210,26 @@ void MakeAudioChunk(int frames) {
     const double hz = SpeakerFrequency();
     const size_t count = web.levels.size();
     web.chunk.resize(static_cast<size_t>(frames));
+    bool silent = true;
     for (int i = 0; i < frames; ++i) {
         // Each card sample is held until the next, as the card's DAC holds it.
         const uint8_t level = count ? web.levels[std::min(count - 1, static_cast<size_t>(i) * count / static_cast<size_t>(frames))]
                                     : machine.blaster.dacLevel;
-        web.chunk[static_cast<size_t>(i)] = SynthSample(web.synth, level, machine.blaster.speakerOn, hz);
+        const float v = SynthSample(web.synth, level, machine.blaster.speakerOn, hz);
+        web.chunk[static_cast<size_t>(i)] = v;
+        silent = silent && std::fabs(v) < kSilence;
     }
-    web_audio_queue(web.chunk.data(), frames);
+    return silent;
+}
+
+// Output samples wanted now: what the page's queue lacks, or while resting what the
+// wall clock has passed.
+int AudioWanted() {
+    if (!web.resting) return web_audio_wanted();
+    const double rate = web.synth.rate;
+    const auto due = static_cast<int64_t>(TicksToSeconds(BackendWallTicks() - web.restStart) * rate);
+    if (due - web.restFrames > static_cast<int64_t>(kMostRestCatchUpSeconds * rate)) web.restFrames = due - kChunkFrames;
+    return static_cast<int>(std::max<int64_t>(0, due - web.restFrames));
 }
 
 void FeedAudio() {
@@ -202,7 +237,25 @@ void FeedAudio() {
     // With interrupts disabled the routine may not run: the output waits for the
     // section's end (a few samples later) rather than playing without it.
     if (!machine.interruptsEnabled && TimerInterruptInstalled()) return;
-    for (int wanted = web_audio_wanted(); wanted > 0; wanted -= kChunkFrames) MakeAudioChunk(kChunkFrames);
+    for (int wanted = AudioWanted(); wanted > 0; wanted -= kChunkFrames) {
+        const bool silent = MakeAudioChunk(kChunkFrames);
+        if (web.resting) {
+            web.restFrames += kChunkFrames;
+            if (silent) continue;
+            web.resting = false;
+            web_audio_wake();
+        }
+        web_audio_queue(web.chunk.data(), kChunkFrames);
+        web.silentFrames = silent ? web.silentFrames + kChunkFrames : 0;
+        if (web.silentFrames >= static_cast<int64_t>(kRestAfterSeconds * web.synth.rate)) {
+            web.silentFrames = 0;
+            web.resting = true;
+            web.restStart = BackendWallTicks();
+            web.restFrames = 0;
+            web_audio_rest();
+            return;
+        }
+    }
 }
 
 // ----- files
@@ -223,6 +276,14 @@ void OfferFile(const char* name) {
 // 4 ms (the output keeps about 100 ms queued).
 constexpr int64_t kInputLookTicks = kTimerClock / 500;
 constexpr int64_t kAudioLookTicks = kTimerClock / 250;
+// A screen that has not changed for this long, with no input and a quiet speaker, is idle: a wait may then
+// return to the browser for up to kIdleSleepTicks at once (an input event ends it at
+// once). The program's retraces are not lost: on return, machine time goes through the
+// ones passed in a quick run of passes (WallClockCatchUp). With sound playing, a sleep
+// stays short enough for the output's queue.
+constexpr int64_t kIdleAfterTicks = kTimerClock / 5;
+constexpr int64_t kIdleSleepTicks = kTimerClock / 10;
+constexpr int64_t kIdleSleepWithSoundTicks = kTimerClock / 25;
 
 }  // namespace
 
@@ -236,14 +297,23 @@ void BackendRetrace() {
     PresentIfChanged();
 }
 
-// Returns to the browser until wall time t: its events and the canvas's paint run
-// meanwhile. Rounded up to whole milliseconds; a late return costs wall time, never a
-// retrace (WallClockCatchUp).
+// Returns to the browser until wall time t (longer while idle), or until an input
+// event: its events and the canvas's paint run meanwhile. Rounded up to whole
+// milliseconds; a late return costs wall time, never a retrace (WallClockCatchUp).
 void BackendSleepUntil(int64_t t) {
     const int64_t now = BackendWallTicks();
     if (now >= t) return;
+    // A tone's length is timed by the program's waits: the speaker counts as activity.
+    if (machine.toneLog.size() != web.speakerChanges || SpeakerFrequency() > 0.0) {
+        web.speakerChanges = machine.toneLog.size();
+        web.lastActivity = now;
+    }
+    if (now - web.lastActivity > kIdleAfterTicks) {
+        const bool sounding = web.audio && !web.resting;
+        t = std::max(t, now + (sounding ? kIdleSleepWithSoundTicks : kIdleSleepTicks));
+    }
     const int64_t ms = ((t - now) * 1000 + kTimerClock - 1) / kTimerClock;
-    emscripten_sleep(static_cast<unsigned>(std::min<int64_t>(ms, 1000)));
+    web_sleep(static_cast<double>(std::min<int64_t>(ms, 1000)));
 }
 
 int64_t BackendNextInput() { return kNever; }
