@@ -136,11 +136,17 @@ async function addAudioTap(page) {
   });
 }
 
-// The output's RMS over a second of the audio clock.
+// The output's RMS over a second of the audio clock, or over what it played until the
+// program rested it (suspended its context, as it does while all it plays is silent).
 async function outputRms(page) {
   await page.evaluate(() => { window.__tap = { sum: 0, n: 0 }; });
-  await waitFor(page, () => window.__tap.n >= window.corvanta.context.sampleRate, null, 10000);
-  return page.evaluate(() => Math.sqrt(window.__tap.sum / window.__tap.n));
+  await waitFor(page, () => window.__tap.n >= window.corvanta.context.sampleRate ||
+    (window.corvanta.audioResting && window.corvanta.context.state === 'suspended'), null, 10000);
+  return page.evaluate(() => ({
+    rms: window.__tap.n ? Math.sqrt(window.__tap.sum / window.__tap.n) : 0,
+    seconds: window.__tap.n / window.corvanta.context.sampleRate,
+    resting: window.corvanta.audioResting,
+  }));
 }
 
 // ----- the keyboard run
@@ -160,8 +166,8 @@ async function keyboardRun(page) {
   const t1 = await page.evaluate(() => window.corvanta.context.currentTime);
   check(t1 > t0 + 5, 'the audio clock runs', `currentTime ${t0} then ${t1}`);
   const music = await outputRms(page);
-  check(music > 0.01, 'music plays at the main menu', `RMS ${music}`);
-  console.log('  RMS at the main menu:', music.toFixed(4));
+  check(!music.resting && music.rms > 0.01, 'music plays at the main menu', JSON.stringify(music));
+  console.log(`  RMS at the main menu: ${music.rms.toFixed(4)} over ${music.seconds.toFixed(2)} s`);
 
   await press(page, 'Enter');
   await press(page, 'Enter');
@@ -204,8 +210,9 @@ async function keyboardRun(page) {
   await press(page, 's');
   await page.waitForTimeout(300);  // what was queued before plays out
   const silence = await outputRms(page);
-  check(silence < 1e-4, 'silence once "S" turns the sound off', `RMS ${silence}`);
-  console.log('  RMS with the sound off:', silence.toExponential(2));
+  check(silence.rms < 1e-4, 'silence once "S" turns the sound off', JSON.stringify(silence));
+  console.log(`  RMS with the sound off: ${silence.rms.toExponential(2)} over ${silence.seconds.toFixed(2)} s` +
+    (silence.resting ? ', then the output rests' : ''));
   await press(page, 'Escape');
 
   await page.keyboard.press('Escape');
