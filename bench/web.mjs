@@ -127,8 +127,16 @@ try {
   await options(['s', 'k']);
   if (!await shows(page, 'menu-balls', ballsSlack)) throw new Error('the main menu with the balls did not appear');
   const ballsOn = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };
+  // What any page that plays sound costs this Chromium: a running AudioContext with
+  // nothing connected, on an empty page.
+  await page.goto('about:blank');
+  await page.evaluate(() => { window.__context = new AudioContext(); return window.__context.resume(); });
+  const running = await page.evaluate(() => window.__context.state);
+  const floor = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };
   line('CPU, all Chromium processes, idle main menu, balls off, 20 s', `${ballsOff.total.toFixed(2)}%`, '<= 2%',
     verdict(ballsOff.total <= 2, ballsOff.parts));
+  line('CPU, an empty page with a running AudioContext, 20 s', `${floor.total.toFixed(2)}%`, '-',
+    `(the floor for any sound in this Chromium; context ${running}; ${floor.parts})`);
   line('returns to the browser a second, the same menu', timerRate.toFixed(0), '-', '(the program\'s waits)');
   line('CPU, the same with the sound off too', `${quiet.total.toFixed(2)}%`, '-', `(${quiet.parts})`);
   line('CPU, all Chromium processes, idle main menu, balls on, 20 s', `${ballsOn.total.toFixed(2)}%`, '-', `(${ballsOn.parts})`);

@@ -120,10 +120,10 @@
     return event[0];
   };
 
-  // ----- audio: chunks of samples played back to back, about 100 ms ahead. While the
+  // ----- audio: chunks of samples played back to back, about 120 ms ahead. While the
   // output is silent the program rests it (page.audioResting): a suspended context
   // costs the browser nothing.
-  const kLead = 0.1;
+  const kLead = 0.12;
   let queuedUntil = 0;  // context time at which the queued samples end
   page.audioResting = false;
   function catchUp(context) {

@@ -184,7 +184,7 @@ void TakePageEvents() {
 // ----- audio: the timer interrupt runs here, one card sample per call, as many calls
 // as the samples the audio output asks for.
 
-constexpr int kChunkFrames = 512;
+constexpr int kChunkFrames = 1024;
 
 constexpr float kSilence = 1.0f / 32768;  // below the least step of 16-bit output
 constexpr double kRestAfterSeconds = 1.0;
@@ -273,7 +273,7 @@ void OfferFile(const char* name) {
 }
 
 // How often the program's polls look at the page's queues: input every 2 ms, audio every
-// 4 ms (the output keeps about 100 ms queued).
+// 4 ms (the output keeps about 120 ms queued).
 constexpr int64_t kInputLookTicks = kTimerClock / 500;
 constexpr int64_t kAudioLookTicks = kTimerClock / 250;
 // A screen that has not changed for this long, with no input and a quiet speaker, is idle: a wait may then
