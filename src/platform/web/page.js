@@ -158,7 +158,9 @@
   };
   function startAudio() {
     try {
-      const context = new AudioContext();
+      // The card's samples come about 4,700 times a second: 22,050 output samples a
+      // second carry them whole (as the headless captures do) at half the browser's work.
+      const context = new AudioContext({ sampleRate: 22050 });
       page.output = context.createGain();
       page.output.connect(context.destination);
       page.context = context;
