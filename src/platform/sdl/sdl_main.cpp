@@ -61,7 +61,7 @@ struct Desktop {
     uint64_t lastCallback = 0;
     std::vector<uint8_t> levels;
     uint64_t counterStart = 0;
-    int64_t lastInputPoll = 0;  // wall ticks of the last look at the window system
+    int64_t lastInputFrame = -1;  // the displayed frame (by the wall clock) of the last look at the window system
     std::vector<uint8_t> rgb;
     std::array<uint8_t, kScreenBytes> presented{};
     uint8_t presentedMode = 0xFF;
@@ -562,12 +562,14 @@ void HandleQueuedEvents() {
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(e);
 }
 
-// One look at the window system, then the events it had. Each look costs system calls,
-// so a caller that may come often asks only when the last look is `age` ticks old.
-void PollEvents(int64_t age = 0) {
-    const int64_t now = BackendWallTicks();
-    if (age > 0 && now - desktop.lastInputPoll < age) return;
-    desktop.lastInputPoll = now;
+// One look at the window system a displayed frame, then the events it had: the first
+// caller in each frame of the wall clock asks, the others find the events handled. A
+// look costs a dozen system calls, and the program sees input only at its next poll,
+// which an idle program makes once a frame, after its sleep to the retrace.
+void PollEvents() {
+    const int64_t frame = FrameAt(BackendWallTicks());
+    if (frame == desktop.lastInputFrame) return;
+    desktop.lastInputFrame = frame;
     SDL_PumpEvents();
     HandleQueuedEvents();
 }
@@ -593,12 +595,8 @@ int64_t BackendWallTicks() {
     return static_cast<int64_t>(static_cast<double>(elapsed) * kTimerClock / static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
-// Looks at the window system at most this often from the program's polls and retraces;
-// a sleep is woken by any event at once.
-constexpr int64_t kInputPollTicks = kTimerClock / 500;
-
 void BackendRetrace() {
-    PollEvents(kInputPollTicks);
+    PollEvents();
     // A host too slow to present every frame presents every other one: a present that
     // would begin a whole frame late is left to a later retrace (the screen stays marked
     // as changed), so the clock keeps up with the wall and no retrace is lost.
@@ -616,25 +614,21 @@ void BackendRetrace() {
     Present();
 }
 
-// One sleep until wall time t or the next event, whichever comes first; an event is
-// handled at once. Rounded up to whole milliseconds: a late wake-up costs wall time,
-// never a retrace (WallClockCatchUp).
+// One sleep until wall time t, rounded up to whole milliseconds: a late wake-up costs
+// wall time, never a retrace (WallClockCatchUp). A sleep ends at the next retrace at the
+// latest, and every wait that sleeps goes on to its end before the program looks at its
+// input again, so events that come during it are taken at the first look after it (the
+// retrace's); waking for them would only cost the window system's dozen calls a sleep.
 void BackendSleepUntil(int64_t t) {
     const int64_t now = BackendWallTicks();
     if (now >= t || hostStopRequested) return;
     const int64_t ms = ((t - now) * 1000 + kTimerClock - 1) / kTimerClock;
-    SDL_Event e;
-    const bool woken = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(ms, 1000)));
-    desktop.lastInputPoll = BackendWallTicks();  // the wait looked at the window system
-    if (woken) {
-        HandleEvent(e);
-        HandleQueuedEvents();
-    }
+    SDL_Delay(static_cast<Uint32>(std::min<int64_t>(ms, 1000)));
 }
 
 int64_t BackendNextInput() { return kNever; }
 
-void BackendTakeInput() { PollEvents(kInputPollTicks); }
+void BackendTakeInput() { PollEvents(); }
 
 void BackendTimerInterruptsDue() {}
 
