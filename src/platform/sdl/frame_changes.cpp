@@ -20,6 +20,13 @@ bool BlockDiffers(const uint8_t* a, const uint8_t* b, int n) {
     return std::memcmp(a, b, static_cast<size_t>(n)) != 0;
 }
 
+// Columns [x0, x1) of a row, whose first and last blocks differ, narrowed to the first
+// and the last pixel that differ.
+void Narrow(const uint8_t* a, const uint8_t* b, int& x0, int& x1) {
+    while (a[x0] == b[x0]) ++x0;
+    while (a[x1 - 1] == b[x1 - 1]) --x1;
+}
+
 // Adds columns [x0, x1) of row y: joins a rectangle that reached the row above and lies
 // within reach, merging any others it then reaches too. False when there is no room.
 bool AddRun(ChangedRects& out, int x0, int x1, int y) {
@@ -66,13 +73,16 @@ ChangedRects FindChangedRects(const uint8_t* before, const uint8_t* after, int w
             const int n = std::min(kBlock, width - x);
             if (!BlockDiffers(a + x, b + x, n)) continue;
             if (runStart >= 0 && x - runEnd >= kJoinBlocks * kBlock) {
+                Narrow(a, b, runStart, runEnd);
                 if (!AddRun(out, runStart, runEnd, y)) return ChangedRects{{}, 0, true};
                 runStart = -1;
             }
             if (runStart < 0) runStart = x;
             runEnd = x + n;
         }
-        if (runStart >= 0 && !AddRun(out, runStart, runEnd, y)) return ChangedRects{{}, 0, true};
+        if (runStart < 0) continue;
+        Narrow(a, b, runStart, runEnd);
+        if (!AddRun(out, runStart, runEnd, y)) return ChangedRects{{}, 0, true};
     }
     return out;
 }

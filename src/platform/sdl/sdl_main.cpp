@@ -607,7 +607,17 @@ void BackendRetrace() {
     if (!ScreenChangedSince(desktop.presented, desktop.presentedMode)) return;
     desktop.changes = whole ? ChangedRects{{}, 0, true}
                             : FindChangedRects(desktop.presented.data(), machine.vram.data(), kScreenWidth, kScreenHeight);
-    std::memcpy(desktop.presented.data(), machine.vram.data(), kScreenBytes);
+    if (desktop.changes.whole) {
+        std::memcpy(desktop.presented.data(), machine.vram.data(), kScreenBytes);
+    } else {
+        for (int k = 0; k < desktop.changes.count; ++k) {
+            const PixelRect& r = desktop.changes.rects[static_cast<size_t>(k)];
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                const size_t at = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(r.x);
+                std::memcpy(desktop.presented.data() + at, machine.vram.data() + at, static_cast<size_t>(r.w));
+            }
+        }
+    }
     desktop.presentedMode = machine.videoMode;
     machine.screenChanged = false;
     ++machine.frames;
