@@ -6,9 +6,9 @@
 # the callbacks that came late enough for a device to run dry. Measures only.
 # Usage: bench/desktop_audio.sh CORVANTA [SECONDS]   (default 60; 600 for ten minutes)
 set -u
-program=$1
+program=$(realpath "$1")  # run from a work folder of its own
 seconds=${2:-60}
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool xwd convert; do
     command -v $tool >/dev/null || { echo "  ($tool is missing: no desktop audio figures)"; exit 0; }
 done
 work=$(mktemp -d)
@@ -35,23 +35,49 @@ for i in $(seq "$cores"); do
     spinners+=($!)
 done
 
+# Every step waits for what it needs, up to a deadline far beyond its usual time: all
+# cores are busy, and the program's start-up is slower for it.
+# await SECONDS CONDITION: true as soon as CONDITION (a command line) holds.
+await() {
+    local deadline=$((SECONDS + $1))
+    until eval "$2"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.2
+    done
+}
+give_up() { echo "  (no desktop audio figures: $*)"; exit 0; }
+running() { kill -0 "$pid" 2>/dev/null; }
+# The menu is up once its backdrop's marble (the only green on these screens) shows in
+# the window's upper band; the start-up picture has none there.
+menu_showing() {
+    xwd -silent -id "$window" -out screen.xwd 2>/dev/null &&
+        [ "$(convert screen.xwd -resize '320x240!' -crop 320x40+0+50 -channel G -separate -format '%[fx:mean > 0.01]' info: 2>/dev/null)" = 1 ]
+}
+
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null CORVANTA_AUDIO_REPORT="$work/report.txt" "$program" >stdout.txt 2>&1 &
 pid=$!
-for i in $(seq 300); do grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt && break; sleep 0.1; done
+await 120 'grep -qs "Use:  \[M\]ouse \[N\]one" stdout.txt || ! running' && running || give_up "no start-up prompt"
 window=$(xdotool search --name 'Corvanta' 2>/dev/null | head -n 1)
-[ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
+[ -n "$window" ] || give_up "no window"
+xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key n
-sleep 14
-xdotool key space
+# The start-up screen takes a key only between its colour phases: Space again every 5 s
+# until the menu shows (the screen swallows the extra ones, the menu ignores Space).
+typed=0
+menu_or_space() {
+    menu_showing && return 0
+    [ $((SECONDS - typed)) -ge 5 ] && { xdotool key space; typed=$SECONDS; }
+    return 1
+}
+await 300 'menu_or_space || ! running' && running || give_up "the menu did not show"
 sleep "$seconds"
-# A loaded machine may still show the start-up screen, which takes the first Escape.
-for attempt in $(seq 10); do
-    xdotool key Escape
-    for i in $(seq 50); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
-done
+# Escape quits from the main menu; a program that does not end is stopped with SIGTERM,
+# which writes the report as well.
+xdotool key Escape
+await 60 '! running' || { kill -TERM $pid; await 60 '! running'; }
 wait $pid 2>/dev/null
 pid=""
-[ -s report.txt ] || { echo "  (the desktop program wrote no audio report)"; exit 0; }
+[ -s report.txt ] || give_up "the desktop program wrote no audio report"
 get() { awk -v k="$1" '$1 == k { print $2 }' report.txt; }
 echo "Desktop audio, $(get seconds) s with all $cores cores busy (SDL disk driver at the device's pace):"
 printf '  %-52s %s Hz, %s frames = %s ms\n' "device buffer (interrupt sample -> device)" "$(get rate)" "$(get buffer_frames)" "$(get buffer_ms)"

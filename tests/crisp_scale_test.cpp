@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sdl/crisp_scale.h"
+#include "platform/sdl/frame_changes.h"
 
 namespace {
 
@@ -81,6 +82,79 @@ TEST(CrispScale, AWholeMultipleCopiesAndAStretchBlendsOnlySeams) {
     EXPECT_EQ(stretched[8 + 1], source[3]);
     EXPECT_EQ(stretched[4], MixPixels(source[0], source[2], 128));
     EXPECT_EQ(stretched[2], 0u);  // the pitch's spare pixels are left alone
+}
+
+// A present of only the changed rectangles leaves the window as a whole present of the
+// new frame would: every changed pixel lies in a rectangle, and the scaled rectangles
+// cover every target pixel that a changed source pixel reaches, seams included.
+TEST(CrispScale, PresentingTheChangedRectanglesGivesTheWholeNewFrame) {
+    constexpr int kW = 320, kH = 200;
+    struct Change {
+        int x, y, w, h;
+    };
+    struct Case {
+        const char* what;
+        int targetW, targetH;
+        std::vector<Change> changes;
+    };
+    const Case cases[] = {
+        {"three balls and a pointer", 960, 720, {{10, 120, 15, 14}, {150, 90, 16, 15}, {290, 160, 14, 13}, {40, 30, 11, 16}}},
+        {"single pixels at the edges", 1024, 768, {{0, 0, 1, 1}, {319, 199, 1, 1}, {319, 0, 1, 1}, {0, 199, 1, 1}, {160, 100, 1, 1}}},
+        {"two changes in one row, a gap apart", 700, 500, {{20, 50, 3, 1}, {40, 50, 3, 1}, {100, 50, 2, 30}}},
+        {"a staircase", 960, 720, {{0, 0, 8, 4}, {6, 4, 8, 4}, {12, 8, 8, 4}, {18, 12, 8, 4}}},
+    };
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> before(kW * kH), after;
+        for (auto& p : before) p = static_cast<uint8_t>(next() >> 24);
+        after = before;
+        for (const Change& ch : c.changes)
+            for (int y = ch.y; y < ch.y + ch.h; ++y)
+                for (int x = ch.x; x < ch.x + ch.w; ++x) after[static_cast<size_t>(y * kW + x)] ^= 0x5A;
+
+        const ChangedRects found = FindChangedRects(before.data(), after.data(), kW, kH);
+        ASSERT_FALSE(found.whole) << c.what;
+        std::vector<bool> covered(kW * kH, false);
+        for (int k = 0; k < found.count; ++k) {
+            const PixelRect r = found.rects[static_cast<size_t>(k)];
+            ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= kW && r.y + r.h <= kH) << c.what;
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x) covered[static_cast<size_t>(y * kW + x)] = true;
+        }
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (before[i] != after[i]) {
+                ASSERT_TRUE(covered[i]) << c.what << ": pixel " << i % kW << "," << i / kW;
+            }
+        }
+
+        // Scaled: the old frame scaled whole, then the rectangles of the new one over it.
+        auto colour = [](uint8_t p) { return 0xFF000000u | p * 0x010307u; };
+        std::vector<uint32_t> oldPixels(before.size()), newPixels(after.size());
+        std::transform(before.begin(), before.end(), oldPixels.begin(), colour);
+        std::transform(after.begin(), after.end(), newPixels.begin(), colour);
+        CrispScaler scaler;
+        PrepareCrispScale(scaler, kW, kH, c.targetW, c.targetH);
+        std::vector<uint32_t> window(static_cast<size_t>(c.targetW * c.targetH)), whole(window.size());
+        CrispScale(scaler, oldPixels.data(), window.data(), c.targetW);
+        for (int k = 0; k < found.count; ++k)
+            CrispScaleRect(scaler, newPixels.data(), window.data(), c.targetW, found.rects[static_cast<size_t>(k)]);
+        CrispScale(scaler, newPixels.data(), whole.data(), c.targetW);
+        for (size_t i = 0; i < window.size(); ++i)
+            ASSERT_EQ(window[i], whole[i]) << c.what << ": target pixel " << i % c.targetW << "," << i / c.targetW;
+    }
+}
+
+TEST(CrispScale, EqualFramesHaveNoChangesAndAWipeIsWhole) {
+    constexpr int kW = 320, kH = 200;
+    std::vector<uint8_t> before(kW * kH, 7), after = before;
+    const ChangedRects none = FindChangedRects(before.data(), after.data(), kW, kH);
+    EXPECT_FALSE(none.whole);
+    EXPECT_EQ(none.count, 0);
+    // A column of dots far apart in every other row: more separate changes than are worth it.
+    for (int y = 0; y < kH; y += 2)
+        for (int x = 0; x < kW; x += 40) after[static_cast<size_t>(y * kW + x)] = 9;
+    EXPECT_TRUE(FindChangedRects(before.data(), after.data(), kW, kH).whole);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 # The real desktop program under Xvfb: its window, its menus driven with the mouse, its
-# pacing against the headless clock and its sound through SDL's disk audio driver. Each
-# script starts an X server of its own.
+# pacing against the headless clock, its redraws of only what changed, and its sound
+# through SDL's disk audio driver. Each script starts an X server of its own.
 if(TARGET corvanta)
   find_package(X11)
   find_program(XVFB Xvfb)
@@ -19,8 +19,9 @@ if(TARGET corvanta)
     add_test(NAME desktop_retraces_match_headless
              COMMAND ${scripts}/desktop_retrace.sh $<TARGET_FILE:corvanta> $<TARGET_FILE:corvanta-headless>)
     add_test(NAME desktop_audio_under_xvfb COMMAND ${scripts}/desktop_audio_xvfb.sh $<TARGET_FILE:corvanta>)
+    add_test(NAME desktop_partial_presents_under_xvfb COMMAND ${scripts}/desktop_partial_present.sh $<TARGET_FILE:corvanta>)
     set_tests_properties(desktop_window_under_xvfb desktop_menu_clicks_under_xvfb desktop_retraces_match_headless
-                         desktop_audio_under_xvfb PROPERTIES TIMEOUT 600)
+                         desktop_audio_under_xvfb desktop_partial_presents_under_xvfb PROPERTIES TIMEOUT 600)
   else()
     message(WARNING "X11, Xvfb, xdotool, convert or sox missing: the desktop tests are not registered")
   endif()

@@ -181,6 +181,15 @@ inline void CopyMatch(uint8_t* destination, uint32_t out, uint64_t produced, uin
     }
 }
 
+// CopyMatch for a match at least 16 bytes back, in 16-byte pieces: each piece reads
+// only bytes already in place. Writes up to 15 bytes past the match, which the room
+// after it must hold; the output after the match overwrites them.
+constexpr uint32_t kPieceBytes = 16;
+inline void CopyFarMatch(uint8_t* to, uint32_t distance, uint32_t length) {
+    const uint8_t* from = to - distance;
+    for (uint32_t i = 0; i < length; i += kPieceBytes) std::memcpy(to + i, from + i, kPieceBytes);
+}
+
 }  // namespace
 
 size_t ImplodeTreeLengths(const uint8_t* description, size_t size, unsigned symbols, uint8_t* lengths) {
@@ -229,6 +238,7 @@ constexpr uint32_t kWindowBytes = 8192;  // the farthest a match reaches back
 struct Output {
     uint8_t* data = nullptr;
     uint32_t size = 0;      // bytes of `data` the output may fill
+    uint32_t spare = 0;     // bytes after `size` that may be scribbled on: only a sink's own buffer has them
     uint32_t capacity = 0;  // a sink's whole buffer
     ImplodeSink sink = nullptr;
     void* context = nullptr;
@@ -331,7 +341,12 @@ ImplodeStatus Decode(const uint8_t* source, Output& output, uint32_t packedSize,
                 out = output.size;
                 return finish(ImplodeStatus::OutputOverrun);
             }
-            CopyMatch(output.data, out, output.base + out, distance, length);
+            if (output.spare != 0 && distance >= kPieceBytes && distance <= output.base + out &&
+                length + kPieceBytes - 1 <= output.size + output.spare - out) {
+                CopyFarMatch(output.data + out, distance, length);
+            } else {
+                CopyMatch(output.data, out, output.base + out, distance, length);
+            }
             out += length;
         }
         if (BitsUsed(reader) >= stopBits) break;
@@ -355,10 +370,12 @@ ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, u
 
 ImplodeStatus ImplodeDecodeToSink(const uint8_t* source, uint32_t packedSize, ImplodeSink sink, void* context,
                                   uint64_t limit, uint64_t* written) {
-    std::vector<uint8_t> buffer(256 * 1024);
+    constexpr uint32_t kSinkBuffer = 256 * 1024;
+    std::vector<uint8_t> buffer(kSinkBuffer + kPieceBytes);
     Output output;
     output.data = buffer.data();
-    output.capacity = static_cast<uint32_t>(buffer.size());
+    output.capacity = kSinkBuffer;
+    output.spare = kPieceBytes;
     output.sink = sink;
     output.context = context;
     output.limit = limit;

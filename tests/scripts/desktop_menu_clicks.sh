@@ -12,15 +12,10 @@ cd "$work"
 
 . "$here/xvfb_start.sh"
 
-ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >stdout.txt 2>stderr.txt &
-pid=$!
 fail() { echo "FAIL: $* (in $work)"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; exit 1; }
 # Waits up to the deadline for a condition (a shell command line).
 await() { wait_for "$LIMIT" eval "$1"; }
-
-await '[ -n "$(xdotool search --name Corvanta 2>/dev/null | head -n 1)" ]' || fail "no window appeared"
-window=$(xdotool search --name Corvanta | head -n 1)
-await 'grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt' || fail "no input prompt"
+start_program "$program" || fail "no window or no input prompt"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool mousemove --window "$window" 480 360
 xdotool key --window "$window" m

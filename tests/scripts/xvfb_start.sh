@@ -40,3 +40,13 @@ menu_up() {
   f=$(shot "$1") || return 1
   [ "$(pixel "$f" 9 193)" = "$(pixel "$f" 210 58)" ]
 }
+# start_program PROGRAM: runs it (sound through the dummy driver, its output into
+# stdout.txt and stderr.txt) and waits for its window and the start-up prompt; leaves the
+# process id in $pid and the window in $window. False when either does not come.
+start_program() {
+  ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$1" >stdout.txt 2>stderr.txt &
+  pid=$!
+  wait_for "$LIMIT" eval '[ -n "$(xdotool search --name Corvanta 2>/dev/null | head -n 1)" ]' || return 1
+  window=$(xdotool search --name Corvanta | head -n 1)
+  wait_for "$LIMIT" grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt
+}

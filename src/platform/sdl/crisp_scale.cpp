@@ -23,6 +23,45 @@ std::vector<ScaleTap> CrispTaps(int source, int target) {
     return taps;
 }
 
+namespace {
+
+// For each source place, the span of target places that read it (empty where none does).
+void TargetSpans(const std::vector<ScaleTap>& taps, int source, std::vector<int>& first, std::vector<int>& end) {
+    first.assign(static_cast<size_t>(std::max(source, 0)), 0);
+    end.assign(first.size(), 0);
+    auto reads = [&](int s, int o) {
+        auto& f = first[static_cast<size_t>(s)];
+        auto& e = end[static_cast<size_t>(s)];
+        if (f == e) f = o;
+        e = o + 1;
+    };
+    for (size_t o = 0; o < taps.size(); ++o) {
+        reads(taps[o].from, static_cast<int>(o));
+        if (taps[o].weight != 0) reads(taps[o].from + 1, static_cast<int>(o));
+    }
+}
+
+// The target span read from source places [from, from + count).
+void SpanOf(const std::vector<int>& first, const std::vector<int>& end, int from, int count, int& to, int& toCount) {
+    int lo = 0, hi = 0;
+    const int last = std::min<int>(from + count, static_cast<int>(first.size()));
+    for (int s = std::max(from, 0); s < last; ++s) {
+        const int f = first[static_cast<size_t>(s)], e = end[static_cast<size_t>(s)];
+        if (f == e) continue;
+        if (lo == hi) {
+            lo = f;
+            hi = e;
+        } else {
+            lo = std::min(lo, f);
+            hi = std::max(hi, e);
+        }
+    }
+    to = lo;
+    toCount = hi - lo;
+}
+
+}  // namespace
+
 void PrepareCrispScale(CrispScaler& scaler, int sourceW, int sourceH, int targetW, int targetH) {
     if (scaler.sourceW == sourceW && scaler.sourceH == sourceH && scaler.targetW == targetW && scaler.targetH == targetH)
         return;
@@ -32,12 +71,15 @@ void PrepareCrispScale(CrispScaler& scaler, int sourceW, int sourceH, int target
     scaler.targetH = targetH;
     scaler.columns = CrispTaps(sourceW, targetW);
     scaler.rows = CrispTaps(sourceH, targetH);
+    TargetSpans(scaler.columns, sourceW, scaler.columnFirst, scaler.columnEnd);
+    TargetSpans(scaler.rows, sourceH, scaler.rowFirst, scaler.rowEnd);
     for (auto& row : scaler.across) row.assign(static_cast<size_t>(std::max(targetW, 0)), 0);
 }
 
 namespace {
 
-const uint32_t* Across(CrispScaler& s, const uint32_t* source, int row) {
+// Source row `row` scaled across, target columns [x0, x1) of it filled.
+const uint32_t* Across(CrispScaler& s, const uint32_t* source, int row, int x0, int x1) {
     for (int k = 0; k < 2; ++k)
         if (s.acrossRow[k] == row) return s.across[k].data();
     // Rows are asked for in order: the older of the two makes room.
@@ -46,7 +88,7 @@ const uint32_t* Across(CrispScaler& s, const uint32_t* source, int row) {
     const uint32_t* in = source + static_cast<size_t>(row) * static_cast<size_t>(s.sourceW);
     uint32_t* out = s.across[k].data();
     const int last = s.sourceW - 1;
-    for (int x = 0; x < s.targetW; ++x) {
+    for (int x = x0; x < x1; ++x) {
         const ScaleTap t = s.columns[static_cast<size_t>(x)];
         out[x] = t.weight == 0 ? in[t.from] : MixPixels(in[t.from], in[std::min<int>(t.from + 1, last)], t.weight);
     }
@@ -61,19 +103,35 @@ void MixRows(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_
 
 }  // namespace
 
-void CrispScale(CrispScaler& s, const uint32_t* source, uint32_t* target, int targetPitch) {
-    if (s.sourceW <= 0 || s.sourceH <= 0) return;
+PixelRect CrispTargetOf(const CrispScaler& s, PixelRect changed) {
+    PixelRect to;
+    SpanOf(s.columnFirst, s.columnEnd, changed.x, changed.w, to.x, to.w);
+    SpanOf(s.rowFirst, s.rowEnd, changed.y, changed.h, to.y, to.h);
+    if (to.w <= 0 || to.h <= 0) return PixelRect{};
+    return to;
+}
+
+PixelRect CrispScaleRect(CrispScaler& s, const uint32_t* source, uint32_t* target, int targetPitch, PixelRect changed) {
+    const PixelRect to = CrispTargetOf(s, changed);
+    if (to.w <= 0 || to.h <= 0) return to;
     s.acrossRow[0] = s.acrossRow[1] = -1;  // the source changed since the last call
     const int last = s.sourceH - 1;
-    for (int y = 0; y < s.targetH; ++y) {
+    const int x0 = to.x, x1 = to.x + to.w;
+    for (int y = to.y; y < to.y + to.h; ++y) {
         const ScaleTap t = s.rows[static_cast<size_t>(y)];
-        uint32_t* out = target + static_cast<size_t>(y) * static_cast<size_t>(targetPitch);
-        const uint32_t* a = Across(s, source, t.from);
+        uint32_t* out = target + static_cast<size_t>(y) * static_cast<size_t>(targetPitch) + x0;
+        const uint32_t* a = Across(s, source, t.from, x0, x1) + x0;
         if (t.weight == 0) {
-            std::memcpy(out, a, static_cast<size_t>(s.targetW) * sizeof(uint32_t));
+            std::memcpy(out, a, static_cast<size_t>(to.w) * sizeof(uint32_t));
             continue;
         }
-        const uint32_t* b = Across(s, source, std::min<int>(t.from + 1, last));
-        MixRows(a, b, out, s.targetW, t.weight);
+        const uint32_t* b = Across(s, source, std::min<int>(t.from + 1, last), x0, x1) + x0;
+        MixRows(a, b, out, to.w, t.weight);
     }
+    return to;
+}
+
+void CrispScale(CrispScaler& s, const uint32_t* source, uint32_t* target, int targetPitch) {
+    if (s.sourceW <= 0 || s.sourceH <= 0) return;
+    CrispScaleRect(s, source, target, targetPitch, PixelRect{0, 0, s.sourceW, s.sourceH});
 }

@@ -15,9 +15,17 @@ struct ScaleTap {
     uint16_t weight = 0;
 };
 
+// A rectangle of pixels: columns x .. x + w - 1, rows y .. y + h - 1.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 struct CrispScaler {
     int sourceW = 0, sourceH = 0, targetW = 0, targetH = 0;
     std::vector<ScaleTap> columns, rows;
+    // For each source column (row), the target columns (rows) made from it, at least in
+    // part: first, and one past the last.
+    std::vector<int> columnFirst, columnEnd, rowFirst, rowEnd;
     // Source rows scaled across, the last two used.
     std::vector<uint32_t> across[2];
     int acrossRow[2] = {-1, -1};
@@ -32,6 +40,16 @@ void PrepareCrispScale(CrispScaler& scaler, int sourceW, int sourceH, int target
 // Scales `source` (sourceW x sourceH pixels of four 8-bit channels, any order) into
 // `target`, whose rows lie `targetPitch` pixels apart.
 void CrispScale(CrispScaler& scaler, const uint32_t* source, uint32_t* target, int targetPitch);
+
+// The target pixels that part `changed` of the source goes into: whole scaled pixels
+// with the seams they share with their neighbours. Empty for an empty part.
+PixelRect CrispTargetOf(const CrispScaler& scaler, PixelRect changed);
+
+// Scales only what part `changed` of the source goes into (CrispTargetOf), leaving the
+// rest of `target` as it is; returns that target rectangle. The pixels written are
+// those CrispScale would write there.
+PixelRect CrispScaleRect(CrispScaler& scaler, const uint32_t* source, uint32_t* target, int targetPitch,
+                         PixelRect changed);
 
 // The mix of two pixels of four 8-bit channels, `weight` / 256 of b.
 inline uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight) {

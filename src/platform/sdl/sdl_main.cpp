@@ -18,8 +18,15 @@
 #include "platform/ports.h"
 #include "platform/program.h"
 #include "platform/sdl/crisp_scale.h"
+#include "platform/sdl/frame_changes.h"
 
 namespace {
+
+// Where a pixel format with four 8-bit channels keeps red, green and blue.
+struct ChannelShifts {
+    int red = 16, green = 8, blue = 0;
+    uint32_t opaque = 0xFF000000u;
+};
 
 // How a frame reaches the window. Without a GPU the magazine scales its small frame
 // itself, straight into the window's own pixels; with one, the renderer's textures do it.
@@ -38,6 +45,11 @@ struct Desktop {
     SDL_Surface* surface = nullptr;  // the window's pixels as last obtained
     bool surfaceCleared = false;
     std::vector<uint32_t> frame;     // the screen at its own size in the window's pixel format
+    ChannelShifts frameShifts;       // the layout `frame` was converted to
+    int frameW = 0, frameH = 0;
+    // What the present to come must show anew: the rectangles of the mode 13h frame that
+    // changed since the last one, or the whole frame (a palette, mode or window change).
+    ChangedRects changes{{}, 0, true};
     SDL_Rect viewport{};
     SDL_AudioDeviceID audio = 0;
     AudioSynth synth;
@@ -49,7 +61,7 @@ struct Desktop {
     uint64_t lastCallback = 0;
     std::vector<uint8_t> levels;
     uint64_t counterStart = 0;
-    int64_t lastInputPoll = 0;  // wall ticks of the last look at the window system
+    int64_t lastInputFrame = -1;  // the displayed frame (by the wall clock) of the last look at the window system
     std::vector<uint8_t> rgb;
     std::array<uint8_t, kScreenBytes> presented{};
     uint8_t presentedMode = 0xFF;
@@ -198,12 +210,6 @@ SDL_Rect Letterbox(int ww, int wh) {
     return SDL_Rect{(ww - vw) / 2, (wh - vh) / 2, vw, vh};
 }
 
-// Where a pixel format with four 8-bit channels keeps red, green and blue.
-struct ChannelShifts {
-    int red = 16, green = 8, blue = 0;
-    uint32_t opaque = 0xFF000000u;
-};
-
 bool ShiftsOf(const SDL_PixelFormat* f, ChannelShifts& shifts) {
     if (f->BytesPerPixel != 4 || f->Rmask != 0xFFu << f->Rshift || f->Gmask != 0xFFu << f->Gshift ||
         f->Bmask != 0xFFu << f->Bshift)
@@ -214,69 +220,124 @@ bool ShiftsOf(const SDL_PixelFormat* f, ChannelShifts& shifts) {
 
 uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
+uint32_t Pack(const ChannelShifts& shifts, uint8_t r, uint8_t g, uint8_t b) {
+    return static_cast<uint32_t>(r) << shifts.red | static_cast<uint32_t>(g) << shifts.green |
+           static_cast<uint32_t>(b) << shifts.blue | shifts.opaque;
+}
+
+bool SameShifts(const ChannelShifts& a, const ChannelShifts& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.opaque == b.opaque;
+}
+
 // The screen at its own size (320 x 200 through the DAC, or the text mode at 640 x 400)
-// into `frame` in that pixel layout.
-void ScreenPixels(const ChannelShifts& shifts, int& w, int& h) {
-    auto pack = [&](uint8_t r, uint8_t g, uint8_t b) {
-        return static_cast<uint32_t>(r) << shifts.red | static_cast<uint32_t>(g) << shifts.green |
-               static_cast<uint32_t>(b) << shifts.blue | shifts.opaque;
-    };
+// into `frame` in that pixel layout: only the rectangles in `changes` when it names
+// some and the frame before was the same mode in the same layout, else the whole.
+// Leaves `changes` saying what was converted.
+void ScreenPixels(const ChannelShifts& shifts, ChangedRects& changes, int& w, int& h) {
     if (machine.videoMode == 0x13) {
         std::array<uint32_t, 256> colours;
         {
             std::lock_guard lock(deviceMutex);
             for (size_t i = 0; i < 256; ++i)
-                colours[i] = pack(Expand6(machine.dac[i * 3]), Expand6(machine.dac[i * 3 + 1]), Expand6(machine.dac[i * 3 + 2]));
+                colours[i] = Pack(shifts, Expand6(machine.dac[i * 3]), Expand6(machine.dac[i * 3 + 1]), Expand6(machine.dac[i * 3 + 2]));
         }
         w = kScreenWidth;
         h = kScreenHeight;
+        if (desktop.frameW != w || desktop.frameH != h || !SameShifts(shifts, desktop.frameShifts)) changes.whole = true;
         desktop.frame.resize(kScreenBytes);
-        for (size_t i = 0; i < kScreenBytes; ++i) desktop.frame[i] = colours[machine.vram[i]];
+        desktop.frameShifts = shifts;
+        desktop.frameW = w;
+        desktop.frameH = h;
+        if (changes.whole) {
+            for (size_t i = 0; i < kScreenBytes; ++i) desktop.frame[i] = colours[machine.vram[i]];
+            return;
+        }
+        for (int k = 0; k < changes.count; ++k) {
+            const PixelRect& r = changes.rects[static_cast<size_t>(k)];
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                const size_t row = static_cast<size_t>(y) * kScreenWidth;
+                for (size_t i = row + static_cast<size_t>(r.x); i < row + static_cast<size_t>(r.x + r.w); ++i)
+                    desktop.frame[i] = colours[machine.vram[i]];
+            }
+        }
         return;
     }
+    changes.whole = true;
     RenderScreen(desktop.rgb, w, h);
     desktop.frame.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    desktop.frameShifts = shifts;
+    desktop.frameW = w;
+    desktop.frameH = h;
     for (size_t i = 0; i < desktop.frame.size(); ++i)
-        desktop.frame[i] = pack(desktop.rgb[i * 3], desktop.rgb[i * 3 + 1], desktop.rgb[i * 3 + 2]);
+        desktop.frame[i] = Pack(shifts, desktop.rgb[i * 3], desktop.rgb[i * 3 + 1], desktop.rgb[i * 3 + 2]);
 }
 
-// Surface path: the frame scaled on the CPU straight into the window's pixels.
+// Surface path: the frame scaled on the CPU straight into the window's pixels. Only
+// the rectangles that changed are converted, scaled and handed to the window system,
+// unless the window, its pixel layout or the picture's size changed since the last one.
 void PresentOnSurface() {
+    ChangedRects changes = desktop.changes;
     SDL_Surface* surface = SDL_GetWindowSurface(desktop.window);
-    if (!surface) return;
+    if (!surface) {
+        desktop.surfaceCleared = false;  // the next present that can draw draws it all
+        return;
+    }
     if (surface != desktop.surface) {
         desktop.surface = surface;
         desktop.surfaceCleared = false;
     }
     ChannelShifts shifts;
-    SDL_Surface* scratch = nullptr;  // for a window whose pixels are not four 8-bit channels
     const bool direct = ShiftsOf(surface->format, shifts);
+    if (!direct || !desktop.surfaceCleared) changes.whole = true;
     int w = 0, h = 0;
-    ScreenPixels(shifts, w, h);
+    ScreenPixels(shifts, changes, w, h);
     desktop.viewport = Letterbox(surface->w, surface->h);
     const SDL_Rect& v = desktop.viewport;
-    if (v.w <= 0 || v.h <= 0) return;
+    if (v.w <= 0 || v.h <= 0) {
+        desktop.surfaceCleared = false;
+        return;
+    }
+    CrispScaler& scaler = desktop.scaler;
+    if (scaler.sourceW != w || scaler.sourceH != h || scaler.targetW != v.w || scaler.targetH != v.h) changes.whole = true;
+    PrepareCrispScale(scaler, w, h, v.w, v.h);
     if (!desktop.surfaceCleared) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    PrepareCrispScale(desktop.scaler, w, h, v.w, v.h);
+    std::array<SDL_Rect, kMostChangedRects> updated;
+    int count = 0;
     if (direct) {
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            desktop.surfaceCleared = false;
+            return;
+        }
         auto* pixels = static_cast<uint32_t*>(surface->pixels);
         const int pitch = surface->pitch / 4;
-        CrispScale(desktop.scaler, desktop.frame.data(), pixels + v.y * pitch + v.x, pitch);
+        uint32_t* inView = pixels + v.y * pitch + v.x;
+        if (changes.whole) {
+            CrispScale(scaler, desktop.frame.data(), inView, pitch);
+        } else {
+            for (int k = 0; k < changes.count; ++k) {
+                const PixelRect t = CrispScaleRect(scaler, desktop.frame.data(), inView, pitch, changes.rects[static_cast<size_t>(k)]);
+                if (t.w > 0 && t.h > 0) updated[static_cast<size_t>(count++)] = SDL_Rect{v.x + t.x, v.y + t.y, t.w, t.h};
+            }
+        }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     } else {
-        scratch = SDL_CreateRGBSurfaceWithFormat(0, v.w, v.h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!scratch) return;
-        CrispScale(desktop.scaler, desktop.frame.data(), static_cast<uint32_t*>(scratch->pixels), scratch->pitch / 4);
+        SDL_Surface* scratch = SDL_CreateRGBSurfaceWithFormat(0, v.w, v.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!scratch) {
+            desktop.surfaceCleared = false;
+            return;
+        }
+        CrispScale(scaler, desktop.frame.data(), static_cast<uint32_t*>(scratch->pixels), scratch->pitch / 4);
         SDL_Rect to = v;
         SDL_BlitSurface(scratch, nullptr, surface, &to);
         SDL_FreeSurface(scratch);
     }
-    if (desktop.surfaceCleared) {
-        SDL_UpdateWindowSurfaceRects(desktop.window, &v, 1);
-    } else {
+    if (!desktop.surfaceCleared) {
         SDL_UpdateWindowSurface(desktop.window);
         desktop.surfaceCleared = true;
+    } else if (changes.whole) {
+        SDL_UpdateWindowSurfaceRects(desktop.window, &v, 1);
+    } else if (count > 0) {
+        SDL_UpdateWindowSurfaceRects(desktop.window, updated.data(), count);
     }
 }
 
@@ -285,7 +346,7 @@ void PresentOnSurface() {
 void PresentWithRenderer() {
     ChannelShifts shifts;  // the textures are ARGB8888
     int w = 0, h = 0;
-    ScreenPixels(shifts, w, h);
+    ScreenPixels(shifts, desktop.changes, w, h);
     if (!desktop.screen || w != desktop.screenW || h != desktop.screenH) {
         if (desktop.screen) SDL_DestroyTexture(desktop.screen);
         desktop.screen = SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -501,12 +562,14 @@ void HandleQueuedEvents() {
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(e);
 }
 
-// One look at the window system, then the events it had. Each look costs system calls,
-// so a caller that may come often asks only when the last look is `age` ticks old.
-void PollEvents(int64_t age = 0) {
-    const int64_t now = BackendWallTicks();
-    if (age > 0 && now - desktop.lastInputPoll < age) return;
-    desktop.lastInputPoll = now;
+// One look at the window system a displayed frame, then the events it had: the first
+// caller in each frame of the wall clock asks, the others find the events handled. A
+// look costs a dozen system calls, and the program sees input only at its next poll,
+// which an idle program makes once a frame, after its sleep to the retrace.
+void PollEvents() {
+    const int64_t frame = FrameAt(BackendWallTicks());
+    if (frame == desktop.lastInputFrame) return;
+    desktop.lastInputFrame = frame;
     SDL_PumpEvents();
     HandleQueuedEvents();
 }
@@ -532,43 +595,50 @@ int64_t BackendWallTicks() {
     return static_cast<int64_t>(static_cast<double>(elapsed) * kTimerClock / static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
-// Looks at the window system at most this often from the program's polls and retraces;
-// a sleep is woken by any event at once.
-constexpr int64_t kInputPollTicks = kTimerClock / 500;
-
 void BackendRetrace() {
-    PollEvents(kInputPollTicks);
+    PollEvents();
     // A host too slow to present every frame presents every other one: a present that
     // would begin a whole frame late is left to a later retrace (the screen stays marked
     // as changed), so the clock keeps up with the wall and no retrace is lost.
     if (BackendWallTicks() >= RetraceStart(machine.lastFrame + 1)) return;
+    // Only a changed mode 13h frame buffer can be shown in parts: a palette or mode change
+    // (or a window's, which marks the screen changed) shows the whole.
+    const bool whole = machine.screenChanged || machine.videoMode != 0x13 || desktop.presentedMode != 0x13;
     if (!ScreenChangedSince(desktop.presented, desktop.presentedMode)) return;
-    std::memcpy(desktop.presented.data(), machine.vram.data(), kScreenBytes);
+    desktop.changes = whole ? ChangedRects{{}, 0, true}
+                            : FindChangedRects(desktop.presented.data(), machine.vram.data(), kScreenWidth, kScreenHeight);
+    if (desktop.changes.whole) {
+        std::memcpy(desktop.presented.data(), machine.vram.data(), kScreenBytes);
+    } else {
+        for (int k = 0; k < desktop.changes.count; ++k) {
+            const PixelRect& r = desktop.changes.rects[static_cast<size_t>(k)];
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                const size_t at = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(r.x);
+                std::memcpy(desktop.presented.data() + at, machine.vram.data() + at, static_cast<size_t>(r.w));
+            }
+        }
+    }
     desktop.presentedMode = machine.videoMode;
     machine.screenChanged = false;
     ++machine.frames;
     Present();
 }
 
-// One sleep until wall time t or the next event, whichever comes first; an event is
-// handled at once. Rounded up to whole milliseconds: a late wake-up costs wall time,
-// never a retrace (WallClockCatchUp).
+// One sleep until wall time t, rounded up to whole milliseconds: a late wake-up costs
+// wall time, never a retrace (WallClockCatchUp). A sleep ends at the next retrace at the
+// latest, and every wait that sleeps goes on to its end before the program looks at its
+// input again, so events that come during it are taken at the first look after it (the
+// retrace's); waking for them would only cost the window system's dozen calls a sleep.
 void BackendSleepUntil(int64_t t) {
     const int64_t now = BackendWallTicks();
     if (now >= t || hostStopRequested) return;
     const int64_t ms = ((t - now) * 1000 + kTimerClock - 1) / kTimerClock;
-    SDL_Event e;
-    const bool woken = SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(ms, 1000)));
-    desktop.lastInputPoll = BackendWallTicks();  // the wait looked at the window system
-    if (woken) {
-        HandleEvent(e);
-        HandleQueuedEvents();
-    }
+    SDL_Delay(static_cast<Uint32>(std::min<int64_t>(ms, 1000)));
 }
 
 int64_t BackendNextInput() { return kNever; }
 
-void BackendTakeInput() { PollEvents(kInputPollTicks); }
+void BackendTakeInput() { PollEvents(); }
 
 void BackendTimerInterruptsDue() {}
 
