@@ -21,6 +21,7 @@ async function loadTimes(page) {
     window.setTimeout = function (...args) { window.__timers++; return setTimer.apply(this, args); };
     document.addEventListener('DOMContentLoaded', () => {
       const button = document.getElementById('start');
+      if (!button) return;  // a page other than the magazine's
       new MutationObserver(() => {
         if (button.disabled || window.__readyAt !== undefined) return;
         window.__readyAt = performance.now();
