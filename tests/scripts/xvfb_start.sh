@@ -46,7 +46,13 @@ menu_up() {
 start_program() {
   ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$1" >stdout.txt 2>stderr.txt &
   pid=$!
-  wait_for "$LIMIT" eval '[ -n "$(xdotool search --name Corvanta 2>/dev/null | head -n 1)" ]' || return 1
+  if ! wait_for "$LIMIT" eval '[ -n "$(xdotool search --name Corvanta 2>/dev/null | head -n 1)" ]'; then
+    # Which windows the server has, for a run that finds none of the program's.
+    echo "no window named Corvanta; the X server's windows:"
+    xwininfo -root -tree 2>&1 | head -n 20
+    kill -0 "$pid" 2>/dev/null && echo "(the program is running)" || echo "(the program has ended)"
+    return 1
+  fi
   window=$(xdotool search --name Corvanta | head -n 1)
-  wait_for "$LIMIT" grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt
+  wait_for "$LIMIT" grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt || { echo "no start-up prompt"; return 1; }
 }
