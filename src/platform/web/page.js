@@ -100,7 +100,10 @@
     return [Math.min(319, Math.max(0, x)), Math.min(199, Math.max(0, y))];
   }
   canvas.addEventListener('mousemove', function (e) {
-    if (page.state === 'running') queueInput([MOVE].concat(screenPoint(e)));
+    if (page.state !== 'running') return;
+    const last = queue[queue.length - 1];
+    if (last && last[0] === MOVE) queue.pop();  // only where the pointer is now counts
+    queueInput([MOVE].concat(screenPoint(e)));
   });
   canvas.addEventListener('mousedown', function (e) {
     if (page.state !== 'running' || e.button !== 0) return;
