@@ -23,13 +23,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/core/audio.h"
 #include "platform/core/machine.h"
-#include "platform/ports.h"
 #include "platform/program.h"
 
 // ----- the page's side
