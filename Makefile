@@ -4,49 +4,72 @@ JOBS ?= $(shell nproc)
 BUILD_RELEASE := build/release
 BUILD_DEBUG := build/debug
 
-DEB_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev \
-  libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev unzip p7zip-full \
-  xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip \
-  emscripten chromium
+# Debian's packages, by what needs them. The desktop program alone: RUN_PACKAGES (about
+# 180 MB to download on a fresh Debian 12). The tests add TEST_PACKAGES, the browser build
+# WEB_PACKAGES (Emscripten, about 310 MB), its test WEB_TEST_PACKAGES (Chromium, about
+# 245 MB, and Node.js with npm for the test's driver), the benchmarks BENCH_PACKAGES.
+RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev
+TEST_PACKAGES := libgtest-dev googletest clang libclang-rt-14-dev unzip p7zip-full \
+  xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip
+WEB_PACKAGES := emscripten
+WEB_TEST_PACKAGES := chromium nodejs npm
+BENCH_PACKAGES := libbenchmark-dev
+INSTALL := tools/install-packages.sh
 
-.PHONY: all deps run test bench screenshots release debug clean web serve web-test
+# One recipe at a time: two package installs never run at once.
+.NOTPARALLEL:
+
+.PHONY: all deps deps-run deps-test deps-web deps-web-test deps-bench run test bench screenshots release debug \
+  clean web serve web-test test-fresh
 
 all: release
 
-deps:
-	@missing=$$(for p in $(DEB_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
-	  echo "Installing:" $$missing; \
-	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
-	fi
-	@# The browser tests' driver, from the npm registry, as the lock file pins it.
+# make deps installs everything below; each build installs only what it needs.
+deps: deps-run deps-test deps-web deps-web-test deps-bench
+
+deps-run:
+	@$(INSTALL) $(RUN_PACKAGES)
+
+deps-test: deps-run
+	@$(INSTALL) $(TEST_PACKAGES)
+
+deps-web: deps-run
+	@$(INSTALL) $(WEB_PACKAGES)
+
+# The browser test's driver, from the npm registry, as the lock file pins it.
+deps-web-test: deps-run
+	@$(INSTALL) $(WEB_TEST_PACKAGES)
 	@if ! cmp -s tests/web/package-lock.json tests/web/node_modules/.installed-lock.json; then \
 	  cd tests/web && npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.installed-lock.json; \
 	fi
 
-release: deps
-	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+deps-bench: deps-test deps-web deps-web-test
+	@$(INSTALL) $(BENCH_PACKAGES)
+
+# The release build holds the programs only (its tests are the debug build's).
+release: deps-run
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DCORVANTA_TESTS=OFF >/dev/null
 	cmake --build $(BUILD_RELEASE) -j $(JOBS)
 
-debug: deps
+debug: deps-test
 	cmake -S . -B $(BUILD_DEBUG) -DCMAKE_BUILD_TYPE=Debug -DCORVANTA_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD_DEBUG) -j $(JOBS)
 
+# The magazine runs in run/, where its data files, saved reviews and screenshots land.
 run: release
-	$(BUILD_RELEASE)/corvanta
+	mkdir -p run && cd run && ../$(BUILD_RELEASE)/corvanta
 
 # The bounded fuzz run first, then CTest, then the browser build in Chromium, whose
 # summary line closes the output. A test that fails is run once more before it counts as
 # failed: the desktop tests share the machine's X servers with everything else running,
 # and one now and then loses its window to a loaded machine; every other test is
 # deterministic and fails twice.
-test: debug
+test: deps-test deps-web deps-web-test debug
 	@if [ -x fuzz/run.sh ]; then fuzz/run.sh; fi
 	cd $(BUILD_DEBUG) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 	@$(MAKE) --no-print-directory web-test
 
-bench: deps web
+bench: deps-bench web
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCORVANTA_BENCH=ON >/dev/null
 	cmake --build build/bench -j $(JOBS)
 	@if [ -x bench/run.sh ]; then bench/run.sh build/bench; fi
@@ -59,8 +82,8 @@ screenshots: release
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 WEB_PORT ?= 8093
 
-web: deps
-	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+web: deps-web
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DCORVANTA_TESTS=OFF >/dev/null
 	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target kebpack
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build/web-cmake -DCMAKE_BUILD_TYPE=Release -DCORVANTA_WEB=ON \
 	  -DCORVANTA_HOST_KEBPACK=$(CURDIR)/$(BUILD_RELEASE)/tools/kebpack/kebpack >/dev/null
@@ -69,12 +92,18 @@ web: deps
 
 # The browser build in Debian's Chromium against the headless program (tests/web/run.sh,
 # bounded by WEB_TEST_LIMIT seconds, 300 by default).
-web-test: web release
+web-test: deps-web-test web release
 	tests/web/run.sh $(BUILD_RELEASE)/corvanta-headless
 
 serve: web
 	@echo "Corvanta at http://127.0.0.1:$(WEB_PORT)/corvanta.html (Ctrl+C stops)"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web
+
+# A fresh Debian 12 root, made with debootstrap: make run's set-up with the window under
+# Xvfb, then make test, each step timed (tools/test-fresh.sh; needs root, downloads every
+# package, so it is not part of make test).
+test-fresh:
+	tools/test-fresh.sh
 
 clean:
 	rm -rf build
