@@ -34,4 +34,4 @@ add_custom_command(
   COMMENT "kebpack build: the issue's resources from issue/"
   VERBATIM)
 add_library(corvanta_resource_data STATIC ${CORVANTA_RESOURCE_DATA_SOURCES})
-target_include_directories(corvanta_resource_data PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(corvanta_resource_data PRIVATE ${CORVANTA_LAYER_DIR}/resources ${CORVANTA_LAYER_DIR}/platform)

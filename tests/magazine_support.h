@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "content/release_lists.h"
+#include "content/backdrop.h"
 #include "display/palette.h"
 #include "display/widgets.h"
 #include "input/mouse.h"
@@ -21,8 +21,8 @@
 #include "platform/pc.h"
 #include "platform/program.h"
 #include "resources/resources.h"
-#include "shell/backdrop.h"
 #include "shell/menu.h"
+#include "shell/release_lists.h"
 #include "test_support.h"
 #include "text/text.h"
 

@@ -7,11 +7,11 @@
 
 #include "content/issue_files.h"
 #include "content/page_viewer.h"
-#include "content/release_lists.h"
 #include "input/pointer.h"
+#include "shell/release_lists.h"
 #include "magazine_support.h"
+#include "input/settings.h"
 #include "shell/menu.h"
-#include "shell/settings.h"
 #include "shell/shell.h"
 
 namespace {

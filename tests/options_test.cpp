@@ -2,15 +2,15 @@
 // key and by click, and the status panel.
 #include <gtest/gtest.h>
 
-#include "content/release_lists.h"
 #include "display/balls.h"
 #include "display/sprites.h"
 #include "input/mouse.h"
 #include "input/pointer.h"
+#include "shell/release_lists.h"
 #include "magazine_support.h"
+#include "input/settings.h"
 #include "shell/menu.h"
 #include "shell/options.h"
-#include "shell/settings.h"
 #include "sound/sound_driver.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "input/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
 #include "platform/pc.h"
 #include "platform/program.h"
 #include "resources/implode.h"
 #include "resources/resources.h"
-#include "shell/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -7,17 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "content/backdrop.h"
 #include "display/palette.h"
 #include "input/mouse.h"
 #include "input/pointer.h"
+#include "input/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
 #include "platform/pc.h"
 #include "resources/implode.h"
-#include "resources/picture_screens.h"
 #include "resources/resources.h"
-#include "shell/backdrop.h"
-#include "shell/settings.h"
+#include "shell/picture_screens.h"
 #include "text/text.h"
 #include "test_support.h"
 

@@ -8,8 +8,8 @@
 #include "content/issue_files.h"
 #include "content/page_viewer.h"
 #include "content/rankings.h"
-#include "content/release_lists.h"
 #include "resources/resources.h"
+#include "shell/release_lists.h"
 #include "text/text.h"
 
 namespace {

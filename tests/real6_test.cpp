@@ -7,8 +7,8 @@
 #include <optional>
 #include <random>
 
-#include "content/real6.h"
 #include "platform/headless/headless.h"
+#include "text/real6.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/pc.h"
 #include "platform/ports.h"
 #include "platform/program.h"
+#include "shell/shell.h"
 #include "sound/module_player.h"
 #include "sound/sound_driver.h"
 #include "sound_module_fixture.h"
@@ -28,6 +29,7 @@ void PowerOnWithModule(HeadlessOptions options = {}) {
     HeadlessReset(options);
     ResetSoundDriver();
     InitSoundDriver();
+    SetPumpHook(LoopSong);
     fs::copy_file(kIssueModule, "keb.snd", fs::copy_options::overwrite_existing);
 }
 

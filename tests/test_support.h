@@ -15,8 +15,9 @@
 #include "display/balls.h"
 #include "display/sprites.h"
 #include "input/pointer.h"
+#include "input/settings.h"
 #include "shell/menu.h"
-#include "shell/settings.h"
+#include "shell/shell.h"
 #include "text/text.h"
 
 // The magazine's global state as at program start, through each subsystem's reset.
@@ -30,6 +31,7 @@ inline void ResetMagazineState() {
     ResetSettings();
     ResetBalls();
     ResetBallLayer();
+    SetPumpHook(LoopSong);
 }
 
 // A fresh temporary directory made current for the life of the object.

@@ -10,7 +10,7 @@
 #include "content/page_viewer.h"
 #include "input/pointer.h"
 #include "magazine_support.h"
-#include "shell/settings.h"
+#include "input/settings.h"
 
 namespace {
 

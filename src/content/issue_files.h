@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "content/issue_records.h"
-#include "content/real6.h"
 #include "platform/pc.h"
+#include "text/real6.h"
 
 // The one release record held in memory: every read of the index lands here.
 extern ReleaseRecord CurrentRelease;

@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "content/backdrop.h"
 #include "content/issue_files.h"
 #include "content/rankings.h"
 #include "content/review_page.h"
 #include "display/palette.h"
 #include "display/widgets.h"
 #include "input/pointer.h"
+#include "input/settings.h"
 #include "platform/pc.h"
 #include "resources/resources.h"
-#include "shell/backdrop.h"
-#include "shell/settings.h"
 #include "text/text.h"
 
 ViewerState viewerState;

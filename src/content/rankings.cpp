@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
+#include "content/group_stats.h"
 #include "content/issue_files.h"
 #include "content/page_viewer.h"
-#include "content/release_lists.h"
 #include "resources/resources.h"
 #include "text/text.h"
 

@@ -6,10 +6,8 @@
 #include "display/sprites.h"
 #include "display/widgets.h"
 #include "input/mouse.h"
+#include "input/settings.h"
 #include "platform/pc.h"
-#include "shell/settings.h"
-#include "sound/module_player.h"
-#include "sound/sound_driver.h"
 
 namespace {
 
@@ -59,6 +57,9 @@ std::array<uint8_t, kPointerSize * kPointerSize> pointerSaveUnder{};
 
 std::array<Hotspot, kMaxHotspots + 1> HotspotTable{};
 uint8_t hotspotCount = 0;
+namespace {
+PumpHook pumpHook = nullptr;
+}  // namespace
 
 void ResetPointer() {
     pointerX = drawnX = 160;
@@ -83,8 +84,10 @@ bool PointerTouchesBalls() {
     return false;
 }
 
+void SetPumpHook(PumpHook hook) { pumpHook = hook; }
+
 uint16_t PumpEvents(uint8_t mode) {
-    if (soundPort != 0 && orderPosition.load() >= songLength.load()) orderPosition.store(0);
+    if (pumpHook) pumpHook();
     bool left = false;
     if (mouseEnabled) {
         int16_t x = 0, y = 0;

@@ -42,6 +42,11 @@ enum PumpMode : uint8_t {
     kPumpClicksOnly = 3,  // neither drawn nor erased
 };
 
+// What every pump runs first, before it reads the mouse: the shell's song loop. None
+// (nullptr) at program start.
+using PumpHook = void (*)();
+void SetPumpHook(PumpHook hook);
+
 // Reads the mouse, moves, shows or hides the pointer, gives the click feedback and
 // returns the highest-numbered hotspot under the hot spot while the left button is
 // down, else 0. Without the mouse it always returns 0 and draws nothing.

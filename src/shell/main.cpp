@@ -2,20 +2,21 @@
 #include <algorithm>
 #include <string>
 
-#include "content/release_lists.h"
+#include "content/backdrop.h"
 #include "display/palette.h"
 #include "display/sprites.h"
 #include "input/mouse.h"
 #include "input/pointer.h"
+#include "input/settings.h"
 #include "platform/pc.h"
 #include "platform/ports.h"
 #include "platform/program.h"
-#include "resources/picture_screens.h"
 #include "resources/resources.h"
-#include "shell/backdrop.h"
 #include "shell/menu.h"
-#include "shell/settings.h"
+#include "shell/picture_screens.h"
+#include "shell/release_lists.h"
 #include "shell/shell.h"
+#include "sound/module_player.h"
 #include "sound/sound_driver.h"
 #include "text/text.h"
 
@@ -30,6 +31,10 @@ void ClearPointerSaveUnder() {
 }
 
 }  // namespace
+
+void LoopSong() {
+    if (soundPort != 0 && orderPosition.load() >= songLength.load()) orderPosition.store(0);
+}
 
 void MusicFadeHook() {
     if (soundPort != 0 && masterVolume > 0) masterVolume = static_cast<uint16_t>(masterVolume - 1);
@@ -78,6 +83,7 @@ void InitialiseProgram() {
     InitMenus();
     for (int b = 1; b <= 3; ++b) drawnBallX[b] = drawnBallY[b] = -1;
     InitSoundDriver();
+    SetPumpHook(LoopSong);
 }
 
 void Main() {

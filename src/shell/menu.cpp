@@ -8,19 +8,19 @@
 
 #include <algorithm>
 
+#include "content/backdrop.h"
 #include "content/issue_files.h"
 #include "content/page_viewer.h"
-#include "content/release_lists.h"
 #include "display/balls.h"
 #include "display/sprites.h"
 #include "display/widgets.h"
 #include "input/pointer.h"
+#include "input/settings.h"
 #include "platform/pc.h"
-#include "resources/picture_screens.h"
 #include "resources/resources.h"
-#include "shell/backdrop.h"
 #include "shell/options.h"
-#include "shell/settings.h"
+#include "shell/picture_screens.h"
+#include "shell/release_lists.h"
 #include "text/text.h"
 
 std::array<Menu, kMenuCount + 1> MenuTable{};

@@ -2,13 +2,13 @@
 // "+" and "-" buttons, three toggles and "Back". Every button answers to its key.
 #include "shell/options.h"
 
-#include "content/release_lists.h"
+#include "content/backdrop.h"
 #include "display/balls.h"
 #include "display/sprites.h"
 #include "display/widgets.h"
 #include "input/pointer.h"
 #include "platform/pc.h"
-#include "shell/backdrop.h"
+#include "shell/release_lists.h"
 #include "sound/sound_driver.h"
 #include "text/text.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "shell/settings.h"
+#include "input/settings.h"
 
 extern const std::array<std::string_view, 2> OnOffWords;     // "off", "on"
 extern const std::array<std::string_view, 3> SortTypeWords;  // 1 "Group", 2 "Game Type"

@@ -6,6 +6,8 @@
 extern const char ExitKeystrokes[];  // "··K·E·B··"
 
 void ShowFatalError();
+// The event pump's hook: once the song has played its last order it starts again.
+void LoopSong();
 // The shutdown fade's hook: the music fades with the picture.
 void MusicFadeHook();
 void DeleteDataFiles();

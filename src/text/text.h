@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "content/real6.h"
+#include "text/real6.h"
 
 constexpr uint8_t kColourCode = 0xFA;
 constexpr uint8_t kFontCode = 0xFB;

@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "input/settings.h"
 
 Settings settings;
 

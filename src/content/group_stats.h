@@ -1,11 +1,11 @@
-// The release lists of the group and game-type menus, with the groups' statistics.
+// This totals per group: releases, meggage and score.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "content/real6.h"
 #include "resources/resources.h"
+#include "text/real6.h"
 
 struct GroupStatsEntry {
     uint8_t releaseCount = 0;
@@ -19,7 +19,3 @@ extern std::array<GroupStatsEntry, kGroupCount + 1> GroupStats;
 inline int32_t AddMeggage(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
-
-// Reads "kebissue.idx" and fills menus 9..23 for the sort order (1 by group, 2 by type),
-// points "Reviews" at menu 7 or 8 and rebuilds GroupStats.
-void BuildReleaseLists(uint8_t sortType);

@@ -1,9 +1,10 @@
 // The start-up screen and the advert picture show.
-#include "resources/picture_screens.h"
+#include "shell/picture_screens.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "content/backdrop.h"
 #include "display/palette.h"
 #include "input/keyboard.h"
 #include "input/pointer.h"
@@ -11,7 +12,6 @@
 #include "platform/ports.h"
 #include "resources/implode.h"
 #include "resources/resources.h"
-#include "shell/backdrop.h"
 #include "text/text.h"
 
 std::array<uint8_t, 512> CycleRamp{};

@@ -1,5 +1,5 @@
 // DrawBackdrop: the screen background from the menu or the page backdrop.
-#include "shell/backdrop.h"
+#include "content/backdrop.h"
 
 #include "input/pointer.h"
 #include "resources/resources.h"

@@ -1,6 +1,6 @@
 // The 6-byte software real: exact conversion, the four operations scores need, and
 // rounding of every result to the 40-bit significand, half a unit or more upwards.
-#include "content/real6.h"
+#include "text/real6.h"
 
 #include <cmath>
 #include <utility>

@@ -1,6 +1,6 @@
 // The release lists: menus 9..23, filled from "kebissue.idx" in one pass that also sums
 // each group's releases, meggage and score.
-#include "content/release_lists.h"
+#include "shell/release_lists.h"
 
 #include <string>
 
