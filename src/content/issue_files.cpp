@@ -22,8 +22,6 @@ const std::array<std::string_view, kGameTypeCount + 1> GameTypeTable = kGameType
 
 namespace {
 
-constexpr uint16_t kReadError = 100;
-constexpr uint16_t kInvalidData = 13;
 
 // A range check failed: the file is closed and the run ends with `code`.
 [[noreturn]] void RejectIssueFile(RecordFile& file, uint16_t code,
@@ -39,7 +37,7 @@ RecordFile OpenCheckedIndex(int32_t& records) {
     records = FileSizeInRecords(index);
     if (records > kMaxReleaseRecords) RejectIssueFile(index, kInvalidData);
     SeekRecord(index, records);
-    if (!AtEndOfFile(index)) RejectIssueFile(index, kReadError);  // a part record at the end
+    if (!AtEndOfFile(index)) RejectIssueFile(index, kDiskReadError);  // a part record at the end
     SeekRecord(index, 0);
     return index;
 }
@@ -49,7 +47,7 @@ RecordFile OpenCheckedIndex(int32_t& records) {
 void ReadReleaseRecord(uint8_t n) {
     int32_t records = 0;
     RecordFile index = OpenCheckedIndex(records);
-    if (n >= records) RejectIssueFile(index, kReadError);
+    if (n >= records) RejectIssueFile(index, kDiskReadError);
     SeekRecord(index, n);
     ReadRecords(index, &CurrentRelease, 1);
     CloseFile(index);
@@ -71,7 +69,7 @@ void ReadReviewText(const ReleaseRecord& record, ReviewText& lines) {
     const int32_t first = record.firstTextLine.value();
     const int count = record.textLineCount;
     if (count > kMaxReviewLines) RejectIssueFile(text, kInvalidData);
-    if (first < 0 || int64_t{first} + count > FileSizeInRecords(text)) RejectIssueFile(text, kReadError);
+    if (first < 0 || int64_t{first} + count > FileSizeInRecords(text)) RejectIssueFile(text, kDiskReadError);
     SeekRecord(text, first);
     ReadRecords(text, lines.data(), static_cast<uint16_t>(count));
     CloseFile(text);

@@ -25,7 +25,6 @@ namespace {
 constexpr uint8_t kFirstRampEntry = 120;
 constexpr int kRampEntries = 128;
 constexpr int kPageButtonThreshold = 30;  // more lines than this: the page buttons
-constexpr uint16_t kInvalidData = 13;
 constexpr uint8_t kBarFrame = 21;
 constexpr uint8_t kBarDarkest = 30;
 
@@ -170,18 +169,6 @@ void DrawRatingBar(int16_t x, int16_t y, uint8_t rating) {
     if (rating < 1 || rating > 10) return;
     for (int c = 1; c <= 7 * rating - 1; ++c)
         for (int r = 1; r <= 4; ++r) PutPixel(x + c, y + r, static_cast<uint8_t>(kBarDarkest - c / 7));
-}
-
-std::string ReviewFileName(std::string_view gameName) {
-    // What DOS refuses in a name (and the marks the magazine always replaced): each
-    // becomes "_", so every review can be saved, and always in the current directory.
-    static const char kReplaced[] = " \"&,.:;/\\*?<>|+=[]";
-    std::string name(gameName.substr(0, 8));
-    for (char& c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127 || std::strchr(kReplaced, c)) c = '_';
-    }
-    return name + ".rev";
 }
 
 void ExtractReview() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "content/review_file.h"
 #include "text/short_string.h"
 
 constexpr int kPageLineChars = 60;
@@ -39,6 +40,3 @@ void PageViewer(uint8_t page);
 void DrawPageLines(bool firstDraw);
 void DrawRatingBar(int16_t x, int16_t y, uint8_t rating);
 void ExtractReview();
-// The file name a review is saved under: its first 8 characters, every character DOS
-// refuses in a name replaced by "_", then ".rev".
-std::string ReviewFileName(std::string_view gameName);

@@ -3,7 +3,7 @@
 // The magazine is written against a DOS PC with a VGA card, a keyboard with the BIOS
 // ring buffer, an optional mouse driver, the programmable interval timer, the interrupt
 // controller, an optional Sound Blaster and the PC speaker. This header gives it exactly
-// those, modelled in src/platform/core and driven by a back end (desktop or headless)
+// those, modelled in src/platform/core and driven by a back end (desktop, headless or browser)
 // chosen at link time. Nothing here exposes SDL or the host operating system.
 //
 // Failures follow DOS and the runtime library: a failed file call, an exhausted heap or
@@ -57,7 +57,7 @@ inline bool operator==(FarPointer a, FarPointer b) { return a.segment == b.segme
 //    that fills each device buffer (about 50 calls per 10.7 ms buffer at divisor 253).
 //    Headless: on the program's own thread, inside its platform calls (waits, polls,
 //    port accesses), each call at its exact virtual time. A back end without threads
-//    (the planned browser build) does as headless does: the routine runs inside the
+//    (the browser build) does as headless does: the routine runs inside the
 //    program's waits. So no routine may assume it runs on another thread, and none may
 //    wait for the foreground.
 //  - What platform calls do inside it. Port I/O works as anywhere. Clock calls (Delay,
@@ -127,12 +127,28 @@ void SetTextColour(uint8_t colour);
 // ---------------------------------------------------------------------------------
 // Heap with a budget.
 
-void* Allocate(uint32_t bytes);            // exhaustion: runtime error 203
+void* Allocate(uint32_t bytes);            // exhaustion: runtime error kHeapOverflow
 void Release(void* block, uint32_t bytes);
 uint32_t LargestFreeBlock();
 
 // ---------------------------------------------------------------------------------
 // Process: exit handler, exit, runtime errors.
+
+// The runtime error codes: the DOS file errors, then those of the magazine's own checks
+// and of the runtime library. A run that ends in one exits with its code.
+enum RuntimeErrorCode : uint16_t {
+    kFileNotFound = 2,
+    kPathNotFound = 3,
+    kAccessDenied = 5,
+    kInvalidData = 13,       // a built-in block, an issue file or a page beyond its limits
+    kDiskReadError = 100,    // also a short read
+    kDiskWriteError = 101,   // also a short write
+    kFileNotOpen = 103,
+    kDivisionByZero = 200,
+    kRangeError = 201,       // a table index out of its range
+    kHeapOverflow = 203,
+    kFloatingPointOverflow = 205,
+};
 
 using ExitHandler = void (*)();
 void SetExitHandler(ExitHandler handler);

@@ -9,7 +9,6 @@ namespace {
 
 // A block that does not decode to exactly its unpacked size stops the run with DOS
 // error 13, "invalid data", before anything of it is written.
-constexpr uint16_t kInvalidData = 13;
 
 // The heap buffer of one step. A fatal error ends the run by unwinding; the buffer then
 // goes back to the heap as the process's memory would.

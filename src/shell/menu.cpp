@@ -41,7 +41,6 @@ constexpr int kCharWidth = 6;    // font 1 width + 1, for every caption byte
 constexpr uint8_t kPanelFace = 33;
 constexpr int16_t kButtonX = 10, kButtonY = 190;
 // A list holding more entries than its menu has room for: a range error.
-constexpr uint16_t kRangeError = 201;
 
 const char* const kGameTypeMenu[] = {
     "Action/Arcade",     "Educational",      "Board Game",          "Card Game",       "Role Playing",

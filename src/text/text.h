@@ -1,9 +1,7 @@
 // The two bitmap fonts, the graphic text renderers with their in-line colour and font
 // codes, and the number-to-text conversions.
 //
-// In a text string the byte FAh ("·") followed by a digit selects the colour of
-// DrawText, and FBh ("√") followed by "1" or "2" selects the font; neither pair takes
-// room on the screen. The k-th drawn character's pixel at column c, row r (both from 1)
+// A text string carries the in-line colour and font codes of text/text_codes.h. The k-th drawn character's pixel at column c, row r (both from 1)
 // lands at (x + (fontWidth + 1) x k + c, y + r).
 #pragma once
 
@@ -13,9 +11,8 @@
 #include <string_view>
 
 #include "text/real6.h"
+#include "text/text_codes.h"
 
-constexpr uint8_t kColourCode = 0xFA;
-constexpr uint8_t kFontCode = 0xFB;
 
 // Glyphs of codes 32..96 for font 1 (5 x 5) and font 2 (6 x 6). Font f starts at byte
 // 528 x (f - 1); slot g (1..65, code g + 31) at byte 8 x g of its font; a glyph is eight

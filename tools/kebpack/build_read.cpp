@@ -20,6 +20,8 @@
 
 #include "build_issue.h"
 #include "content/issue_records.h"
+#include "content/review_file.h"
+#include "text/text_codes.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -34,8 +36,6 @@ constexpr int kMaxNameChars = 32;
 constexpr int kMaxCaptionChars = 50;
 constexpr int kMaxArticleLineChars = 52;
 constexpr int kTextLeft = 10;  // the viewer draws every page line at x = 10
-constexpr uint8_t kColourCode = 0xFA;
-constexpr uint8_t kFontCode = 0xFB;
 
 // The fonts hold the glyphs of codes 32..96 and fold lower case onto the capitals, so
 // they draw the bytes 20h..7Ah. "{", "|", "}", "~", control bytes and codes from 7Fh up
@@ -624,17 +624,11 @@ void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErr
 
         const std::string& name = r.text.find("gameName")->second;
         if (name.empty()) ctx.Error("gameName", "empty; every release needs its name");
-        // The review is extracted to a file named after the first eight characters.
-        std::string stem;
-        for (char c : name.substr(0, 8)) {
-            if (std::strchr(" \",.:;&", c)) c = '_';
-            if (std::strchr("*?<>|/\\+=[]", c) || static_cast<uint8_t>(c) < 0x20) {
-                ctx.Error("gameName", std::string("the first eight characters name the review's file; \"") + c +
-                                          "\" is not allowed in a DOS file name");
-                break;
-            }
-            stem += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        }
+        // The review is saved under a name made of the first eight characters; DOS names
+        // do not tell capitals from small letters.
+        std::string stem = ReviewFileName(name);
+        stem.resize(stem.size() - 4);
+        for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
         if (!stem.empty()) {
             const auto [it, fresh] = reviewNames.emplace(stem, i);
             if (!fresh)

@@ -36,15 +36,15 @@ bool ValidDosName(const char* name) {
 
 uint16_t DosError(int err) {
     switch (err) {
-        case ENOENT: return 2;
+        case ENOENT: return kFileNotFound;
         case ENOTDIR:
-        case ENAMETOOLONG: return 3;
+        case ENAMETOOLONG: return kPathNotFound;
         case EACCES:
         case EPERM:
         case EISDIR:
         case EROFS:
-        case EEXIST: return 5;
-        default: return 5;
+        case EEXIST: return kAccessDenied;
+        default: return kAccessDenied;
     }
 }
 
@@ -85,12 +85,12 @@ uint16_t OpenDescriptor(const char* name, OpenMode mode, int& fd) {
             return DosError(errno);
         fd = ::open(name, common | O_CREAT | O_TRUNC, 0666);
     }
-    if (fd < 0) return errno == ELOOP ? 5 : DosError(errno);
+    if (fd < 0) return errno == ELOOP ? uint16_t{kAccessDenied} : DosError(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         fd = -1;
-        return 5;
+        return kAccessDenied;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return 0;
@@ -98,7 +98,7 @@ uint16_t OpenDescriptor(const char* name, OpenMode mode, int& fd) {
 
 uint16_t OpenStream(int& handle, const char* name, OpenMode mode) {
     machine.openLog.push_back(name);
-    if (!ValidDosName(name)) return 3;
+    if (!ValidDosName(name)) return kPathNotFound;
     int fd = -1;
     if (uint16_t e = OpenDescriptor(name, mode, fd)) return e;
     std::FILE* stream = ::fdopen(fd, mode == OpenMode::CreateWriteOnly ? "wb" : "r+b");
@@ -164,9 +164,9 @@ RecordFile CreateRecordFile(const char* name, uint16_t recordSize, CallSite wher
 
 void SeekRecord(RecordFile& file, int32_t record, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, where);  // file not open
+    if (!f) FileError(kFileNotOpen, where);
     if (record < 0 || std::fseek(f->stream, static_cast<long>(record) * file.recordSize, SEEK_SET) != 0)
-        FileError(100, where);
+        FileError(kDiskReadError, where);
 }
 
 namespace {
@@ -174,7 +174,7 @@ namespace {
 // The file's length in bytes; the position stays where it was.
 long FileLength(RecordFile& file, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, where);
+    if (!f) FileError(kFileNotOpen, where);
     long here = std::ftell(f->stream);
     std::fseek(f->stream, 0, SEEK_END);
     long size = std::ftell(f->stream);
@@ -202,34 +202,34 @@ uint16_t TryReadRecords(RecordFile& file, void* buffer, uint16_t count) {
 }
 
 void ReadRecords(RecordFile& file, void* buffer, uint16_t count, CallSite where) {
-    if (!FileOf(file.handle)) FileError(103, where);
-    if (TryReadRecords(file, buffer, count) != count) FileError(100, where);
+    if (!FileOf(file.handle)) FileError(kFileNotOpen, where);
+    if (TryReadRecords(file, buffer, count) != count) FileError(kDiskReadError, where);
 }
 
 void WriteRecords(RecordFile& file, const void* buffer, uint16_t count, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, where);
+    if (!f) FileError(kFileNotOpen, where);
     std::fseek(f->stream, 0, SEEK_CUR);
-    if (std::fwrite(buffer, file.recordSize, count, f->stream) != count) FileError(101, where);
+    if (std::fwrite(buffer, file.recordSize, count, f->stream) != count) FileError(kDiskWriteError, where);
 }
 
 void CloseFile(RecordFile& file, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, where);
+    if (!f) FileError(kFileNotOpen, where);
     int rc = std::fclose(f->stream);
     f->stream = nullptr;
     file.handle = -1;
-    if (rc != 0) FileError(101, where);
+    if (rc != 0) FileError(kDiskWriteError, where);
 }
 
 void DeleteFile(const char* name, CallSite where) {
     SyncClock();
-    if (!ValidDosName(name)) FileError(3, where);
+    if (!ValidDosName(name)) FileError(kPathNotFound, where);
     if (std::remove(name) != 0) FileError(DosError(errno), where);
 }
 
 uint16_t TryDeleteFile(const char* name) {
-    if (!ValidDosName(name)) return 3;
+    if (!ValidDosName(name)) return kPathNotFound;
     return std::remove(name) == 0 ? 0 : DosError(errno);
 }
 
@@ -242,9 +242,9 @@ TextFile CreateTextFile(const char* name, CallSite where) {
 
 void WriteTextLine(TextFile& file, std::string_view cp437, CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(103, where);
+    if (!f) FileError(kFileNotOpen, where);
     if (std::fwrite(cp437.data(), 1, cp437.size(), f->stream) != cp437.size() || std::fwrite("\r\n", 1, 2, f->stream) != 2)
-        FileError(101, where);
+        FileError(kDiskWriteError, where);
 }
 
 void CloseTextFile(TextFile& file, CallSite where) {
@@ -259,9 +259,9 @@ void CloseTextFile(TextFile& file, CallSite where) {
 // ----- heap
 
 void* Allocate(uint32_t bytes) {
-    if (bytes > LargestFreeBlock()) RunError(203);
+    if (bytes > LargestFreeBlock()) RunError(kHeapOverflow);
     void* block = std::malloc(bytes ? bytes : 1);
-    if (!block) RunError(203);
+    if (!block) RunError(kHeapOverflow);
     machine.heapUsed += bytes;
     return block;
 }
