@@ -136,7 +136,7 @@ uint32_t LargestFreeBlock();
 
 // The runtime error codes: the DOS file errors, then those of the magazine's own checks
 // and of the runtime library. A run that ends in one exits with its code.
-enum RuntimeErrorCode : uint16_t {
+enum ErrorCode : uint16_t {
     kFileNotFound = 2,
     kPathNotFound = 3,
     kAccessDenied = 5,
