@@ -140,8 +140,10 @@ void MarkScreenChanged();
 // Sound.
 
 // `count` output samples in -1..1 at the settings' audioRate, mono: the timer interrupts
-// those samples span run here (none while the program has interrupts disabled; they
-// are owed), each card sample held until the next, with the PC speaker's tone. A
+// those samples span run here, each card sample held until the next, with the PC
+// speaker's tone. On an audio thread it waits while the program has interrupts
+// disabled; on the program's own thread inside such a section it runs no interrupts
+// (a back end there waits for the section's end instead, as the browser's does). A
 // runtime error in the routine stops the music (the timer goes back to the BIOS).
 void RenderAudio(float* samples, int count);
 struct AudioCounts {
