@@ -103,10 +103,9 @@ int64_t BackendNextInput() {
 }
 
 void BackendTakeInput() {
-    const int64_t now = MachineTime();
-    while (state.nextEvent < state.script.size() && state.script[state.nextEvent].at <= now)
+    while (state.nextEvent < state.script.size() && state.script[state.nextEvent].at <= MachineTime())
         ApplyEvent(state.script[state.nextEvent++]);
-    while (state.nextProbe < state.probes.size() && state.probes[state.nextProbe].first <= now)
+    while (state.nextProbe < state.probes.size() && state.probes[state.nextProbe].first <= MachineTime())
         state.probes[state.nextProbe++].second();
 }
 
