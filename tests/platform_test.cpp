@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
 #include "input/keyboard.h"
@@ -65,6 +66,36 @@ TEST(VirtualPc, KeysArriveWithThePcsCodes) {
     HeadlessKey("z");
     ConsumeKey();
     EXPECT_EQ(ReadKeyCode(), 'Z');
+}
+
+// How the desktop and the browser turn a typed character and its modifiers into the
+// keystroke the BIOS stores.
+TEST(VirtualPc, TypedCharactersWithModifiersGiveTheBiosKeystroke) {
+    struct Case {
+        char typed;
+        bool alt, ctrl;
+        int character, scan;
+    };
+    const Case cases[] = {
+        {'q', false, false, 'q', 0x10}, {'Q', false, false, 'Q', 0x10}, {'!', false, false, '!', 0x02},
+        {'e', true, false, 0, 0x12},    {'E', true, false, 0, 0x12},    {'?', true, false, 0, 0x35},
+        {'c', false, true, 3, 0x2E},    {'C', false, true, 3, 0x2E},    {'1', false, true, '1', 0x02},
+        {' ', false, false, ' ', 0x39}, {'e', true, true, 0, 0x12},
+    };
+    for (const Case& c : cases) {
+        KeyStroke key{};
+        ASSERT_TRUE(TypedKeyStroke(c.typed, c.alt, c.ctrl, key)) << c.typed;
+        EXPECT_EQ(key.character, c.character) << c.typed << " alt " << c.alt << " ctrl " << c.ctrl;
+        EXPECT_EQ(key.scan, c.scan) << c.typed << " alt " << c.alt << " ctrl " << c.ctrl;
+    }
+    KeyStroke key{};
+    EXPECT_FALSE(TypedKeyStroke('\x7F', false, false, key));
+    // Keys without a character: their scan codes alone.
+    ASSERT_TRUE(KeyStrokeByName("F10", key));
+    EXPECT_EQ(key.scan, 0x44);
+    ASSERT_TRUE(KeyStrokeByName("Delete", key));
+    EXPECT_EQ(key.scan, 0x53);
+    EXPECT_EQ(key.character, 0);
 }
 
 TEST(VirtualPc, TheBiosRingHoldsFifteenKeysAndTheRestWait) {

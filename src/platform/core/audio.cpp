@@ -1,6 +1,12 @@
+// The PC's analogue audio output, and the real-time rendering of it for a back end's
+// audio output: the timer interrupts run for the samples asked for, sample and hold.
 #include "platform/core/audio.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/core/machine.h"
+#include "platform/ports.h"
 
 float SynthSample(AudioSynth& synth, uint8_t dacLevel, bool dspSpeakerOn, double speakerHz) {
     double in = dspSpeakerOn ? (static_cast<int>(dacLevel) - 128) / 128.0 * 0.8 : 0.0;
@@ -18,3 +24,57 @@ float SynthSample(AudioSynth& synth, uint8_t dacLevel, bool dspSpeakerOn, double
     if (out < -1.0) out = -1.0;
     return static_cast<float>(out);
 }
+
+float AnalogueSample(AudioSynth& synth) {
+    return SynthSample(synth, machine.blaster.dacLevel, machine.blaster.speakerOn, SpeakerFrequency());
+}
+
+void RenderAudio(float* samples, int count) {
+    auto& out = machine.audioOut;
+    std::lock_guard interrupts(interruptMutex);
+    bool installed;
+    double rate;
+    {
+        std::lock_guard devices(deviceMutex);
+        installed = TimerInterruptInstalled();
+        rate = static_cast<double>(kTimerClock) / TimerInterruptPeriod();
+    }
+    out.levels.clear();
+    if (installed && machine.interruptsEnabled) {
+        out.interruptsOwed += count * rate / out.synth.rate;
+        const int n = static_cast<int>(out.interruptsOwed);
+        out.interruptsOwed -= n;
+        try {
+            for (int i = 0; i < n; ++i) {
+                RunTimerInterrupt();
+                out.levels.push_back(machine.blaster.dacLevel);
+            }
+            out.counts.interrupts += static_cast<uint64_t>(n);
+            out.counts.samplesWithInterrupts += static_cast<uint64_t>(count);
+        } catch (...) {
+            // An interrupt routine must not end the run from here; the music stops.
+            std::lock_guard devices(deviceMutex);
+            SetInterruptVector(kTimerVector, kBiosTimerHandler);
+        }
+    } else if (!installed) {
+        out.interruptsOwed = 0.0;
+    }
+    double hz;
+    bool speakerOn;
+    uint8_t held;
+    {
+        std::lock_guard devices(deviceMutex);
+        hz = SpeakerFrequency();
+        speakerOn = machine.blaster.speakerOn;
+        held = machine.blaster.dacLevel;
+    }
+    const size_t levels = out.levels.size();
+    for (int i = 0; i < count; ++i) {
+        // Each card sample is held until the next, as the card's DAC holds it.
+        const uint8_t level =
+            levels ? out.levels[std::min(levels - 1, static_cast<size_t>(i) * levels / static_cast<size_t>(count))] : held;
+        samples[i] = SynthSample(out.synth, level, speakerOn, hz);
+    }
+}
+
+AudioCounts RenderedAudio() { return machine.audioOut.counts; }

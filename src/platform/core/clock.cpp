@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/core/machine.h"
 
@@ -104,13 +103,7 @@ void CountIdlePoll(bool idle) {
     }
 }
 
-bool ScreenChangedSince(const std::array<uint8_t, kScreenBytes>& presented, uint8_t presentedMode) {
-    const bool touched = !kVideoMemoryWritesMarked || machine.videoMemoryTouched;
-    const bool changed = machine.screenChanged || machine.videoMode != presentedMode ||
-                         (machine.videoMode == 0x13 && touched &&
-                          std::memcmp(presented.data(), machine.vram.data(), kScreenBytes) != 0);
-    machine.videoMemoryTouched = false;
-    return changed;
-}
+int64_t MachineTime() { return machine.now; }
+int64_t NextRetrace() { return RetraceStart(machine.lastFrame + 1); }
 
 void Delay(uint32_t milliseconds) { WaitUntil(machine.now + MillisecondsToTicks(milliseconds)); }

@@ -308,6 +308,10 @@ void EndLine() {
 
 void SetTextColour(uint8_t colour) { machine.textAttribute = static_cast<uint8_t>((machine.textAttribute & 0xF0) | (colour & 0x0F)); }
 
+void MirrorConsole(bool on) { machine.mirrorToStdout = on; }
+const std::string& ConsoleOutput() { return machine.consoleOutput; }
+const std::vector<std::string>& OpenedFiles() { return machine.openLog; }
+
 std::vector<std::string> TextScreenLines() {
     std::vector<std::string> lines;
     for (int r = 0; r < 25; ++r) {

@@ -42,6 +42,23 @@ void RunTimerInterrupt() {
     }
 }
 
+void RunTimerInterruptsDue(void (*before)(int64_t at)) {
+    while (machine.nextTimerInterrupt <= machine.now) {
+        const int64_t at = machine.nextTimerInterrupt;
+        before(at);
+        machine.nextTimerInterrupt = at + TimerInterruptPeriod();
+        if (machine.interruptsEnabled) {
+            const int64_t saved = machine.now;
+            machine.now = at;
+            RunTimerInterrupt();
+            machine.now = saved;
+        }
+        if (!TimerInterruptInstalled()) machine.nextTimerInterrupt = kNever;
+    }
+}
+
+bool InterruptsEnabled() { return machine.interruptsEnabled; }
+
 void DisableInterrupts() {
     if (!machine.interruptsEnabled) return;
     if (machine.wallClock) interruptMutex.lock();

@@ -46,6 +46,10 @@ constexpr NamedKey kNamedKeys[] = {
     {"PageDown", {0, 0x51}},    {"Home", {0, 0x47}},         {"End", {0, 0x4F}},
     {"AltQ", {0, 0x10}},        {"AltE", {0, 0x12}},         {"Space", {' ', 0x39}},
     {"Backspace", {8, 0x0E}},   {"KeypadPlus", {'+', 0x4E}}, {"KeypadMinus", {'-', 0x4A}},
+    {"Insert", {0, 0x52}},      {"Delete", {0, 0x53}},       {"F1", {0, 0x3B}},
+    {"F2", {0, 0x3C}},          {"F3", {0, 0x3D}},           {"F4", {0, 0x3E}},
+    {"F5", {0, 0x3F}},          {"F6", {0, 0x40}},           {"F7", {0, 0x41}},
+    {"F8", {0, 0x42}},          {"F9", {0, 0x43}},           {"F10", {0, 0x44}},
 };
 
 }  // namespace
@@ -69,6 +73,21 @@ bool KeyStrokeByName(std::string_view name, KeyStroke& key) {
         }
     }
     return false;
+}
+
+bool TypedKeyStroke(char typed, bool alt, bool ctrl, KeyStroke& key) {
+    KeyStroke plain;
+    if (!KeyStrokeForCharacter(typed, plain)) return false;
+    if (alt) {
+        key = {0, plain.scan};  // Alt+key: no character, the key's scan code
+        return true;
+    }
+    if (ctrl && ((typed >= 'a' && typed <= 'z') || (typed >= 'A' && typed <= 'Z'))) {
+        key = {static_cast<uint8_t>((typed | 0x20) - 'a' + 1), plain.scan};
+        return true;
+    }
+    key = plain;
+    return true;
 }
 
 void TypeKeyStroke(KeyStroke key) {

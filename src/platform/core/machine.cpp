@@ -14,25 +14,26 @@
 Machine machine;
 thread_local bool insideInterrupt = false;
 std::recursive_mutex deviceMutex;
-std::mutex interruptMutex;
+std::recursive_mutex interruptMutex;
 std::atomic<bool> hostStopRequested{false};
 
 namespace {
 constexpr uint16_t kRoutineSegment = 0x1000;
 }  // namespace
 
-void PowerOn(bool soundCard, bool mouse, uint32_t heapBytes) {
+void PowerOn(const MachineSettings& settings) {
     std::lock_guard lock(deviceMutex);
     for (auto& f : machine.files)
         if (f.stream) std::fclose(f.stream);
     machine = Machine{};
     insideInterrupt = false;
-    machine.blaster.present = soundCard;
-    machine.mousePresent = mouse;
-    machine.heapBudget = heapBytes;
+    machine.blaster.present = settings.soundCard;
+    machine.mousePresent = settings.mouse;
+    machine.heapBudget = settings.heapBytes;
+    machine.audioOut.synth.rate = settings.audioRate;
     // Interrupt vectors: the BIOS timer handler; the mouse driver when one is loaded.
     SetInterruptVector(kTimerVector, kBiosTimerHandler);
-    SetInterruptVector(kMouseDriverVector, mouse ? kMouseDriverEntry : FarPointer{});
+    SetInterruptVector(kMouseDriverVector, settings.mouse ? kMouseDriverEntry : FarPointer{});
     PokeByte(kMouseDriverEntry.segment, kMouseDriverEntry.offset, 0xE9);  // a jump, not an IRET
     // BIOS keyboard ring: empty, head and tail at its start.
     PokeWord(kBiosDataSegment, kKeyboardHeadOffset, kKeyboardRingStart);
@@ -41,6 +42,9 @@ void PowerOn(bool soundCard, bool mouse, uint32_t heapBytes) {
     PokeWord(kBiosDataSegment, kKeyboardBufferEndOffset, kKeyboardRingEnd);
     SetVgaMode(3);
     hostStopRequested = false;
+    machine.maxTicks = settings.maxTicks;
+    machine.mirrorToStdout = settings.mirrorConsole;
+    machine.wallClock = settings.wallClock;
 }
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {

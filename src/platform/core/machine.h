@@ -1,5 +1,5 @@
-// The virtual PC's state and the interface between its device models and a back end.
-// Included by src/platform only.
+// The virtual PC's state and its device models' internal interface. Private to
+// src/platform/core: back ends use platform/core/backend.h.
 #pragma once
 
 #include <array>
@@ -12,16 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/audio.h"
+#include "platform/core/backend.h"
 #include "platform/pc.h"
 
 // Whether VideoMemory() sets machine.videoMemoryTouched, so that a back end may skip
 // comparing a frame nobody could have written.
 constexpr bool kVideoMemoryWritesMarked = true;
 
-// Machine time is counted in ticks of the 1,193,180 Hz timer clock.
-constexpr int64_t kTimerClock = 1193180;
-constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
-constexpr int kRetraceHz = 70;
 constexpr int64_t kRetraceTicks = 76;  // the retrace pulse: about two scan lines (64 us)
 constexpr int64_t kPortTicks = 1;      // one ISA bus access
 constexpr int kIdlePollsPerFrame = 8;  // idle polls in one frame before a poll waits
@@ -29,16 +27,6 @@ constexpr int kIdlePollsPerFrame = 8;  // idle polls in one frame before a poll 
 // dragged window, a host too slow to keep up), machine time jumps to the wall clock
 // and drops the frames between.
 constexpr int64_t kMostWallClockLag = kTimerClock / 4;
-
-inline int64_t MillisecondsToTicks(uint64_t ms) { return static_cast<int64_t>((ms * kTimerClock + 500) / 1000); }
-inline double TicksToSeconds(int64_t t) { return static_cast<double>(t) / kTimerClock; }
-inline int64_t RetraceStart(int64_t frame) { return frame * kTimerClock / kRetraceHz; }
-inline int64_t FrameAt(int64_t t) {
-    int64_t k = t * kRetraceHz / kTimerClock;
-    while (RetraceStart(k + 1) <= t) ++k;
-    while (k > 0 && RetraceStart(k) > t) --k;
-    return k;
-}
 
 // The end of a run, carried up to the back end's main.
 struct ProgramExit {
@@ -63,11 +51,6 @@ struct PortAccess {
 // Where the BIOS timer handler and the resident mouse driver live in low memory.
 constexpr FarPointer kBiosTimerHandler{0xF000, 0xFEA5};
 constexpr FarPointer kMouseDriverEntry{0x0D00, 0x0000};
-
-struct KeyStroke {
-    uint8_t character;
-    uint8_t scan;
-};
 
 struct SoundBlasterState {
     bool present = false;
@@ -138,6 +121,14 @@ struct Machine {
 
     SoundBlasterState blaster;
 
+    // The real-time audio output (RenderAudio): touched only by the thread that renders it.
+    struct AudioOutput {
+        AudioSynth synth;
+        double interruptsOwed = 0.0;  // timer interrupts due but not yet run
+        std::vector<uint8_t> levels;  // the card's samples for the samples being rendered
+        AudioCounts counts;
+    } audioOut;
+
     // DOS.
     struct OpenFile {
         std::FILE* stream = nullptr;
@@ -167,17 +158,16 @@ extern Machine machine;
 extern thread_local bool insideInterrupt;
 // Guards device state shared with the audio thread of a back end.
 extern std::recursive_mutex deviceMutex;
-// Taken by DisableInterrupts in the foreground and by a back end's interrupt runner.
-extern std::mutex interruptMutex;
-// Set by a back end from any thread (signal, window close): the foreground stops at its
+// Taken by DisableInterrupts in the foreground and by RenderAudio around the interrupts
+// it runs: recursive, so that a back end without threads may render its audio on the
+// program's own thread inside an interrupts-off section (its interrupts then wait).
+extern std::recursive_mutex interruptMutex;
+// Set by RequestStop from any thread (signal, window close): the foreground stops at its
 // next platform call.
 extern std::atomic<bool> hostStopRequested;
 
 // Ends the run with the runtime error already recorded (exit handler or report).
 [[noreturn]] void RaiseRuntimeError();
-
-// Power-on state of every device; `soundCard` and `mouse` say what is fitted.
-void PowerOn(bool soundCard, bool mouse, uint32_t heapBytes);
 
 // Time. Charges `ticks` of work to the clock; waits until machine time `t`, presenting
 // retraces, running due timer interrupts and taking host input on the way.
@@ -185,10 +175,6 @@ void ChargeTicks(int64_t ticks);
 void WaitUntil(int64_t t);
 void SyncClock();                  // catch up with the wall clock and the host's input
 void CountIdlePoll(bool idle);     // a poll that found nothing new may wait one frame
-// Whether the screen may differ from `presented` (the mode 13h frame last shown in
-// mode `presentedMode`): the DAC, the mode or the frame buffer were written since.
-// Clears the marks; the caller presents when it says so.
-bool ScreenChangedSince(const std::array<uint8_t, kScreenBytes>& presented, uint8_t presentedMode);
 // Machine time on a wall clock: it moves with the program's own work and its waits (a
 // wait sleeps until the wall clock reaches its end), so host work (a present, a late
 // wake-up) costs wall time and never a retrace the program would have seen; the
@@ -196,33 +182,12 @@ bool ScreenChangedSince(const std::array<uint8_t, kScreenBytes>& presented, uint
 // carries it to the wall clock at once. Returns where machine time goes.
 int64_t WallClockCatchUp(int64_t now, int64_t wall);
 
-// Timer interrupts: the number due by machine time t (headless), or run for audio.
+// Timer interrupts.
 void RunTimerInterrupt();          // one interrupt 08h as the PIC would deliver it
-bool TimerInterruptInstalled();    // vector 08h holds a magazine routine and IRQ 0 is open
 int64_t TimerInterruptPeriod();    // ticks between interrupts
 
-// Keyboard entry as the BIOS keyboard interrupt does it.
-void TypeKeyStroke(KeyStroke key);
 void FeedHostKeys();               // move typed keys into the ring while it has room
-std::vector<KeyStroke> KeysInRing();
-bool KeyStrokeByName(std::string_view name, KeyStroke& key);
-bool KeyStrokeForCharacter(char c, KeyStroke& key);
-
-// Mouse: the host pointer's hot spot on screen pixel (x, y).
-void SetMouseScreenPosition(int x, int y);
-void SetMouseButton(bool down);
-
-// Rendering: the current screen as RGB (mode 13h at 320 x 200 through the DAC, the text
-// mode at 640 x 400). Returns width and height.
-void RenderScreen(std::vector<uint8_t>& rgb, int& width, int& height);
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height);
-bool WritePng(std::FILE* out, const std::vector<uint8_t>& rgb, int width, int height);  // the caller closes `out`
-std::vector<std::string> TextScreenLines();  // UTF-8, trailing blanks removed
-std::string Cp437ToUtf8(std::string_view cp437);
 const char* Cp437Utf8(uint8_t c);
-
-// Audio: the speaker's square wave for the current state: 0 when off, else its frequency.
-double SpeakerFrequency();
 
 // The device models behind the bus (bus.cpp), one file each. Called with deviceMutex held.
 void SetVgaMode(uint8_t mode);                 // vga.cpp
@@ -242,12 +207,3 @@ void BlasterWrite(uint16_t port, uint8_t value);
 void MouseInterrupt(Registers& regs);          // mouse_driver.cpp
 // The magazine routine stored under that address, or none (machine.cpp).
 InterruptRoutine RoutineAt(FarPointer address);
-
-// Back end hooks, defined once by each back end.
-int64_t BackendWallTicks();          // wall time in ticks; only called when wallClock
-void BackendRetrace();               // a retrace started: present if changed, poll input
-void BackendSleepUntil(int64_t t);   // wallClock back ends: sleep until wall time t
-int64_t BackendNextInput();          // machine time of the next scripted input, or kNever
-void BackendTakeInput();             // apply host input that is due at machine.now
-void BackendTimerInterruptsDue();    // headless: run the interrupts due by machine.now
-void BackendTextFileClosed(const char* name);  // a text file the program wrote is complete

@@ -1,6 +1,8 @@
-// The screen as a picture: mode 13h through the DAC, the text mode through the
-// attribute palette and the DAC with the built-in 8 x 16 font.
+// The screen as a back end shows it: mode 13h through the DAC, the text mode through
+// the attribute palette and the DAC with the built-in 8 x 16 font; and what a back end
+// presented last, for knowing when to present again.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/machine.h"
 #include "platform/core/text_font.h"
@@ -22,9 +24,39 @@ const char* const kCp437Low[32] = {
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
 };
 
-uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
-
 }  // namespace
+
+ScreenView CurrentScreen() { return ScreenView{machine.videoMode, machine.vram.data(), machine.dac.data()}; }
+
+void ReadPalette(std::array<Rgb, 256>& palette) {
+    std::lock_guard lock(deviceMutex);
+    for (size_t i = 0; i < 256; ++i)
+        palette[i] = Rgb{Expand6(machine.dac[i * 3]), Expand6(machine.dac[i * 3 + 1]), Expand6(machine.dac[i * 3 + 2])};
+}
+
+bool ScreenChanged(const PresentedScreen& presented) {
+    const bool touched = !kVideoMemoryWritesMarked || machine.videoMemoryTouched;
+    const bool changed = machine.screenChanged || machine.videoMode != presented.mode ||
+                         (machine.videoMode == 0x13 && touched &&
+                          std::memcmp(presented.frame.data(), machine.vram.data(), kScreenBytes) != 0);
+    machine.videoMemoryTouched = false;
+    return changed;
+}
+
+bool WholeScreenChanged(const PresentedScreen& presented) {
+    return machine.screenChanged || machine.videoMode != 0x13 || presented.mode != 0x13;
+}
+
+void MarkPresented(PresentedScreen& presented) {
+    std::memcpy(presented.frame.data(), machine.vram.data(), kScreenBytes);
+    presented.mode = machine.videoMode;
+    machine.screenChanged = false;
+    ++machine.frames;
+}
+
+void MarkScreenChanged() { machine.screenChanged = true; }
+
+uint64_t FramesPresented() { return machine.frames; }
 
 const char* Cp437Utf8(uint8_t c) {
     static char ascii[128][2];

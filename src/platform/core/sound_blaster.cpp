@@ -16,6 +16,8 @@ namespace {
 constexpr uint16_t kBlasterBase = 0x220;
 }  // namespace
 
+uint64_t CardSamples() { return machine.blaster.samples; }
+
 uint8_t BlasterRead(uint16_t port) {
     auto& sb = machine.blaster;
     if (!sb.present || (port & 0xFFF0) != kBlasterBase) return 0xFF;

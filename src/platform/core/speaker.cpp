@@ -20,6 +20,8 @@ void LogSpeaker() {
         machine.toneLog.emplace_back(TicksToSeconds(machine.now), tone);
 }
 
+const std::vector<std::pair<double, uint16_t>>& ToneLog() { return machine.toneLog; }
+
 double SpeakerFrequency() {
     if ((machine.port61 & kSpeakerGateAndData) != kSpeakerGateAndData || machine.pitMode[2] != 3) return 0.0;
     return static_cast<double>(kTimerClock) / machine.pitDivisor[2];

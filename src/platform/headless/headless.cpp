@@ -10,8 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/core/audio.h"
-#include "platform/core/machine.h"
+#include "platform/core/backend.h"
 #include "platform/headless/headless_script.h"
 #include "platform/headless/wav_file.h"
 
@@ -22,8 +21,7 @@ struct HeadlessState {
     std::vector<ScriptEvent> script;
     size_t nextEvent = 0;
     std::string captureDir = ".";
-    std::array<uint8_t, kScreenBytes> presented{};
-    uint8_t presentedMode = 0xFF;
+    PresentedScreen presented;
     // Audio capture.
     bool captureAudio = false;
     AudioSynth synth;
@@ -48,9 +46,8 @@ constexpr double kWavRate = 22050.0;
 void RenderAudioTo(int64_t t) {
     if (!state.captureAudio && !streamAudio) return;
     int64_t target = static_cast<int64_t>(static_cast<double>(t) * kWavRate / kTimerClock);
-    double hz = SpeakerFrequency();
     while (state.renderedSamples < target) {
-        float v = SynthSample(state.synth, machine.blaster.dacLevel, machine.blaster.speakerOn, hz);
+        float v = AnalogueSample(state.synth);
         const auto sample = static_cast<int16_t>(v * 32000.0f);
         if (streamAudio) {
             WavAppend(wavStream, sample);
@@ -89,19 +86,15 @@ void ApplyEvent(const ScriptEvent& e) {
 
 // ----- back end hooks
 
-int64_t BackendWallTicks() { return machine.now; }
+int64_t BackendWallTicks() { return MachineTime(); }
 void BackendSleepUntil(int64_t) {}
 
 void BackendRetrace() {
-    if (ScreenChangedSince(state.presented, state.presentedMode)) {
-        std::memcpy(state.presented.data(), machine.vram.data(), kScreenBytes);
-        state.presentedMode = machine.videoMode;
-        machine.screenChanged = false;
-        ++machine.frames;
-    }
+    if (ScreenChanged(state.presented)) MarkPresented(state.presented);
 }
 
 void BackendTextFileClosed(const char*) {}
+void BackendProgramEnded() {}
 
 int64_t BackendNextInput() {
     const int64_t event = state.nextEvent < state.script.size() ? state.script[state.nextEvent].at : kNever;
@@ -110,34 +103,27 @@ int64_t BackendNextInput() {
 }
 
 void BackendTakeInput() {
-    while (state.nextEvent < state.script.size() && state.script[state.nextEvent].at <= machine.now)
+    while (state.nextEvent < state.script.size() && state.script[state.nextEvent].at <= MachineTime())
         ApplyEvent(state.script[state.nextEvent++]);
-    while (state.nextProbe < state.probes.size() && state.probes[state.nextProbe].first <= machine.now)
+    while (state.nextProbe < state.probes.size() && state.probes[state.nextProbe].first <= MachineTime())
         state.probes[state.nextProbe++].second();
 }
 
 void BackendTimerInterruptsDue() {
-    while (machine.nextTimerInterrupt <= machine.now) {
-        int64_t at = machine.nextTimerInterrupt;
-        RenderAudioTo(at);
-        machine.nextTimerInterrupt = at + TimerInterruptPeriod();
-        if (machine.interruptsEnabled) {
-            int64_t saved = machine.now;
-            machine.now = at;
-            RunTimerInterrupt();
-            machine.now = saved;
-        }
-        if (!TimerInterruptInstalled()) machine.nextTimerInterrupt = kNever;
-    }
-    RenderAudioTo(machine.now);
+    RunTimerInterruptsDue(RenderAudioTo);
+    RenderAudioTo(MachineTime());
 }
 
 // ----- controls
 
 void HeadlessReset(const HeadlessOptions& options) {
-    PowerOn(options.soundCard, options.mouse, options.heapBytes);
-    machine.maxTicks = static_cast<int64_t>(options.maxSeconds * kTimerClock);
-    machine.mirrorToStdout = false;
+    MachineSettings settings;
+    settings.soundCard = options.soundCard;
+    settings.mouse = options.mouse;
+    settings.heapBytes = options.heapBytes;
+    settings.mirrorConsole = false;
+    settings.maxTicks = static_cast<int64_t>(options.maxSeconds * kTimerClock);
+    PowerOn(settings);
     auto capture = state.captureAudio;
     auto dir = state.captureDir;
     state = HeadlessState{};
@@ -160,7 +146,7 @@ void HeadlessProbe(double seconds, std::function<void()> probe) {
 
 void HeadlessSetCaptureDir(const std::string& dir) { state.captureDir = dir; }
 void HeadlessCaptureAudio(bool on) { state.captureAudio = on; }
-void HeadlessMirrorConsole(bool on) { machine.mirrorToStdout = on; }
+void HeadlessMirrorConsole(bool on) { MirrorConsole(on); }
 const std::vector<int16_t>& HeadlessWav() { return state.wav; }
 
 bool HeadlessStreamAudio(const std::string& path) {
@@ -185,14 +171,9 @@ bool HeadlessFinishAudio(std::string& error) {
 const std::vector<std::string>& HeadlessShotErrors() { return state.shotErrors; }
 
 std::optional<int> HeadlessRun(const std::function<void()>& part) {
-    try {
-        part();
-    } catch (const ProgramExit& e) {
-        return e.status;
-    } catch (const HostStop& s) {
-        return s.status;
-    }
-    return std::nullopt;
+    const RunEnd end = CatchRunEnd(part);
+    if (end.how == RunEnd::Returned) return std::nullopt;
+    return end.status;
 }
 
 bool HeadlessKey(std::string_view name) {
@@ -212,11 +193,11 @@ void HeadlessType(std::string_view text) {
 void HeadlessMouse(int screenX, int screenY) { SetMouseScreenPosition(screenX, screenY); }
 void HeadlessButton(bool down) { SetMouseButton(down); }
 
-double HeadlessSeconds() { return TicksToSeconds(machine.now); }
-uint64_t HeadlessFrames() { return machine.frames; }
-uint64_t HeadlessAudioSamples() { return machine.blaster.samples; }
+double HeadlessSeconds() { return TicksToSeconds(MachineTime()); }
+uint64_t HeadlessFrames() { return FramesPresented(); }
+uint64_t HeadlessAudioSamples() { return CardSamples(); }
 std::vector<std::string> HeadlessTextScreen() { return TextScreenLines(); }
-std::string HeadlessConsoleOutput() { return machine.consoleOutput; }
+std::string HeadlessConsoleOutput() { return ConsoleOutput(); }
 
 bool OpenOutputFile(OutputFile& output, const std::string& path, std::string& error) {
     output = OutputFile{};
@@ -280,11 +261,12 @@ bool HeadlessSaveScreen(const std::string& path) {
 }
 
 void HeadlessDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
-    red = machine.dac[index * 3u];
-    green = machine.dac[index * 3u + 1];
-    blue = machine.dac[index * 3u + 2];
+    const uint8_t* dac = CurrentScreen().dac;
+    red = dac[index * 3u];
+    green = dac[index * 3u + 1];
+    blue = dac[index * 3u + 2];
 }
 
-const std::vector<std::pair<double, uint16_t>>& HeadlessToneLog() { return machine.toneLog; }
+const std::vector<std::pair<double, uint16_t>>& HeadlessToneLog() { return ToneLog(); }
 
-const std::vector<std::string>& HeadlessOpenedFiles() { return machine.openLog; }
+const std::vector<std::string>& HeadlessOpenedFiles() { return OpenedFiles(); }

@@ -12,11 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/core/machine.h"
-#include "platform/ports.h"
+#include "platform/core/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
-#include "platform/program.h"
+#include "platform/ports.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 void OnStopSignal(int number) {
     stopSignal = number;
-    hostStopRequested = true;
+    RequestStop();
 }
 
 // SIGTERM, SIGINT, SIGHUP and a closed output pipe (SIGPIPE) end the run the way a
@@ -126,9 +125,9 @@ std::string ReportText(int status) {
         {"runtime_error", RuntimeErrorCode() ? nlohmann::json(RuntimeErrorCode()) : nlohmann::json(nullptr)},
         {"text_screen", TextScreenLines()},
         {"bios_keyboard", {{"head", PeekWord(kBiosDataSegment, kKeyboardHeadOffset)}, {"tail", PeekWord(kBiosDataSegment, kKeyboardTailOffset)}, {"keys", keys}}},
-        {"frames", machine.frames},
-        {"audio_samples", machine.blaster.samples},
-        {"virtual_seconds", TicksToSeconds(machine.now)},
+        {"frames", HeadlessFrames()},
+        {"audio_samples", HeadlessAudioSamples()},
+        {"virtual_seconds", HeadlessSeconds()},
     };
     return report.dump(2) + "\n";
 }
@@ -190,29 +189,16 @@ int main(int argc, char** argv) {
     HeadlessSetScript(std::move(events));
     CatchStopSignals();
 
-    int status = 0;
-    try {
-        InitialiseProgram();
-        Main();
-    } catch (const ProgramExit& e) {
-        status = e.status;
-    } catch (const HostStop& s) {
-        status = s.status;
-        std::string reason = s.reason;
+    const RunEnd end = RunProgram();
+    int status = end.status;
+    if (end.how == RunEnd::Stopped) {
+        std::string reason = end.reason;
         if (int number = stopSignal) {
             status = kSignalStatus + number;
             reason = std::string("stopped by ") + SignalName(number);
         }
-        std::cerr << "corvanta-headless: " << reason << " after " << TicksToSeconds(machine.now) << " virtual seconds\n";
-        EnableInterrupts();
-        machine.maxTicks = kNever;
-        hostStopRequested = false;
-        try {
-            AbandonRun();
-        } catch (...) {
-        }
+        std::cerr << "corvanta-headless: " << reason << " after " << end.seconds << " virtual seconds\n";
     }
-    std::fflush(stdout);
     // A failed output overrides the run's own status: a script that finds 0 may rely on
     // every file it asked for.
     const int runStatus = status;

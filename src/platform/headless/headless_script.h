@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/machine.h"
+#include "platform/core/backend.h"
 
 struct ScriptEvent {
     enum Kind { Key, Mouse, Press, Release, Shot, Remove } kind = Key;

@@ -22,12 +22,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
-#include "platform/core/audio.h"
-#include "platform/core/machine.h"
-#include "platform/program.h"
+#include "platform/core/backend.h"
 
 // ----- the page's side
 
@@ -58,8 +55,7 @@ enum NamedKeyCode {
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
 
 struct WebState {
-    std::array<uint8_t, kScreenBytes> presented{};
-    uint8_t presentedMode = 0xFF;
+    PresentedScreen presented;
     std::vector<uint8_t> rgb;
     std::vector<uint32_t> rgba;
     double pageStartMs = 0.0;
@@ -69,8 +65,7 @@ struct WebState {
     size_t speakerChanges = 0;   // entries of the machine's tone log seen
     // Audio.
     bool audio = false;
-    AudioSynth synth;
-    double interruptsOwed = 0.0;
+    double audioRate = 0.0;  // output samples a second
     // A silent output rests (its context suspended, which costs the browser nothing);
     // meanwhile the interrupts go on at the wall clock's pace, and the first sound
     // wakes it.
@@ -78,41 +73,39 @@ struct WebState {
     bool resting = false;
     int64_t restStart = 0;       // wall ticks when it began resting
     int64_t restFrames = 0;      // output samples made (and dropped) since
-    std::vector<uint8_t> levels;
     std::vector<float> chunk;
 };
 
 WebState web;
 
-uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
-
 // ----- video
+
+// A pixel as the canvas's ImageData holds it: red, green, blue, alpha in memory order.
+uint32_t CanvasPixel(uint8_t r, uint8_t g, uint8_t b) {
+    return 0xFF000000u | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(g) << 8 | r;
+}
 
 void Present() {
     int w = kScreenWidth, h = kScreenHeight;
-    if (machine.videoMode == 0x13) {
+    const ScreenView screen = CurrentScreen();
+    if (screen.mode == 0x13) {
+        std::array<Rgb, 256> palette;
+        ReadPalette(palette);
         std::array<uint32_t, 256> colours;
-        for (size_t i = 0; i < 256; ++i)
-            colours[i] = 0xFF000000u | static_cast<uint32_t>(Expand6(machine.dac[i * 3 + 2])) << 16 |
-                         static_cast<uint32_t>(Expand6(machine.dac[i * 3 + 1])) << 8 | Expand6(machine.dac[i * 3]);
+        for (size_t i = 0; i < 256; ++i) colours[i] = CanvasPixel(palette[i].r, palette[i].g, palette[i].b);
         web.rgba.resize(kScreenBytes);
-        for (size_t i = 0; i < kScreenBytes; ++i) web.rgba[i] = colours[machine.vram[i]];
+        for (size_t i = 0; i < kScreenBytes; ++i) web.rgba[i] = colours[screen.frame[i]];
     } else {
         RenderScreen(web.rgb, w, h);
         web.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-        for (size_t i = 0; i < web.rgba.size(); ++i)
-            web.rgba[i] = 0xFF000000u | static_cast<uint32_t>(web.rgb[i * 3 + 2]) << 16 |
-                          static_cast<uint32_t>(web.rgb[i * 3 + 1]) << 8 | web.rgb[i * 3];
+        for (size_t i = 0; i < web.rgba.size(); ++i) web.rgba[i] = CanvasPixel(web.rgb[i * 3], web.rgb[i * 3 + 1], web.rgb[i * 3 + 2]);
     }
     web_present(reinterpret_cast<const uint8_t*>(web.rgba.data()), w, h);
 }
 
 void PresentIfChanged() {
-    if (!ScreenChangedSince(web.presented, web.presentedMode)) return;
-    std::memcpy(web.presented.data(), machine.vram.data(), kScreenBytes);
-    web.presentedMode = machine.videoMode;
-    machine.screenChanged = false;
-    ++machine.frames;
+    if (!ScreenChanged(web.presented)) return;
+    MarkPresented(web.presented);
     web.lastActivity = BackendWallTicks();
     Present();
 }
@@ -135,26 +128,14 @@ bool KeyForPageKey(int code, int modifiers, KeyStroke& key) {
         case kKeyPageDown: return KeyStrokeByName("PageDown", key);
         case kKeyHome: return KeyStrokeByName("Home", key);
         case kKeyEnd: return KeyStrokeByName("End", key);
-        case kKeyInsert: key = {0, 0x52}; return true;
-        case kKeyDelete: key = {0, 0x53}; return true;
+        case kKeyInsert: return KeyStrokeByName("Insert", key);
+        case kKeyDelete: return KeyStrokeByName("Delete", key);
         case kKeyPadPlus: return KeyStrokeByName("KeypadPlus", key);
         case kKeyPadMinus: return KeyStrokeByName("KeypadMinus", key);
         default: break;
     }
     if (code < 32 || code > 126) return false;
-    const char c = static_cast<char>(code);  // the page gives the character shifted as typed
-    KeyStroke typed;
-    if (!KeyStrokeForCharacter(c, typed)) return false;
-    if (alt) {
-        key = {0, typed.scan};  // Alt+key: no character, the key's scan code
-        return true;
-    }
-    if (ctrl && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
-        key = {static_cast<uint8_t>((c | 0x20) - 'a' + 1), typed.scan};
-        return true;
-    }
-    key = typed;
-    return true;
+    return TypedKeyStroke(static_cast<char>(code), alt, ctrl, key);  // the page gives the character shifted as typed
 }
 
 void TakePageEvents() {
@@ -187,43 +168,19 @@ constexpr float kSilence = 1.0f / 32768;  // below the least step of 16-bit outp
 constexpr double kRestAfterSeconds = 1.0;
 constexpr double kMostRestCatchUpSeconds = 0.25;
 
-// Runs the interrupts for `frames` output samples and renders them into web.chunk;
-// true when every sample is silent.
+// Renders `frames` output samples into web.chunk (the interrupts run there); true when
+// every sample is silent.
 bool MakeAudioChunk(int frames) {
-    const bool installed = TimerInterruptInstalled();
-    web.levels.clear();
-    if (installed && machine.interruptsEnabled) {
-        const double rate = static_cast<double>(kTimerClock) / TimerInterruptPeriod();
-        web.interruptsOwed += frames * rate / web.synth.rate;
-        const int n = static_cast<int>(web.interruptsOwed);
-        web.interruptsOwed -= n;
-        for (int i = 0; i < n; ++i) {
-            RunTimerInterrupt();
-            web.levels.push_back(machine.blaster.dacLevel);
-        }
-    } else if (!installed) {
-        web.interruptsOwed = 0.0;
-    }
-    const double hz = SpeakerFrequency();
-    const size_t count = web.levels.size();
     web.chunk.resize(static_cast<size_t>(frames));
-    bool silent = true;
-    for (int i = 0; i < frames; ++i) {
-        // Each card sample is held until the next, as the card's DAC holds it.
-        const uint8_t level = count ? web.levels[std::min(count - 1, static_cast<size_t>(i) * count / static_cast<size_t>(frames))]
-                                    : machine.blaster.dacLevel;
-        const float v = SynthSample(web.synth, level, machine.blaster.speakerOn, hz);
-        web.chunk[static_cast<size_t>(i)] = v;
-        silent = silent && std::fabs(v) < kSilence;
-    }
-    return silent;
+    RenderAudio(web.chunk.data(), frames);
+    return std::all_of(web.chunk.begin(), web.chunk.end(), [](float v) { return std::fabs(v) < kSilence; });
 }
 
 // Output samples wanted now: what the page's queue lacks, or while resting what the
 // wall clock has passed.
 int AudioWanted() {
     if (!web.resting) return web_audio_wanted();
-    const double rate = web.synth.rate;
+    const double rate = web.audioRate;
     const auto due = static_cast<int64_t>(TicksToSeconds(BackendWallTicks() - web.restStart) * rate);
     if (due - web.restFrames > static_cast<int64_t>(kMostRestCatchUpSeconds * rate)) web.restFrames = due - kChunkFrames;
     return static_cast<int>(std::max<int64_t>(0, due - web.restFrames));
@@ -233,7 +190,7 @@ void FeedAudio() {
     if (!web.audio) return;
     // With interrupts disabled the routine may not run: the output waits for the
     // section's end (a few samples later) rather than playing without it.
-    if (!machine.interruptsEnabled && TimerInterruptInstalled()) return;
+    if (!InterruptsEnabled() && TimerInterruptInstalled()) return;
     for (int wanted = AudioWanted(); wanted > 0; wanted -= kChunkFrames) {
         const bool silent = MakeAudioChunk(kChunkFrames);
         if (web.resting) {
@@ -244,7 +201,7 @@ void FeedAudio() {
         }
         web_audio_queue(web.chunk.data(), kChunkFrames);
         web.silentFrames = silent ? web.silentFrames + kChunkFrames : 0;
-        if (web.silentFrames >= static_cast<int64_t>(kRestAfterSeconds * web.synth.rate)) {
+        if (web.silentFrames >= static_cast<int64_t>(kRestAfterSeconds * web.audioRate)) {
             web.silentFrames = 0;
             web.resting = true;
             web.restStart = BackendWallTicks();
@@ -301,8 +258,8 @@ void BackendSleepUntil(int64_t t) {
     const int64_t now = BackendWallTicks();
     if (now >= t) return;
     // A tone's length is timed by the program's waits: the speaker counts as activity.
-    if (machine.toneLog.size() != web.speakerChanges || SpeakerFrequency() > 0.0) {
-        web.speakerChanges = machine.toneLog.size();
+    if (ToneLog().size() != web.speakerChanges || SpeakerFrequency() > 0.0) {
+        web.speakerChanges = ToneLog().size();
         web.lastActivity = now;
     }
     if (now - web.lastActivity > kIdleAfterTicks) {
@@ -331,27 +288,23 @@ void BackendTimerInterruptsDue() {
 
 void BackendTextFileClosed(const char* name) { OfferFile(name); }
 
+void BackendProgramEnded() {}
+
 int main() {
-    web.synth.rate = web_audio_rate();
-    web.audio = web.synth.rate > 0.0;
-    PowerOn(web.audio, true, 400 * 1024);
-    machine.wallClock = true;
-    machine.mirrorToStdout = false;
+    web.audioRate = web_audio_rate();
+    web.audio = web.audioRate > 0.0;
+    MachineSettings settings;
+    settings.soundCard = web.audio;
+    settings.wallClock = true;
+    settings.mirrorConsole = false;
+    if (web.audio) settings.audioRate = web.audioRate;
+    PowerOn(settings);
     web.pageStartMs = web_now();
     Present();
 
-    int status = 0;
-    try {
-        InitialiseProgram();
-        Main();
-    } catch (const ProgramExit& e) {
-        status = e.status;
-    } catch (const HostStop&) {
-        status = 0;
-    }
-    EnableInterrupts();
-    machine.screenChanged = true;
+    const RunEnd end = RunProgram();
+    MarkScreenChanged();
     PresentIfChanged();
-    web_run_ended(status);
-    return status;
+    web_run_ended(end.status);
+    return end.status;
 }

@@ -1,0 +1,209 @@
+// The back-end interface: everything a back end of the virtual PC uses, and the hooks it
+// defines. A back end (the desktop window, the headless clock, the browser page, or a
+// new one) includes this header and no other of src/platform/core; the device models
+// and their state (machine.h) stay private to core.
+//
+// A new back end is written from this header alone:
+//  - define the eight Backend... hooks at the end (time, sleep, retrace, input, audio,
+//    files, the end of the program);
+//  - in its main: PowerOn with its settings, then RunProgram, whose RunEnd carries the
+//    exit status; RunProgram runs the magazine and ends every run the same way;
+//  - at each retrace: ScreenChanged / MarkPresented, then draw CurrentScreen through
+//    ReadPalette (mode 13h) or RenderScreen (the text mode);
+//  - for sound: RenderAudio fills the output's buffers (the timer interrupts run there);
+//  - for input: TypeKeyStroke (TypedKeyStroke, KeyStrokeByName), SetMouseScreenPosition,
+//    SetMouseButton; RequestStop when the reader closes the program.
+//
+// Threads. The program runs on one thread, and every hook is called on it. RenderAudio
+// may run on another (an audio callback) and waits there while the program has
+// interrupts disabled; RequestStop may be called from any thread or a signal handler.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/core/audio.h"
+#include "platform/pc.h"
+#include "platform/program.h"
+
+// ---------------------------------------------------------------------------------
+// Time: machine time in ticks of the 1,193,180 Hz timer clock.
+
+constexpr int64_t kTimerClock = 1193180;
+constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+constexpr int kRetraceHz = 70;
+
+inline int64_t MillisecondsToTicks(uint64_t ms) { return static_cast<int64_t>((ms * kTimerClock + 500) / 1000); }
+inline double TicksToSeconds(int64_t t) { return static_cast<double>(t) / kTimerClock; }
+inline int64_t RetraceStart(int64_t frame) { return frame * kTimerClock / kRetraceHz; }
+inline int64_t FrameAt(int64_t t) {
+    int64_t k = t * kRetraceHz / kTimerClock;
+    while (RetraceStart(k + 1) <= t) ++k;
+    while (k > 0 && RetraceStart(k) > t) --k;
+    return k;
+}
+
+int64_t MachineTime();   // machine time now
+int64_t NextRetrace();   // the start of the retrace after the one handled last
+
+// ---------------------------------------------------------------------------------
+// Power and the run.
+
+struct MachineSettings {
+    bool soundCard = true;          // a Sound Blaster is fitted (the back end plays sound)
+    bool mouse = true;              // a mouse driver is loaded
+    uint32_t heapBytes = 400 * 1024;
+    bool wallClock = false;         // machine time follows BackendWallTicks (else virtual)
+    bool mirrorConsole = true;      // console text also goes to standard output
+    int64_t maxTicks = kNever;      // past this machine time the run stops with status 124
+    double audioRate = 44100.0;     // RenderAudio's output samples a second
+};
+
+// Power-on state of every device, the clock at 0, no files open.
+void PowerOn(const MachineSettings& settings);
+
+// How a run, or a part of one, ended.
+struct RunEnd {
+    enum How { Returned, Exited, Stopped } how = Returned;
+    int status = 0;        // Exited: the exit status; Stopped: 0 (the host) or 124 (the time limit)
+    std::string reason;    // Stopped: why
+    double seconds = 0.0;  // machine time when it ended
+};
+
+// What RunProgram runs: the magazine's shell, unless a test names others.
+struct ProgramParts {
+    void (*initialise)();
+    void (*run)();      // ends the run through ExitProgram
+    void (*abandon)();  // after a stop: silence, remove the data files
+};
+
+// Runs the program on the powered-on machine and ends the run: interrupts enabled
+// again, BackendProgramEnded, and after a stop (RequestStop, the time limit) the run
+// abandoned; standard output flushed. A program that simply returns ends with status 0.
+RunEnd RunProgram(const ProgramParts& program = {InitialiseProgram, Main, AbandonRun});
+// Runs `part`, catching how it ends the run (Returned when it simply returns).
+RunEnd CatchRunEnd(const std::function<void()>& part);
+
+// The host asks the run to stop (the window closed, Ctrl+C, a signal): the program
+// stops at its next platform call outside an interrupts-off section.
+void RequestStop();
+bool StopRequested();
+
+// ---------------------------------------------------------------------------------
+// The screen.
+
+// The 6-bit DAC level as an 8-bit one.
+inline uint8_t Expand6(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+};
+
+struct ScreenView {
+    uint8_t mode;          // 13h: `frame` through the palette; 03h: the text mode (RenderScreen)
+    const uint8_t* frame;  // kScreenBytes, pixel (x, y) at y * 320 + x
+    const uint8_t* dac;    // 256 entries of red, green, blue, 6 bits each
+};
+ScreenView CurrentScreen();
+void ReadPalette(std::array<Rgb, 256>& palette);  // the DAC in 8-bit levels
+
+// The current screen as RGB: mode 13h at 320 x 200 through the DAC, the text mode at
+// 640 x 400 with the built-in font. Returns width and height.
+void RenderScreen(std::vector<uint8_t>& rgb, int& width, int& height);
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height);
+bool WritePng(std::FILE* out, const std::vector<uint8_t>& rgb, int width, int height);  // the caller closes `out`
+
+// What a back end presented last, for knowing when to present again.
+struct PresentedScreen {
+    std::array<uint8_t, kScreenBytes> frame{};
+    uint8_t mode = 0xFF;  // none yet
+};
+// Whether the screen may differ from `presented`: the DAC, the mode or the frame
+// buffer were written since. The caller presents when it says so, then MarkPresented.
+bool ScreenChanged(const PresentedScreen& presented);
+// Whether a present must show the whole screen: a palette or mode change, or a side
+// not in mode 13h (only a mode 13h frame can change in parts).
+bool WholeScreenChanged(const PresentedScreen& presented);
+// The screen as it is now becomes the presented one; counts one frame presented.
+void MarkPresented(PresentedScreen& presented);
+// The next present shows the whole screen (the window was resized or uncovered).
+void MarkScreenChanged();
+
+// ---------------------------------------------------------------------------------
+// Sound.
+
+// `count` output samples in -1..1 at the settings' audioRate, mono: the timer interrupts
+// those samples span run here, each card sample held until the next, with the PC
+// speaker's tone. On an audio thread it waits while the program has interrupts
+// disabled; on the program's own thread inside such a section it runs no interrupts
+// (a back end there waits for the section's end instead, as the browser's does). A
+// runtime error in the routine stops the music (the timer goes back to the BIOS).
+void RenderAudio(float* samples, int count);
+struct AudioCounts {
+    uint64_t interrupts = 0;             // timer interrupts RenderAudio ran
+    uint64_t samplesWithInterrupts = 0;  // output samples rendered while they ran
+};
+AudioCounts RenderedAudio();
+
+// Virtual clock: runs each timer interrupt due by machine time now at its own instant,
+// calling `before(at)` first (the audio output up to that instant).
+void RunTimerInterruptsDue(void (*before)(int64_t at));
+// One sample of the analogue output as it stands (the card's DAC level, the speaker).
+float AnalogueSample(AudioSynth& synth);
+
+bool TimerInterruptInstalled();  // vector 08h holds a routine and IRQ 0 is open
+bool InterruptsEnabled();
+double SpeakerFrequency();       // the speaker's square wave now: 0 when off
+
+// ---------------------------------------------------------------------------------
+// Input.
+
+struct KeyStroke {
+    uint8_t character;
+    uint8_t scan;
+};
+// The key, as the BIOS keyboard interrupt would store it, joins the queue for the ring.
+void TypeKeyStroke(KeyStroke key);
+// The PC's keys by name: a character, or Enter, Escape, Tab, ShiftTab, Backspace, Up,
+// Down, Left, Right, PageUp, PageDown, Home, End, Insert, Delete, AltQ, AltE, Space,
+// KeypadPlus, KeypadMinus, F1..F10. False for a name the PC lacks.
+bool KeyStrokeByName(std::string_view name, KeyStroke& key);
+bool KeyStrokeForCharacter(char c, KeyStroke& key);
+// A character key as typed (`typed` already shifted): with Alt its scan code alone,
+// with Ctrl a letter's control code. False for a character the PC's keyboard lacks.
+bool TypedKeyStroke(char typed, bool alt, bool ctrl, KeyStroke& key);
+// The host pointer's hot spot on screen pixel (x, y); the left button.
+void SetMouseScreenPosition(int x, int y);
+void SetMouseButton(bool down);
+
+// ---------------------------------------------------------------------------------
+// What a run leaves, for reports and tests.
+
+std::vector<KeyStroke> KeysInRing();           // keystrokes waiting in the BIOS ring
+std::vector<std::string> TextScreenLines();    // UTF-8, trailing blanks removed
+std::string Cp437ToUtf8(std::string_view cp437);
+uint64_t FramesPresented();
+uint64_t CardSamples();                        // sound-card samples produced
+void MirrorConsole(bool on);                   // console text to standard output too
+const std::string& ConsoleOutput();            // UTF-8, as mirrored
+const std::vector<std::string>& OpenedFiles();  // every name opened or created, in order
+const std::vector<std::pair<double, uint16_t>>& ToneLog();  // (seconds, hz) speaker changes
+
+// ---------------------------------------------------------------------------------
+// Hooks: each back end defines every one of these, once.
+
+int64_t BackendWallTicks();          // wall time in ticks; called only with wallClock
+void BackendRetrace();               // a retrace started: present if changed, poll input
+void BackendSleepUntil(int64_t t);   // wallClock back ends: sleep until wall time t
+int64_t BackendNextInput();          // machine time of the next scripted input, or kNever
+void BackendTakeInput();             // apply host input that is due now
+void BackendTimerInterruptsDue();    // run the timer interrupts due (virtual clock) or feed the audio output
+void BackendTextFileClosed(const char* name);  // a text file the program wrote is complete
+void BackendProgramEnded();          // the program stopped: finish the outputs (before an abandon)

@@ -1,0 +1,38 @@
+// The desktop back end's parts, one file each, joined to the virtual PC by sdl_main.cpp:
+// the window and its presents (sdl_video.cpp), the audio device (sdl_audio.cpp) and
+// the window system's events (sdl_input.cpp). Each part keeps its own state.
+#pragma once
+
+// ----- sdl_video.cpp
+
+// Starts SDL's video and opens the window with the way frames reach it. False, said on
+// standard error, when there is no window to be had.
+bool OpenVideo();
+void CloseVideo();          // the window closed, SDL shut down
+void PresentWhole();        // the screen as it is now, all of it
+// At a retrace: the screen when it changed since the last present, as much of it as
+// changed.
+void PresentIfChanged();
+void RedrawWindow();        // the window was resized or uncovered: the next present draws it all
+void ToggleFullscreen();
+void SaveScreenshot();      // corvanta-DATE-TIME.png in the current directory
+// The screen pixel under window point (wx, wy), held within the screen. False while the
+// window shows no picture.
+bool WindowToScreen(int wx, int wy, int& sx, int& sy);
+
+// ----- sdl_audio.cpp
+
+// Opens the audio device, paused. Its sample rate, or 0 without an output (said on
+// standard error; the magazine then runs without a sound card).
+double OpenAudio();
+void StartAudio();
+// Plays out what the device still holds and closes it; with CORVANTA_AUDIO_REPORT set,
+// writes the run's audio timing there.
+void FinishAudio();
+
+// ----- sdl_input.cpp
+
+// One look at the window system a displayed frame, then the events it had.
+void PollEvents();
+// Keys still in the BIOS ring, typed into the terminal the program was started from.
+void HandKeysToTerminal();

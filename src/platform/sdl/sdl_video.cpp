@@ -1,0 +1,369 @@
+// The desktop's video: the window, and each present of the virtual PC's screen in it,
+// 4:3 and letterboxed with crisp pixels, by the CPU into the window's own pixels or by
+// the GPU's textures; Alt+Enter's fullscreen and F12's screenshot.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/sdl/crisp_scale.h"
+#include "platform/sdl/desktop.h"
+#include "platform/sdl/frame_changes.h"
+
+namespace {
+
+// Where a pixel format with four 8-bit channels keeps red, green and blue.
+struct ChannelShifts {
+    int red = 16, green = 8, blue = 0;
+    uint32_t opaque = 0xFF000000u;
+};
+
+// How a frame reaches the window. Without a GPU the magazine scales its small frame
+// itself, straight into the window's own pixels; with one, the renderer's textures do it.
+enum class PresentPath { Surface, Renderer };
+
+struct DesktopVideo {
+    SDL_Window* window = nullptr;
+    PresentPath path = PresentPath::Surface;
+    // Renderer path.
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* screen = nullptr;     // the picture at its own size, nearest
+    SDL_Texture* prescaled = nullptr;  // an integer multiple of it, smoothed to the window
+    int screenW = 0, screenH = 0, prescaledW = 0, prescaledH = 0;
+    // Surface path.
+    CrispScaler scaler;
+    SDL_Surface* surface = nullptr;  // the window's pixels as last obtained
+    bool surfaceCleared = false;
+    std::vector<uint32_t> frame;     // the screen at its own size in the window's pixel format
+    ChannelShifts frameShifts;       // the layout `frame` was converted to
+    int frameW = 0, frameH = 0;
+    // What the present to come must show anew: the rectangles of the mode 13h frame that
+    // changed since the last one, or the whole frame (a palette, mode or window change).
+    ChangedRects changes{{}, 0, true};
+    SDL_Rect viewport{};
+    std::vector<uint8_t> rgb;
+    PresentedScreen presented;
+    bool fullscreen = false;
+};
+
+DesktopVideo desktop;
+
+// The 4:3 picture area of a window ww x wh, letterboxed: 320 x 200 and 640 x 400
+// pixels are both taller than wide on the monitors of the time.
+SDL_Rect Letterbox(int ww, int wh) {
+    int vw = ww, vh = ww * 3 / 4;
+    if (vh > wh) {
+        vh = wh;
+        vw = wh * 4 / 3;
+    }
+    return SDL_Rect{(ww - vw) / 2, (wh - vh) / 2, vw, vh};
+}
+
+bool ShiftsOf(const SDL_PixelFormat* f, ChannelShifts& shifts) {
+    if (f->BytesPerPixel != 4 || f->Rmask != 0xFFu << f->Rshift || f->Gmask != 0xFFu << f->Gshift ||
+        f->Bmask != 0xFFu << f->Bshift)
+        return false;
+    shifts = ChannelShifts{f->Rshift, f->Gshift, f->Bshift, f->Amask};
+    return true;
+}
+
+uint32_t Pack(const ChannelShifts& shifts, uint8_t r, uint8_t g, uint8_t b) {
+    return static_cast<uint32_t>(r) << shifts.red | static_cast<uint32_t>(g) << shifts.green |
+           static_cast<uint32_t>(b) << shifts.blue | shifts.opaque;
+}
+
+bool SameShifts(const ChannelShifts& a, const ChannelShifts& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.opaque == b.opaque;
+}
+
+// The screen at its own size (320 x 200 through the DAC, or the text mode at 640 x 400)
+// into `frame` in that pixel layout: only the rectangles in `changes` when it names
+// some and the frame before was the same mode in the same layout, else the whole.
+// Leaves `changes` saying what was converted.
+void ScreenPixels(const ChannelShifts& shifts, ChangedRects& changes, int& w, int& h) {
+    const ScreenView screen = CurrentScreen();
+    if (screen.mode == 0x13) {
+        std::array<Rgb, 256> palette;
+        ReadPalette(palette);
+        std::array<uint32_t, 256> colours;
+        for (size_t i = 0; i < 256; ++i) colours[i] = Pack(shifts, palette[i].r, palette[i].g, palette[i].b);
+        w = kScreenWidth;
+        h = kScreenHeight;
+        if (desktop.frameW != w || desktop.frameH != h || !SameShifts(shifts, desktop.frameShifts)) changes.whole = true;
+        desktop.frame.resize(kScreenBytes);
+        desktop.frameShifts = shifts;
+        desktop.frameW = w;
+        desktop.frameH = h;
+        if (changes.whole) {
+            for (size_t i = 0; i < kScreenBytes; ++i) desktop.frame[i] = colours[screen.frame[i]];
+            return;
+        }
+        for (int k = 0; k < changes.count; ++k) {
+            const PixelRect& r = changes.rects[static_cast<size_t>(k)];
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                const size_t row = static_cast<size_t>(y) * kScreenWidth;
+                for (size_t i = row + static_cast<size_t>(r.x); i < row + static_cast<size_t>(r.x + r.w); ++i)
+                    desktop.frame[i] = colours[screen.frame[i]];
+            }
+        }
+        return;
+    }
+    changes.whole = true;
+    RenderScreen(desktop.rgb, w, h);
+    desktop.frame.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    desktop.frameShifts = shifts;
+    desktop.frameW = w;
+    desktop.frameH = h;
+    for (size_t i = 0; i < desktop.frame.size(); ++i)
+        desktop.frame[i] = Pack(shifts, desktop.rgb[i * 3], desktop.rgb[i * 3 + 1], desktop.rgb[i * 3 + 2]);
+}
+
+// Surface path: the frame scaled on the CPU straight into the window's pixels. Only
+// the rectangles that changed are converted, scaled and handed to the window system,
+// unless the window, its pixel layout or the picture's size changed since the last one.
+void PresentOnSurface() {
+    ChangedRects changes = desktop.changes;
+    SDL_Surface* surface = SDL_GetWindowSurface(desktop.window);
+    if (!surface) {
+        desktop.surfaceCleared = false;  // the next present that can draw draws it all
+        return;
+    }
+    if (surface != desktop.surface) {
+        desktop.surface = surface;
+        desktop.surfaceCleared = false;
+    }
+    ChannelShifts shifts;
+    const bool direct = ShiftsOf(surface->format, shifts);
+    if (!direct || !desktop.surfaceCleared) changes.whole = true;
+    int w = 0, h = 0;
+    ScreenPixels(shifts, changes, w, h);
+    desktop.viewport = Letterbox(surface->w, surface->h);
+    const SDL_Rect& v = desktop.viewport;
+    if (v.w <= 0 || v.h <= 0) {
+        desktop.surfaceCleared = false;
+        return;
+    }
+    CrispScaler& scaler = desktop.scaler;
+    if (scaler.sourceW != w || scaler.sourceH != h || scaler.targetW != v.w || scaler.targetH != v.h) changes.whole = true;
+    PrepareCrispScale(scaler, w, h, v.w, v.h);
+    if (!desktop.surfaceCleared) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    std::array<SDL_Rect, kMostChangedRects> updated;
+    int count = 0;
+    if (direct) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            desktop.surfaceCleared = false;
+            return;
+        }
+        auto* pixels = static_cast<uint32_t*>(surface->pixels);
+        const int pitch = surface->pitch / 4;
+        uint32_t* inView = pixels + v.y * pitch + v.x;
+        if (changes.whole) {
+            CrispScale(scaler, desktop.frame.data(), inView, pitch);
+        } else {
+            for (int k = 0; k < changes.count; ++k) {
+                const PixelRect t = CrispScaleRect(scaler, desktop.frame.data(), inView, pitch, changes.rects[static_cast<size_t>(k)]);
+                if (t.w > 0 && t.h > 0) updated[static_cast<size_t>(count++)] = SDL_Rect{v.x + t.x, v.y + t.y, t.w, t.h};
+            }
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+        SDL_Surface* scratch = SDL_CreateRGBSurfaceWithFormat(0, v.w, v.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!scratch) {
+            desktop.surfaceCleared = false;
+            return;
+        }
+        CrispScale(scaler, desktop.frame.data(), static_cast<uint32_t*>(scratch->pixels), scratch->pitch / 4);
+        SDL_Rect to = v;
+        SDL_BlitSurface(scratch, nullptr, surface, &to);
+        SDL_FreeSurface(scratch);
+    }
+    if (!desktop.surfaceCleared) {
+        SDL_UpdateWindowSurface(desktop.window);
+        desktop.surfaceCleared = true;
+    } else if (changes.whole) {
+        SDL_UpdateWindowSurfaceRects(desktop.window, &v, 1);
+    } else if (count > 0) {
+        SDL_UpdateWindowSurfaceRects(desktop.window, updated.data(), count);
+    }
+}
+
+// Renderer path: the frame into a texture at its own size, an integer nearest prescale
+// on the GPU, then a smooth scale to the window.
+void PresentWithRenderer() {
+    ChannelShifts shifts;  // the textures are ARGB8888
+    int w = 0, h = 0;
+    ScreenPixels(shifts, desktop.changes, w, h);
+    if (!desktop.screen || w != desktop.screenW || h != desktop.screenH) {
+        if (desktop.screen) SDL_DestroyTexture(desktop.screen);
+        desktop.screen = SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        SDL_SetTextureScaleMode(desktop.screen, SDL_ScaleModeNearest);
+        desktop.screenW = w;
+        desktop.screenH = h;
+    }
+    SDL_UpdateTexture(desktop.screen, nullptr, desktop.frame.data(), w * 4);
+
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(desktop.renderer, &ww, &wh);
+    desktop.viewport = Letterbox(ww, wh);
+    const int factor = std::max(1, (desktop.viewport.h + h - 1) / h);
+    const int pw = w * factor, ph = h * factor;
+    if (!desktop.prescaled || pw != desktop.prescaledW || ph != desktop.prescaledH) {
+        if (desktop.prescaled) SDL_DestroyTexture(desktop.prescaled);
+        desktop.prescaled = SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph);
+        if (desktop.prescaled) SDL_SetTextureScaleMode(desktop.prescaled, SDL_ScaleModeLinear);
+        desktop.prescaledW = pw;
+        desktop.prescaledH = ph;
+    }
+    SDL_SetRenderDrawColor(desktop.renderer, 0, 0, 0, 255);
+    if (desktop.prescaled && SDL_SetRenderTarget(desktop.renderer, desktop.prescaled) == 0) {
+        SDL_RenderCopy(desktop.renderer, desktop.screen, nullptr, nullptr);
+        SDL_SetRenderTarget(desktop.renderer, nullptr);
+        SDL_RenderClear(desktop.renderer);
+        SDL_RenderCopy(desktop.renderer, desktop.prescaled, nullptr, &desktop.viewport);
+    } else {
+        SDL_RenderClear(desktop.renderer);
+        SDL_RenderCopy(desktop.renderer, desktop.screen, nullptr, &desktop.viewport);
+    }
+    SDL_RenderPresent(desktop.renderer);
+}
+
+void Present() {
+    if (desktop.path == PresentPath::Renderer) {
+        PresentWithRenderer();
+    } else {
+        PresentOnSurface();
+    }
+}
+
+// A renderer drawn by the CPU (Mesa's llvmpipe and softpipe, SDL's own) does the
+// prescale's work at the window's full size in software; such a machine gets the
+// surface path. CORVANTA_PRESENT=surface or =renderer chooses without asking.
+bool SoftwareGlRenderer(const char* name) {
+    static const char* const kSoftware[] = {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"};
+    for (const char* s : kSoftware)
+        if (name && std::strstr(name, s)) return true;
+    return false;
+}
+
+PresentPath ChoosePresentPath() {
+    if (const char* forced = std::getenv("CORVANTA_PRESENT")) {
+        if (std::strcmp(forced, "renderer") == 0) return PresentPath::Renderer;
+        if (std::strcmp(forced, "surface") == 0) return PresentPath::Surface;
+    }
+#ifdef __linux__
+    // Without a render node there is no GPU to ask, and loading a GL driver only to hear
+    // that costs tens of megabytes.
+    if (access("/dev/dri", F_OK) != 0) return PresentPath::Surface;
+#endif
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!probe) return PresentPath::Surface;
+    PresentPath path = PresentPath::Surface;
+    SDL_GLContext context = SDL_GL_CreateContext(probe);
+    if (context) {
+        using GetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned kGlRenderer = 0x1F01;
+        const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+        if (name && !SoftwareGlRenderer(name)) path = PresentPath::Renderer;
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(probe);
+    return path;
+}
+
+}  // namespace
+
+bool OpenVideo() {
+    // The window's own pixels, not a texture behind them: the surface path draws there.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "corvanta: cannot start SDL: %s\n", SDL_GetError());
+        return false;
+    }
+    desktop.window = SDL_CreateWindow("Corvanta  Issue# 2 '93", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!desktop.window) {
+        std::fprintf(stderr, "corvanta: cannot open a window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    desktop.path = ChoosePresentPath();
+    if (desktop.path == PresentPath::Renderer) {
+        desktop.renderer = SDL_CreateRenderer(desktop.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!desktop.renderer) desktop.path = PresentPath::Surface;
+    }
+    if (desktop.path == PresentPath::Surface && !SDL_GetWindowSurface(desktop.window)) {
+        std::fprintf(stderr, "corvanta: cannot draw in the window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    return true;
+}
+
+void CloseVideo() {
+    if (desktop.renderer) SDL_DestroyRenderer(desktop.renderer);
+    SDL_DestroyWindow(desktop.window);
+    SDL_Quit();
+}
+
+void PresentWhole() { Present(); }
+
+void PresentIfChanged() {
+    // Only a changed mode 13h frame buffer can be shown in parts: a palette or mode change
+    // (or a window's, which marks the screen changed) shows the whole.
+    const bool whole = WholeScreenChanged(desktop.presented);
+    if (!ScreenChanged(desktop.presented)) return;
+    desktop.changes = whole ? ChangedRects{{}, 0, true}
+                            : FindChangedRects(desktop.presented.frame.data(), CurrentScreen().frame, kScreenWidth, kScreenHeight);
+    MarkPresented(desktop.presented);
+    Present();
+}
+
+void RedrawWindow() {
+    MarkScreenChanged();
+    desktop.surfaceCleared = false;
+}
+
+void ToggleFullscreen() {
+    desktop.fullscreen = !desktop.fullscreen;
+    SDL_SetWindowFullscreen(desktop.window, desktop.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    RedrawWindow();
+}
+
+bool WindowToScreen(int wx, int wy, int& sx, int& sy) {
+    // Window coordinates to renderer output pixels (they differ on high-density screens).
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(desktop.window, &ww, &wh);
+    if (desktop.renderer) {
+        SDL_GetRendererOutputSize(desktop.renderer, &ow, &oh);
+    } else if (desktop.surface) {
+        ow = desktop.surface->w;
+        oh = desktop.surface->h;
+    } else {
+        ow = ww;
+        oh = wh;
+    }
+    if (ww <= 0 || wh <= 0 || desktop.viewport.w <= 0 || desktop.viewport.h <= 0) return false;
+    double px = wx * static_cast<double>(ow) / ww, py = wy * static_cast<double>(oh) / wh;
+    sx = std::clamp(static_cast<int>((px - desktop.viewport.x) * kScreenWidth / desktop.viewport.w), 0, kScreenWidth - 1);
+    sy = std::clamp(static_cast<int>((py - desktop.viewport.y) * kScreenHeight / desktop.viewport.h), 0, kScreenHeight - 1);
+    return true;
+}
+
+void SaveScreenshot() {
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    RenderScreen(rgb, w, h);
+    char name[64];
+    std::time_t now = std::time(nullptr);
+    std::strftime(name, sizeof name, "corvanta-%Y%m%d-%H%M%S.png", std::localtime(&now));
+    if (!WritePng(name, rgb, w, h)) std::fprintf(stderr, "corvanta: cannot write %s\n", name);
+}

@@ -1,0 +1,126 @@
+// The run sequence every back end shares (RunProgram) and the real-time audio output
+// (RenderAudio), on the headless back end with small stand-in programs.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/core/backend.h"
+#include "platform/headless/headless.h"
+
+namespace {
+
+// What the stand-in program's abandon saw.
+struct AbandonSeen {
+    int calls = 0;
+    bool interruptsEnabled = false;
+    bool stopRequested = true;
+    bool finished = false;  // its own platform calls did not stop it again
+};
+AbandonSeen abandonSeen;
+bool reachedAfterStop = false;
+
+void NoInitialisation() {}
+void Abandon() {
+    ++abandonSeen.calls;
+    abandonSeen.interruptsEnabled = InterruptsEnabled();
+    abandonSeen.stopRequested = StopRequested();
+    Delay(10);
+    abandonSeen.finished = true;
+}
+
+void Exits() { ExitProgram(7); }
+void RaisesAnError() { RunError(200); }
+void RaisesAnErrorWithInterruptsOff() {
+    DisableInterrupts();
+    RunError(205);
+}
+void Returns() {}
+void IsStopped() {
+    RequestStop();
+    Delay(10);
+}
+void IsStoppedOnlyWhenInterruptsAreOn() {
+    DisableInterrupts();
+    RequestStop();
+    Delay(10);
+    reachedAfterStop = true;  // an interrupts-off section runs to its end
+    EnableInterrupts();
+    Delay(10);
+}
+void OutlivesTheTimeLimitWithInterruptsOff() {
+    DisableInterrupts();
+    Delay(3000);
+}
+
+}  // namespace
+
+TEST(RunProgram, EveryWayARunEndsEndsItTheSameWay) {
+    struct Case {
+        const char* what;
+        void (*run)();
+        RunEnd::How how;
+        int status;
+        bool abandoned;
+        const char* console;  // what the run wrote, in part
+    };
+    const Case cases[] = {
+        {"an exit", Exits, RunEnd::Exited, 7, false, ""},
+        {"a runtime error", RaisesAnError, RunEnd::Exited, 200, false, "Runtime error 200 at "},
+        {"a runtime error with interrupts off", RaisesAnErrorWithInterruptsOff, RunEnd::Exited, 205, false, "Runtime error 205 at "},
+        {"a program that returns", Returns, RunEnd::Returned, 0, false, ""},
+        {"a stop request", IsStopped, RunEnd::Stopped, 0, true, ""},
+        {"a stop request inside an interrupts-off section", IsStoppedOnlyWhenInterruptsAreOn, RunEnd::Stopped, 0, true, ""},
+        {"the time limit with interrupts off", OutlivesTheTimeLimitWithInterruptsOff, RunEnd::Stopped, 124, true, ""},
+    };
+    reachedAfterStop = false;
+    for (const Case& c : cases) {
+        HeadlessOptions options;
+        options.maxSeconds = 2;
+        HeadlessReset(options);
+        abandonSeen = AbandonSeen{};
+        const RunEnd end = RunProgram({NoInitialisation, c.run, Abandon});
+        EXPECT_EQ(end.how, c.how) << c.what;
+        EXPECT_EQ(end.status, c.status) << c.what;
+        EXPECT_NE(HeadlessConsoleOutput().find(c.console), std::string::npos) << c.what << ": " << HeadlessConsoleOutput();
+        EXPECT_TRUE(InterruptsEnabled()) << c.what;
+        EXPECT_FALSE(StopRequested()) << c.what;
+        EXPECT_EQ(abandonSeen.calls, c.abandoned ? 1 : 0) << c.what;
+        if (c.abandoned) {
+            EXPECT_TRUE(abandonSeen.interruptsEnabled) << c.what;
+            EXPECT_FALSE(abandonSeen.stopRequested) << c.what;
+            EXPECT_TRUE(abandonSeen.finished) << c.what;
+        }
+    }
+    EXPECT_TRUE(reachedAfterStop);
+}
+
+namespace {
+int timerCalls = 0;
+void CountTimer() { ++timerCalls; }
+}  // namespace
+
+TEST(RenderAudio, RunsTheInterruptsItsSamplesSpanButNoneHeldOff) {
+    HeadlessReset();  // 44,100 output samples a second
+    timerCalls = 0;
+    PortOut(0x21, 0xFC);
+    SetInterruptVector(0x08, RoutineAddress(CountTimer));
+    PortOut(0x43, 0x36);
+    PortOut(0x40, 253);  // 1,193,180 / 253 = 4,716.1 interrupts a second
+    PortOut(0x40, 0);
+    std::array<float, 441> samples{};
+    const auto render = [&] { RenderAudio(samples.data(), static_cast<int>(samples.size())); };
+    for (int i = 0; i < 10; ++i) render();
+    EXPECT_EQ(timerCalls, 471);  // a tenth of a second, the fractions carried from call to call
+    EXPECT_EQ(RenderedAudio().interrupts, 471u);
+    EXPECT_EQ(RenderedAudio().samplesWithInterrupts, 4410u);
+
+    DisableInterrupts();  // a back end on the program's thread renders inside the section
+    render();
+    EXPECT_EQ(timerCalls, 471);
+    EnableInterrupts();
+    render();
+    EXPECT_EQ(timerCalls, 518);
+    PortOut(0x21, 0xFD);  // IRQ 0 masked at the controller
+    render();
+    EXPECT_EQ(timerCalls, 518);
+}
