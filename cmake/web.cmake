@@ -9,7 +9,7 @@ file(GLOB CORVANTA_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platfor
 set(CORVANTA_WEB_SHELL ${CMAKE_SOURCE_DIR}/src/platform/web/corvanta.html)
 set(CORVANTA_WEB_PAGE_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/web/page.js)
 add_executable(corvanta_web ${CORVANTA_WEB_SOURCES})
-target_include_directories(corvanta_web PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(corvanta_web PRIVATE ${CORVANTA_LAYER_DIR}/backend-web)
 target_link_libraries(corvanta_web PRIVATE corvanta_magazine)
 set_target_properties(corvanta_web PROPERTIES
   OUTPUT_NAME corvanta
