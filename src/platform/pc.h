@@ -3,7 +3,7 @@
 // The magazine is written against a DOS PC with a VGA card, a keyboard with the BIOS
 // ring buffer, an optional mouse driver, the programmable interval timer, the interrupt
 // controller, an optional Sound Blaster and the PC speaker. This header gives it exactly
-// those, modelled in src/platform/core and driven by a back end (desktop, headless or browser)
+// those, modelled in src/platform/core and driven by a back end (desktop, headless or browser; src/platform/core/backend.h)
 // chosen at link time. Nothing here exposes SDL or the host operating system.
 //
 // Failures follow DOS and the runtime library: a failed file call, an exhausted heap or
