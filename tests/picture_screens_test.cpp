@@ -273,6 +273,18 @@ TEST(StartupScreen, TheColourPhaseFadesUpAndWipesTheTurningTableInAndOut) {
     EXPECT_TRUE(InOrder(Labels(table, loopTurns, '-', -1, false), "rp"));
 }
 
+TEST(StartupScreen, EveryRunStartsFromTheBuiltInColours) {
+    // The screen turns StartupColourTable in place; after ResetMagazine a second run in
+    // the same process shows, at the same moment of the colour phase, what the first did.
+    std::vector<std::array<int, 3>> first;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_NE(RunStartup("", 40).status, std::nullopt);
+        std::vector<std::array<int, 3>> shown;
+        for (int e = 1; e <= 200; ++e) shown.push_back(Dac(e));
+        if (run == 0) first = shown; else EXPECT_EQ(shown, first);
+    }
+}
+
 TEST(StartupScreen, DrawsThePromptInTheCycledEntriesAndEndsBlack) {
     PowerOn(3600);
     Script("type a\n");

@@ -115,6 +115,21 @@ TEST_F(SoundDriverTest, StartingSetsTheTimerAndStoppingGivesItBack) {
     EXPECT_EQ(HeadlessAudioSamples(), before);
 }
 
+TEST_F(SoundDriverTest, ResetMagazineFreesAModuleThatWasNeverStopped) {
+    // A run that ends in the apology screen leaves its module loaded.
+    TempDirectory dir;
+    PowerOnWithModule();
+    const uint32_t freeBefore = LargestFreeBlock();
+    ASSERT_EQ(StartModule("keb.snd", DetectSoundBlaster(), 4700), 0);
+    ASSERT_LT(LargestFreeBlock(), freeBefore);
+    ResetMagazine();
+    EXPECT_EQ(LargestFreeBlock(), freeBefore);
+    EXPECT_EQ(player.headerBuffer, nullptr);
+    EXPECT_EQ(player.patternTable[0], nullptr);
+    EXPECT_EQ(player.samples[1].data, nullptr);
+    EXPECT_EQ(soundDriver.soundPort, 0);
+}
+
 TEST_F(SoundDriverTest, AFailedStartLeavesTheMachineAlone) {
     TempDirectory dir;
     PowerOnWithModule();
