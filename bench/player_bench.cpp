@@ -45,11 +45,11 @@ long PlayOurs() {
         if (--soundDriver.tickCountdown == 0) {
             soundDriver.tickCountdown = soundDriver.samplesPerTick;
             TrackerTick();
-            if (orderPosition.load() >= songLength.load()) {
+            if (player.orderPosition.load() >= player.songLength.load()) {
                 reachedEnd = true;
-                orderPosition.store(0);
+                player.orderPosition.store(0);
             }
-            if (reachedEnd && orderPosition.load() == 1) break;
+            if (reachedEnd && player.orderPosition.load() == 1) break;
         }
     }
     if (checksum == 1) std::puts("");  // keeps the mix from being optimised away
@@ -65,7 +65,7 @@ long PlayInterrupts(long samples) {
     if (StartModule("keb.snd", DetectSoundBlaster(), 4700) != 0) return 0;
     for (long i = 0; i < samples; ++i) {
         RunTimerInterrupt();
-        if (orderPosition.load() >= songLength.load()) orderPosition.store(0);
+        if (player.orderPosition.load() >= player.songLength.load()) player.orderPosition.store(0);
     }
     StopModule();
     return samples;

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (--soundDriver.tickCountdown == 0) {
                 soundDriver.tickCountdown = soundDriver.samplesPerTick;
                 TrackerTick();
-                if (orderPosition.load() >= songLength.load()) orderPosition.store(0);
+                if (player.orderPosition.load() >= player.songLength.load()) player.orderPosition.store(0);
             }
         }
     }

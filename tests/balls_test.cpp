@@ -43,19 +43,19 @@ protected:
     }
     // What the menu loop does when it starts.
     static void StartMenuLoop() {
-        ballFrame = 100;
-        ballEntering = {false, true, true, true};
-        drawnBallX.fill(-1);
-        drawnBallY.fill(-1);
+        balls.ballFrame = 100;
+        balls.ballEntering = {false, true, true, true};
+        ballLayer.drawnBallX.fill(-1);
+        ballLayer.drawnBallY.fill(-1);
     }
     // Runs n frames in virtual time; `each` runs after every frame.
     static std::vector<Frame> Frames(int n, const std::function<void(const Frame&)>& each = nullptr) {
         std::vector<Frame> log;
         EXPECT_EQ(HeadlessRun([&] {
                       for (int i = 0; i < n; ++i) {
-                          int t = ballFrame + 1, figure = ballPattern;
+                          int t = balls.ballFrame + 1, figure = balls.ballPattern;
                           AnimateBalls();
-                          log.push_back({t, figure, ballFrame, ballPattern, ballsLeaving, ballX, ballY});
+                          log.push_back({t, figure, balls.ballFrame, balls.ballPattern, balls.ballsLeaving, balls.ballX, balls.ballY});
                           if (each) each(log.back());
                       }
                   }),
@@ -111,7 +111,7 @@ TEST_F(BallsTest, TheBallsEnterOneByOneAtTheLeftEdge) {
             EXPECT_EQ(f.Shown(b), f.t >= first[b]) << "ball " << b << " t " << f.t;
             EXPECT_EQ(f.x[b] == -1, f.y[b] == -1) << "ball " << b << " t " << f.t;
         }
-    EXPECT_TRUE(ballEntering == (std::array<bool, 4>{false, false, false, false}));
+    EXPECT_TRUE(balls.ballEntering == (std::array<bool, 4>{false, false, false, false}));
 }
 
 TEST_F(BallsTest, AfterFrame2000TheBallsRunOffAndTheNextFigureBegins) {
@@ -149,7 +149,7 @@ TEST_F(BallsTest, AfterFrame2000TheBallsRunOffAndTheNextFigureBegins) {
     EXPECT_EQ(log.back().t, 101);
     EXPECT_EQ(log.back().figure, 2);
     EXPECT_TRUE(AllBallsOff(log.back().x, log.back().y));
-    EXPECT_TRUE(ballEntering == (std::array<bool, 4>{false, true, true, true}));
+    EXPECT_TRUE(balls.ballEntering == (std::array<bool, 4>{false, true, true, true}));
 }
 
 TEST_F(BallsTest, AWholeCycleOfTheFiveFiguresStaysOnTheScreen) {

@@ -92,7 +92,7 @@ protected:
         ResetPageLines();
         EXPECT_EQ(HeadlessRun([] { BuildReviewPage(1); }), std::nullopt);
         std::vector<std::string> lines;
-        for (int n = 1; n <= PageLineCount; ++n) lines.emplace_back(PageLines[static_cast<size_t>(n)].view());
+        for (int n = 1; n <= viewer.PageLineCount; ++n) lines.emplace_back(viewer.PageLines[static_cast<size_t>(n)].view());
         return lines;
     }
     TempDirectory dir_;
@@ -293,8 +293,8 @@ TEST_F(IssueFiles, RandomBytesInBothFilesGiveAPageOrAFatalError) {
             continue;
         }
         ++pages;
-        EXPECT_EQ(PageLineCount, 20 + CurrentRelease.textLineCount) << round;
-        for (int k = 1; k <= kMaxPageLines; ++k) EXPECT_LE(PageLines[static_cast<size_t>(k)].view().size(), 60u);
+        EXPECT_EQ(viewer.PageLineCount, 20 + CurrentRelease.textLineCount) << round;
+        for (int k = 1; k <= kMaxPageLines; ++k) EXPECT_LE(viewer.PageLines[static_cast<size_t>(k)].view().size(), 60u);
     }
     EXPECT_GT(pages, 30);
 }
@@ -339,7 +339,7 @@ TEST_F(IssueFiles, TheReviewPageHoldsHeaderTextAndFooter) {
         c1 + "Reviewed By: " + c4 + "Quill",
     };
     EXPECT_EQ(Page(), expected);
-    EXPECT_EQ(PageLineCount, 23);
+    EXPECT_EQ(viewer.PageLineCount, 23);
     const ReleaseRecord fixture = FixtureRecord();
     EXPECT_EQ(std::memcmp(&CurrentRelease, &fixture, sizeof(ReleaseRecord)), 0);
 }
@@ -404,11 +404,11 @@ TEST(PageLines, ALineHoldsAtMost60CharactersAndLinesBeyondTheTableAreIgnored) {
     SetPageLine(125, "last");
     SetPageLine(0, "none");
     SetPageLine(126, "none");
-    EXPECT_EQ(PageLines[1].view(), std::string(59, 'a') + "b");
-    EXPECT_EQ(PageLines[125].view(), "last");
-    EXPECT_TRUE(PageLines[0].empty());
+    EXPECT_EQ(viewer.PageLines[1].view(), std::string(59, 'a') + "b");
+    EXPECT_EQ(viewer.PageLines[125].view(), "last");
+    EXPECT_TRUE(viewer.PageLines[0].empty());
     ResetPageLines();
-    EXPECT_TRUE(PageLines[1].empty() && PageLines[125].empty());
+    EXPECT_TRUE(viewer.PageLines[1].empty() && viewer.PageLines[125].empty());
 }
 
 TEST(TrimReviewLine, TheTextIsTheFirst50BytesUpToTheLastVisibleOne) {
@@ -446,14 +446,14 @@ TEST(ReviewPages, EveryReleaseOfTheIssueBuildsItsPage) {
         ResetPageLines();
         ASSERT_EQ(HeadlessRun([n] { BuildReviewPage(static_cast<uint8_t>(n)); }), std::nullopt) << n;
         const ReleaseRecord& r = CurrentRelease;
-        ASSERT_EQ(PageLineCount, 20 + r.textLineCount) << n;
-        for (int k = 1; k <= PageLineCount; ++k) EXPECT_LE(PageLines[static_cast<size_t>(k)].view().size(), 60u) << n;
+        ASSERT_EQ(viewer.PageLineCount, 20 + r.textLineCount) << n;
+        for (int k = 1; k <= viewer.PageLineCount; ++k) EXPECT_LE(viewer.PageLines[static_cast<size_t>(k)].view().size(), 60u) << n;
         // Nothing was cut: each line ends with the whole value it was built from.
-        EXPECT_TRUE(PageLines[1].view().ends_with(r.gameName.view())) << n;
+        EXPECT_TRUE(viewer.PageLines[1].view().ends_with(r.gameName.view())) << n;
         std::string date(1, '/');
         date += r.releaseDate.view();
-        EXPECT_TRUE(PageLines[5].view().ends_with(date)) << n;
-        EXPECT_TRUE(PageLines[PageLineCount].view().ends_with(r.reviewer.view())) << n;
+        EXPECT_TRUE(viewer.PageLines[5].view().ends_with(date)) << n;
+        EXPECT_TRUE(viewer.PageLines[viewer.PageLineCount].view().ends_with(r.reviewer.view())) << n;
         EXPECT_FALSE(r.gameName.empty()) << n;
     }
 }

@@ -16,6 +16,7 @@
 #include "display/palette.h"
 #include "display/widgets.h"
 #include "input/mouse.h"
+#include "input/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
 #include "platform/pc.h"
@@ -55,7 +56,7 @@ struct Session {
 
 // The whole program headless over the session's script; the exit status, or nullopt.
 inline std::optional<int> RunMagazine(const Session& s, HeadlessOptions options = {}) {
-    ResetMagazineState();
+    ResetMagazine();
     HeadlessReset(options);
     std::vector<ScriptEvent> events;
     std::string error;
@@ -77,7 +78,7 @@ inline HeadlessOptions KeyboardOnly() {
 // The magazine's start-up work without the start-up screen: data files, fonts, menus,
 // lists, mode 13h with the menu colours. For tests of single screens.
 inline void PrepareScreens(HeadlessOptions options = KeyboardOnly()) {
-    ResetMagazineState();
+    ResetMagazine();
     HeadlessReset(options);
     mouseEnabled = false;
     InitialiseProgram();
@@ -93,7 +94,7 @@ inline uint8_t Pixel(int x, int y) { return VideoMemory()[y * kScreenWidth + x];
 // the screen as it is. The screen is left as it was.
 inline bool RegionShows(int x0, int y0, int x1, int y1, const std::function<void()>& draw) {
     std::vector<uint8_t> saved(VideoMemory(), VideoMemory() + kScreenBytes);
-    const uint8_t colour = textColour, mode = styledTextMode;
+    const uint8_t colour = textState.textColour, mode = textState.styledTextMode;
     draw();
     bool same = true;
     for (int y = y0; y <= y1 && same; ++y)
@@ -103,8 +104,8 @@ inline bool RegionShows(int x0, int y0, int x1, int y1, const std::function<void
                 break;
             }
     std::memcpy(VideoMemory(), saved.data(), saved.size());
-    textColour = colour;
-    styledTextMode = mode;
+    textState.textColour = colour;
+    textState.styledTextMode = mode;
     return same;
 }
 

@@ -20,7 +20,7 @@ constexpr uint8_t kFace = 33;
 
 // A menu entry's hotspot shows the green gradient and the marker ball.
 bool EntryLit(uint8_t hotspot) {
-    const Hotspot& h = HotspotTable[hotspot];
+    const Hotspot& h = pointer.HotspotTable[hotspot];
     bool gradient = false;
     for (int y = h.y1; y <= h.y2; ++y)
         for (int x = h.x1; x <= h.x2; ++x) gradient |= Pixel(x, y) == h.y2 - y && Pixel(x, y) >= 1 && Pixel(x, y) <= 5;
@@ -29,7 +29,7 @@ bool EntryLit(uint8_t hotspot) {
 
 // No colour of the gradient in the entry, and the marker square is panel face.
 bool EntryDark(uint8_t hotspot) {
-    const Hotspot& h = HotspotTable[hotspot];
+    const Hotspot& h = pointer.HotspotTable[hotspot];
     for (int y = h.y1; y <= h.y2; ++y)
         for (int x = h.x1; x <= h.x2; ++x)
             if (Pixel(x, y) >= 1 && Pixel(x, y) <= 5) return false;
@@ -43,9 +43,9 @@ bool EntryDark(uint8_t hotspot) {
 std::pair<int, int> MainMenuCentre(uint8_t hotspot) {
     PrepareScreens();
     ClearHotspots();
-    hotspotCount = 1;
+    pointer.hotspotCount = 1;
     DrawMenu();
-    const Hotspot& h = HotspotTable[hotspot];
+    const Hotspot& h = pointer.HotspotTable[hotspot];
     return {(h.x1 + h.x2) / 2, (h.y1 + h.y2) / 2};
 }
 
@@ -67,32 +67,32 @@ TEST(Menus, TheMainMenuStartsOnReviewsAndWrapsBothWays) {
     Session s;
     s.ToMainMenu(false);
     s.Check([] {
-        EXPECT_EQ(menuState.currentMenu, 1);
-        EXPECT_EQ(MenuTable[1].count, 5);
-        ASSERT_EQ(hotspotCount, 6);  // the button and five entries
-        EXPECT_EQ(HotspotTable[1].keyCode, kKeyEscape);
+        EXPECT_EQ(menus.currentMenu, 1);
+        EXPECT_EQ(menus.MenuTable[1].count, 5);
+        ASSERT_EQ(pointer.hotspotCount, 6);  // the button and five entries
+        EXPECT_EQ(pointer.HotspotTable[1].keyCode, kKeyEscape);
         const char* captions[] = {"Reviews", "BBS Adverts", "Author's Notes", "Group Scoring", "Options"};
-        for (uint8_t i = 1; i <= 5; ++i) EXPECT_EQ(MenuTable[1].entries[i].caption.view(), captions[i - 1]);
-        EXPECT_EQ(menuState.selectedHotspot, 2);
+        for (uint8_t i = 1; i <= 5; ++i) EXPECT_EQ(menus.MenuTable[1].entries[i].caption.view(), captions[i - 1]);
+        EXPECT_EQ(menus.selectedHotspot, 2);
         EXPECT_TRUE(EntryLit(2));
         for (uint8_t h = 3; h <= 6; ++h) EXPECT_TRUE(EntryDark(h)) << h;
         EXPECT_TRUE(ShowsButton(10, 190, "Quit"));
     });
     s.Key("Up");
     s.Check([] {
-        EXPECT_EQ(menuState.selectedHotspot, 6);  // "Options"
+        EXPECT_EQ(menus.selectedHotspot, 6);  // "Options"
         EXPECT_TRUE(EntryLit(6));
         EXPECT_TRUE(EntryDark(2));
     });
     s.Key("Down");
     s.Check([] {
-        EXPECT_EQ(menuState.selectedHotspot, 2);
+        EXPECT_EQ(menus.selectedHotspot, 2);
         EXPECT_TRUE(EntryLit(2));
         EXPECT_TRUE(EntryDark(6));
     });
     s.Key("Tab");
     s.Key("ShiftTab");
-    s.Check([] { EXPECT_EQ(menuState.selectedHotspot, 2); });
+    s.Check([] { EXPECT_EQ(menus.selectedHotspot, 2); });
     const double escapeAt = s.t;
     s.Key("Escape", 30);
     EXPECT_EQ(RunMagazine(s, KeyboardOnly()), 0);
@@ -105,22 +105,22 @@ TEST(Menus, BackFromAListShowsTheGroupMenuFromItsFirstEntry) {
     s.ToMainMenu(false);
     s.Key("Enter");  // Reviews: the group menu
     s.Check([] {
-        EXPECT_EQ(menuState.currentMenu, 7);
+        EXPECT_EQ(menus.currentMenu, 7);
         EXPECT_TRUE(ShowsButton(10, 190, "Back"));
     });
     s.Key("Down");
     s.Key("Down");
     s.Key("Enter");  // the third group's list
-    s.Check([] { EXPECT_EQ(menuState.currentMenu, 11); });
+    s.Check([] { EXPECT_EQ(menus.currentMenu, 11); });
     s.Key("Escape");
     s.Check([] {
-        EXPECT_EQ(menuState.currentMenu, 7);
-        EXPECT_EQ(menuState.selectedHotspot, 2);
+        EXPECT_EQ(menus.currentMenu, 7);
+        EXPECT_EQ(menus.selectedHotspot, 2);
         EXPECT_TRUE(EntryLit(2));
         EXPECT_TRUE(EntryDark(4));
     });
     s.Key("Escape");
-    s.Check([] { EXPECT_EQ(menuState.currentMenu, 1); });
+    s.Check([] { EXPECT_EQ(menus.currentMenu, 1); });
     s.Key("Escape", 30);
     EXPECT_EQ(RunMagazine(s, KeyboardOnly()), 0);
 }
@@ -135,7 +135,7 @@ TEST(Menus, EveryReleaseOpensItsReviewInBothSortOrders) {
         PrepareScreens();
         BuildReleaseLists(sortType);
         const uint8_t listMenu = sortType == 1 ? 7 : 8;
-        const auto table = MenuTable;
+        const auto table = menus.MenuTable;
         const std::vector<ReleaseRecord> records = IssueRecords();
 
         Session s;
@@ -147,7 +147,7 @@ TEST(Menus, EveryReleaseOpensItsReviewInBothSortOrders) {
             s.Key("Escape");
         }
         s.Key("Enter");  // Reviews
-        s.Check([=] { EXPECT_EQ(menuState.currentMenu, listMenu); });
+        s.Check([=] { EXPECT_EQ(menus.currentMenu, listMenu); });
         int opened = 0;
         const Menu& lists = table[listMenu];
         for (int k = 1; k <= lists.count; ++k) {
@@ -164,7 +164,7 @@ TEST(Menus, EveryReleaseOpensItsReviewInBothSortOrders) {
                 s.Check([expected, name = std::string(entry.caption.view())] {
                     EXPECT_EQ(CurrentRelease.gameName.view(), name);
                     EXPECT_EQ(std::memcmp(&CurrentRelease, &expected, sizeof expected), 0) << name;
-                    EXPECT_EQ(PageLineCount, 20 + expected.textLineCount) << name;
+                    EXPECT_EQ(viewer.PageLineCount, 20 + expected.textLineCount) << name;
                 });
                 s.Key("Escape");  // back to the list
                 s.Key("Escape");  // back to the list menu
@@ -203,12 +203,12 @@ TEST(Menus, TheStatisticsPanelShowsItsFiveLinesInGroupOrderOnly) {
         return std::string(text);
     };
     BuildReleaseLists(1);
-    menuState.currentMenu = static_cast<uint8_t>(8 + group);
+    menus.currentMenu = static_cast<uint8_t>(8 + group);
     CopyMenuBackdrop();
     ClearHotspots();
-    hotspotCount = 1;
+    pointer.hotspotCount = 1;
     DrawMenu();
-    const int n = MenuTable[menuState.currentMenu].count;
+    const int n = menus.MenuTable[menus.currentMenu].count;
     const int top = (150 - (7 * n + 10)) / 2;
     const std::string lines[5] = {
         "\xFA" "4# of Releases               : \xFA" "3" + FormatThousands(count),
@@ -233,9 +233,9 @@ TEST(Menus, TheStatisticsPanelShowsItsFiveLinesInGroupOrderOnly) {
     CopyMenuBackdrop();
     std::vector<uint8_t> backdrop(VideoMemory(), VideoMemory() + kScreenBytes);
     ClearHotspots();
-    hotspotCount = 1;
+    pointer.hotspotCount = 1;
     DrawMenu();
-    const int n2 = MenuTable[menuState.currentMenu].count;
+    const int n2 = menus.MenuTable[menus.currentMenu].count;
     const int below = (150 - (7 * n2 + 10)) / 2 + 7 * n2 + 11;
     EXPECT_TRUE(std::equal(VideoMemory() + below * kScreenWidth, VideoMemory() + kScreenBytes, backdrop.begin() + below * kScreenWidth));
 }
@@ -255,11 +255,11 @@ TEST(Menus, AClickLightsTheEntryThenChoosesIt) {
     c.Line("mouse " + std::to_string(target.first) + " " + std::to_string(target.second), 0.2);
     c.Line("press", 0);
     for (int i = 0; i < 150; ++i) {
-        c.Check([&] { seen.push_back({menuState.currentMenu, menuState.currentMenu == 1 && EntryLit(3)}); });
+        c.Check([&] { seen.push_back({menus.currentMenu, menus.currentMenu == 1 && EntryLit(3)}); });
         c.Wait(0.002);
     }
     c.Line("release", 0.5);
-    c.Check([] { EXPECT_EQ(menuState.currentMenu, 3); });
+    c.Check([] { EXPECT_EQ(menus.currentMenu, 3); });
     c.Key("Escape");
     c.Key("Escape", 30);
     EXPECT_EQ(RunMagazine(c), 0);
@@ -281,7 +281,7 @@ TEST(Menus, EnterWinsOverAClickOfTheSamePass) {
     c.Line("press", 0);
     c.Key("Enter", 0.05);
     c.Line("release", 0.5);
-    c.Check([] { EXPECT_EQ(menuState.currentMenu, 7); });
+    c.Check([] { EXPECT_EQ(menus.currentMenu, 7); });
     c.Key("Escape");
     c.Key("Escape", 30);
     EXPECT_EQ(RunMagazine(c), 0);

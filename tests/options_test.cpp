@@ -56,9 +56,9 @@ TEST(Options, VolumeStepsByFiveWithinItsLimits) {
     TempDirectory dir;
     PrepareScreens();
     for (const Case& c : cases) {
-        masterVolume = c.start;
+        soundDriver.masterVolume = c.start;
         EXPECT_EQ(Options({c.key}), std::nullopt);
-        EXPECT_EQ(masterVolume.load(), c.end) << c.start << " " << c.key;
+        EXPECT_EQ(soundDriver.masterVolume.load(), c.end) << c.start << " " << c.key;
     }
 }
 
@@ -67,7 +67,7 @@ TEST(Options, TheGaugeShowsTheVolumeAndMinusStopsAtOneWithoutACard) {
     HeadlessOptions noCard = KeyboardOnly();
     noCard.soundCard = false;
     PrepareScreens(noCard);
-    ASSERT_EQ(masterVolume.load(), 256);  // nothing set it since the driver's start
+    ASSERT_EQ(soundDriver.masterVolume.load(), 256);  // nothing set it since the driver's start
     EXPECT_EQ(Options({}, [] {
                   EXPECT_EQ(GaugeRows(), 52);  // full
                   for (int x = 79; x <= 99; ++x) EXPECT_EQ(Pixel(x, 70), 11);
@@ -76,25 +76,25 @@ TEST(Options, TheGaugeShowsTheVolumeAndMinusStopsAtOneWithoutACard) {
               std::nullopt);
     std::vector<std::string> minus(52, "-");
     EXPECT_EQ(Options(minus, [] { EXPECT_EQ(GaugeRows(), 1); }), std::nullopt);
-    EXPECT_EQ(masterVolume.load(), 1);
-    masterVolume = 100;
+    EXPECT_EQ(soundDriver.masterVolume.load(), 1);
+    soundDriver.masterVolume = 100;
     EXPECT_EQ(Options({}, [] { EXPECT_EQ(GaugeRows(), 21); }), std::nullopt);
 }
 
 TEST(Options, SoundTwiceEndsOnAtFullVolume) {
     TempDirectory dir;
     PrepareScreens();
-    masterVolume = 40;
+    soundDriver.masterVolume = 40;
     EXPECT_EQ(Options({"S"}, [] {
                   EXPECT_FALSE(settings.soundOn);
-                  EXPECT_EQ(masterVolume.load(), 0);
+                  EXPECT_EQ(soundDriver.masterVolume.load(), 0);
                   EXPECT_EQ(GaugeRows(), 1);
                   EXPECT_TRUE(ShowsText(30, 30, Status("Sound is     : ", "off"), kFace));
               }),
               std::nullopt);
     EXPECT_EQ(Options({"S"}), std::nullopt);
     EXPECT_TRUE(settings.soundOn);
-    EXPECT_EQ(masterVolume.load(), 255);
+    EXPECT_EQ(soundDriver.masterVolume.load(), 255);
 }
 
 TEST(Options, LowerCaseLettersActLikeCapitals) {
@@ -104,29 +104,29 @@ TEST(Options, LowerCaseLettersActLikeCapitals) {
                   EXPECT_FALSE(settings.soundOn);
                   EXPECT_EQ(settings.sortType, 2);
                   EXPECT_FALSE(settings.ballsOn);
-                  EXPECT_EQ(MenuTable[1].entries[1].argument, 8);  // "Reviews" opens the game types
+                  EXPECT_EQ(menus.MenuTable[1].entries[1].argument, 8);  // "Reviews" opens the game types
                   EXPECT_TRUE(ShowsText(30, 30, Status("Sound is     : ", "off"), kFace));
                   EXPECT_TRUE(ShowsText(30, 36, Status("Sorted by    : ", "Game Type"), kFace));
                   EXPECT_TRUE(ShowsText(30, 42, Status("Keb Balls are: ", "off"), kFace));
               }),
               std::nullopt);
-    const auto gameTypeLists = MenuTable;
+    const auto gameTypeLists = menus.MenuTable;
     EXPECT_EQ(Options({"T", "K"}, [] {
                   EXPECT_EQ(settings.sortType, 1);
                   EXPECT_TRUE(settings.ballsOn);
-                  EXPECT_EQ(MenuTable[1].entries[1].argument, 7);
+                  EXPECT_EQ(menus.MenuTable[1].entries[1].argument, 7);
                   EXPECT_TRUE(ShowsText(30, 36, Status("Sorted by    : ", "Group"), kFace));
                   EXPECT_TRUE(ShowsText(30, 42, Status("Keb Balls are: ", "on"), kFace));
               }),
               std::nullopt);
     // Toggling twice gives the same lists and statistics again.
-    const auto groupLists = MenuTable;
+    const auto groupLists = menus.MenuTable;
     const auto stats = GroupStats;
     EXPECT_EQ(Options({"T", "T"}), std::nullopt);
     for (int m = 1; m <= kMenuCount; ++m) {
-        EXPECT_EQ(MenuTable[m].count, groupLists[m].count) << m;
-        for (int e = 1; e <= MenuTable[m].count; ++e)
-            EXPECT_EQ(MenuTable[m].entries[e].caption.view(), groupLists[m].entries[e].caption.view());
+        EXPECT_EQ(menus.MenuTable[m].count, groupLists[m].count) << m;
+        for (int e = 1; e <= menus.MenuTable[m].count; ++e)
+            EXPECT_EQ(menus.MenuTable[m].entries[e].caption.view(), groupLists[m].entries[e].caption.view());
     }
     for (int g = 1; g <= kGroupCount; ++g) {
         EXPECT_EQ(GroupStats[g].meggage, stats[g].meggage);
@@ -141,14 +141,14 @@ TEST(Options, AClickOnAButtonActsLikeItsKey) {
     mouseEnabled = true;
     MouseSetHorizontalRange(0, 1550);
     MouseSetVerticalRange(10, 189);
-    masterVolume = 100;
+    soundDriver.masterVolume = 100;
     Session s;
     s.Wait(0.2);
     s.Click(70, 134);   // " + "
     s.Click(90, 154);   // "Toggle [S]ound"
     s.Check([] {
         EXPECT_FALSE(settings.soundOn);
-        EXPECT_EQ(masterVolume.load(), 0);
+        EXPECT_EQ(soundDriver.masterVolume.load(), 0);
     });
     s.Click(20, 195);   // "Back"
     s.Check([] { ADD_FAILURE() << "still on the options screen"; });
@@ -159,19 +159,19 @@ TEST(Options, KErasesTheBallsAtOnceAndASecondKResumesWhereTheyStood) {
     TempDirectory dir;
     PrepareScreens();
     // As the menu loop starts them: the balls enter after their first swing.
-    ballFrame = 100;
-    ballEntering = {false, true, true, true};
+    balls.ballFrame = 100;
+    balls.ballEntering = {false, true, true, true};
     ResetBallLayer();
     Session s;
     s.Wait(5);  // long enough for all three to be on the screen
     int16_t stoppedAt = 0;
     s.Check([] {
-        for (int b = 1; b <= 3; ++b) EXPECT_NE(drawnBallX[b], -1) << b;
+        for (int b = 1; b <= 3; ++b) EXPECT_NE(ballLayer.drawnBallX[b], -1) << b;
     });
     s.Key("K", 1);
     s.Check([&] {
-        stoppedAt = ballFrame;
-        for (int b = 1; b <= 3; ++b) EXPECT_EQ(drawnBallX[b], -1) << b;
+        stoppedAt = balls.ballFrame;
+        for (int b = 1; b <= 3; ++b) EXPECT_EQ(ballLayer.drawnBallX[b], -1) << b;
         // Nothing of a ball is left on the screen.
         for (int i = 0; i < kScreenBytes; ++i)
             if (VideoMemory()[i] >= 101 && VideoMemory()[i] <= 116) {
@@ -180,11 +180,11 @@ TEST(Options, KErasesTheBallsAtOnceAndASecondKResumesWhereTheyStood) {
             }
     });
     s.Wait(1);
-    s.Check([&] { EXPECT_EQ(ballFrame, stoppedAt); });  // no frame while off
+    s.Check([&] { EXPECT_EQ(balls.ballFrame, stoppedAt); });  // no frame while off
     s.Key("K", 1);
     s.Check([&] {
-        EXPECT_GT(ballFrame, stoppedAt);
-        EXPECT_LT(ballFrame, stoppedAt + 80);  // went on from there, about 70 frames a second
+        EXPECT_GT(balls.ballFrame, stoppedAt);
+        EXPECT_LT(balls.ballFrame, stoppedAt + 80);  // went on from there, about 70 frames a second
         EXPECT_TRUE(settings.ballsOn);
     });
     s.Key("Escape");

@@ -23,8 +23,6 @@ std::optional<int> RunProgram(const std::string& script, double stopAt) {
     options.mouse = false;
     options.soundCard = false;
     options.maxSeconds = stopAt;
-    ResetMagazineState();
-    settings.ballsOn = false;  // nothing moves over the backdrop
     HeadlessReset(options);
     std::vector<ScriptEvent> events;
     std::string error;
@@ -32,6 +30,7 @@ std::optional<int> RunProgram(const std::string& script, double stopAt) {
     HeadlessSetScript(std::move(events));
     return HeadlessRun([] {
         InitialiseProgram();
+        settings.ballsOn = false;  // nothing moves over the backdrop
         Main();
     });
 }

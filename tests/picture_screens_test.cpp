@@ -29,9 +29,9 @@ void PowerOn(double maxSeconds = 3600, bool mouse = false) {
     HeadlessOptions options;
     options.maxSeconds = maxSeconds;
     options.mouse = mouse;
+    ResetMagazine();
     HeadlessReset(options);
     mouseEnabled = mouse;
-    ResetMagazineState();
     settings.soundOn = false;
     BuildFontTable();
     InitText();
@@ -79,8 +79,11 @@ struct StartupRun {
     std::string keysLeft;
 };
 
-StartupRun RunStartup(const std::string& script, double maxSeconds = 3600) {
+// `colours`, when given, stands in for the built-in StartupColourTable for this run.
+StartupRun RunStartup(const std::string& script, double maxSeconds = 3600,
+                      const std::array<uint8_t, 768>* colours = nullptr) {
     PowerOn(maxSeconds);
+    if (colours) StartupColourTable = *colours;
     Script(script);
     StartupRun run;
     run.status = HeadlessRun(ShowStartupScreen);
@@ -198,17 +201,12 @@ bool InOrder(const std::string& labels, std::string_view order) {
 }
 
 TEST(StartupScreen, TheColourPhaseFadesUpAndWipesTheTurningTableInAndOut) {
-    struct KeepTable {  // the screen turns the table in place: put it back however the test ends
-        ColourTable saved = StartupColourTable;
-        ~KeepTable() { StartupColourTable = saved; }
-    } keep;
     const ColourTable table = DistinctTable();
     // A key during the wipe in: it is seen after the wipe and one frame of the loop, so the
     // wipe out starts with the table turned 201 times, and its frame s turns it to 401 - s.
     const std::string key = "wait 33\nkey q\n";
     auto stopAt = [&](double seconds) {
-        StartupColourTable = table;
-        EXPECT_NE(RunStartup(key, seconds).status, std::nullopt) << seconds;
+        EXPECT_NE(RunStartup(key, seconds, &table).status, std::nullopt) << seconds;
     };
 
     // Just after the fade-up, in the wipe in's first wait (the table has turned once):
@@ -261,8 +259,7 @@ TEST(StartupScreen, TheColourPhaseFadesUpAndWipesTheTurningTableInAndOut) {
     };
     for (const Case& c : {Case{"wait 33\nkey q\n", kWipeInEnds + 1 + kWipe + kClosing - 1},  // 2899
                           Case{"wait 100.25\nkey q\n", 7019 + kWipe + kClosing - 1}}) {    // 7461
-        StartupColourTable = table;
-        StartupRun run = RunStartup(c.script);
+        StartupRun run = RunStartup(c.script, 3600, &table);
         ASSERT_EQ(run.status, std::nullopt) << c.script;
         EXPECT_NEAR(run.seconds, EndOfRun(c.lastRetrace), kWithin) << c.script;
     }
@@ -270,11 +267,22 @@ TEST(StartupScreen, TheColourPhaseFadesUpAndWipesTheTurningTableInAndOut) {
     // Without a key the loop keeps running: every frame turns the table and writes entries
     // 1..200 in order, so entries show it as turned this frame or, not yet rewritten, the
     // last.
-    StartupColourTable = table;
-    EXPECT_NE(RunStartup("", 60).status, std::nullopt);
+    EXPECT_NE(RunStartup("", 60, &table).status, std::nullopt);
     const int loopTurns = Turns(table);
     ASSERT_GE(loopTurns, 0);
     EXPECT_TRUE(InOrder(Labels(table, loopTurns, '-', -1, false), "rp"));
+}
+
+TEST(StartupScreen, EveryRunStartsFromTheBuiltInColours) {
+    // The screen turns StartupColourTable in place; after ResetMagazine a second run in
+    // the same process shows, at the same moment of the colour phase, what the first did.
+    std::vector<std::array<int, 3>> first;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_NE(RunStartup("", 40).status, std::nullopt);
+        std::vector<std::array<int, 3>> shown;
+        for (int e = 1; e <= 200; ++e) shown.push_back(Dac(e));
+        if (run == 0) first = shown; else EXPECT_EQ(shown, first);
+    }
 }
 
 TEST(StartupScreen, DrawsThePromptInTheCycledEntriesAndEndsBlack) {
@@ -295,7 +303,7 @@ TEST(StartupScreen, DrawsThePromptInTheCycledEntriesAndEndsBlack) {
         ++prompt;
     }
     EXPECT_GT(prompt, 100);
-    EXPECT_EQ(styledTextMode, 3);
+    EXPECT_EQ(textState.styledTextMode, 3);
     for (int e = 1; e <= 255; ++e) EXPECT_EQ(Dac(e), (std::array<int, 3>{0, 0, 0})) << e;
 
     // The prompt's pixels are exactly the expected words in font 1, style 3.
@@ -356,8 +364,8 @@ TEST(AdvertPicture, TheShowKeepsTheBottomRowBlackAndRegistersOneHotspot) {
         }
         const uint8_t last = n >= 1 && n <= 4 ? PicturePalette[n][767] : 0;
         EXPECT_EQ(Dac(255)[2], last);
-        EXPECT_EQ(hotspotCount, 1);
-        const Hotspot& h = HotspotTable[1];
+        EXPECT_EQ(pointer.hotspotCount, 1);
+        const Hotspot& h = pointer.HotspotTable[1];
         EXPECT_EQ((std::array<int, 5>{h.x1, h.y1, h.x2, h.y2, h.keyCode}), (std::array<int, 5>{0, 0, 319, 199, 1}));
     }
 }
@@ -415,15 +423,15 @@ TEST(Backdrop, PageBackdropPartsKeepTheRowsBelowAndHideThePointerFirst) {
                 uint8_t expected = y < c.rows ? PageBackdrop[i] : c.hidesPointer ? 88 : withPointer[i];
                 ASSERT_EQ(VideoMemory()[i], expected) << "part " << int(c.part) << " at " << x << "," << y;
             }
-        for (uint8_t v : pointerSaveUnder) ASSERT_EQ(v, 0);
+        for (uint8_t v : pointer.pointerSaveUnder) ASSERT_EQ(v, 0);
     }
     // The menu backdrop covers the whole screen and leaves the save-under.
     PowerOn();
     std::memset(VideoMemory(), 88, kScreenBytes);
-    pointerSaveUnder.fill(7);
+    pointer.pointerSaveUnder.fill(7);
     DrawBackdrop(0, 1);
     EXPECT_EQ(0, std::memcmp(VideoMemory(), MenuBackdrop.data(), kScreenBytes));
-    EXPECT_EQ(pointerSaveUnder[60], 7);
+    EXPECT_EQ(pointer.pointerSaveUnder[60], 7);
 }
 
 }  // namespace

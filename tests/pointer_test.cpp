@@ -26,14 +26,14 @@ protected:
         HeadlessOptions options;
         options.mouse = mouse;
         options.maxSeconds = maxSeconds;
+        ResetMagazine();
         HeadlessReset(options);
         mouseEnabled = mouse;
         if (mouse) {
             MouseSetHorizontalRange(0, 1550);
             MouseSetVerticalRange(10, 189);
         }
-        ResetMagazineState();
-        soundPort = 0;
+        soundDriver.soundPort = 0;
         for (int i = 0; i < kScreenBytes; ++i) VideoMemory()[i] = static_cast<uint8_t>(140 + i % 97);
         SetDacEntry(31, 1, 2, 3);  // a colour no flash leaves behind
         tonesBefore = HeadlessToneLog().size();
@@ -41,7 +41,7 @@ protected:
     inline static size_t tonesBefore = 0;
     static std::vector<uint8_t> Screen() { return {VideoMemory(), VideoMemory() + kScreenBytes}; }
     static void AddHotspot(int x1, int y1, int x2, int y2, KeyCode key = 0) {
-        Hotspot& h = HotspotTable[++hotspotCount];
+        Hotspot& h = pointer.HotspotTable[++pointer.hotspotCount];
         h.x1 = static_cast<int16_t>(x1);
         h.y1 = static_cast<int16_t>(y1);
         h.x2 = static_cast<int16_t>(x2);
@@ -104,7 +104,7 @@ TEST_F(PointerTest, ShowDrawsTheBitmapAndHideRestoresEvenWithTheButtonDown) {
     AddHotspot(0, 0, 319, 199, 1);
     EXPECT_EQ(PumpEvents(kPumpShow), 0);
     EXPECT_EQ(Screen(), WithPointer(background, 100, 100));
-    EXPECT_EQ((std::array<int, 2>{drawnX, drawnY}), (std::array<int, 2>{100, 100}));
+    EXPECT_EQ((std::array<int, 2>{pointer.drawnX, pointer.drawnY}), (std::array<int, 2>{100, 100}));
     HeadlessButton(true);
     EXPECT_EQ(PumpEvents(kPumpHide), 0);
     EXPECT_EQ(Screen(), background);
@@ -132,7 +132,7 @@ TEST_F(PointerTest, UpdateMovesThePointerOnlyWhenItMoved) {
     auto shown = Screen();
     PumpEvents(kPumpClicksOnly);
     EXPECT_EQ(Screen(), shown);
-    EXPECT_EQ((std::array<int, 4>{pointerX, pointerY, drawnX, drawnY}), (std::array<int, 4>{40, 40, 200, 60}));
+    EXPECT_EQ((std::array<int, 4>{pointer.pointerX, pointer.pointerY, pointer.drawnX, pointer.drawnY}), (std::array<int, 4>{40, 40, 200, 60}));
 }
 
 TEST_F(PointerTest, AClickOutsideEveryHotspotOnlyClicks) {
@@ -203,7 +203,7 @@ TEST_F(PointerTest, HotspotEdgesAreInclusiveAroundTheHotSpot) {
     AddHotspot(100, 100, 104, 104);
     HeadlessMouse(105, 105);
     PumpEvents(kPumpClicksOnly);
-    EXPECT_EQ((std::array<int, 2>{pointerX, pointerY}), (std::array<int, 2>{100, 100}));
+    EXPECT_EQ((std::array<int, 2>{pointer.pointerX, pointer.pointerY}), (std::array<int, 2>{100, 100}));
     ClearHotspots();
     AddHotspot(100, 100, 104, 104);
     AddHotspot(105, 105, 105, 105);
@@ -223,22 +223,22 @@ TEST_F(PointerTest, TouchingBallsAreErasedBeforeThePointerMoves) {
         {109, 100, true}, {108, 100, false}, {134, 100, true}, {135, 100, false},
         {120, 89, true},  {120, 88, false},  {120, 113, true}, {120, 114, false},
     };
-    ballX = {-1, 120, -1, -1};
-    ballY = {-1, 100, -1, -1};
-    drawnX = 10;
-    drawnY = 10;
+    balls.ballX = {-1, 120, -1, -1};
+    balls.ballY = {-1, 100, -1, -1};
+    pointer.drawnX = 10;
+    pointer.drawnY = 10;
     for (const Case& c : cases) {
-        pointerX = static_cast<int16_t>(c.px);
-        pointerY = static_cast<int16_t>(c.py);
+        pointer.pointerX = static_cast<int16_t>(c.px);
+        pointer.pointerY = static_cast<int16_t>(c.py);
         EXPECT_EQ(PointerTouchesBalls(), c.touches) << c.px << "," << c.py;
     }
-    pointerX = 0;
-    pointerY = 150;
+    pointer.pointerX = 0;
+    pointer.pointerY = 150;
     EXPECT_FALSE(PointerTouchesBalls());
-    drawnX = 125;  // the drawn position counts as well
-    drawnY = 105;
+    pointer.drawnX = 125;  // the drawn position counts as well
+    pointer.drawnY = 105;
     EXPECT_TRUE(PointerTouchesBalls());
-    ballY[1] = -1;
+    balls.ballY[1] = -1;
     EXPECT_FALSE(PointerTouchesBalls());
 
     // In the pump: balls that touch the pointer go before its save-under goes back or is
@@ -261,12 +261,12 @@ TEST_F(PointerTest, TouchingBallsAreErasedBeforeThePointerMoves) {
         const auto background = Screen();
         HeadlessMouse(c.fromX + 5, c.fromY + 5);
         PumpEvents(kPumpShow);
-        ballX = {-1, static_cast<int16_t>(c.ballX), -1, -1};
-        ballY = {-1, static_cast<int16_t>(c.ballY), -1, -1};
-        DrawBalls(ballX, ballY, false);
+        balls.ballX = {-1, static_cast<int16_t>(c.ballX), -1, -1};
+        balls.ballY = {-1, static_cast<int16_t>(c.ballY), -1, -1};
+        DrawBalls(balls.ballX, balls.ballY, false);
         HeadlessMouse(c.toX + 5, c.toY + 5);
         EXPECT_EQ(PumpEvents(c.mode), 0);
-        EXPECT_TRUE(AllBallsOff(drawnBallX, drawnBallY)) << "mode " << int(c.mode);
+        EXPECT_TRUE(AllBallsOff(ballLayer.drawnBallX, ballLayer.drawnBallY)) << "mode " << int(c.mode);
         const auto expected = c.mode == kPumpHide ? background : WithPointer(background, c.toX, c.toY);
         const auto screen = Screen();
         int wrong = 0;
@@ -288,13 +288,13 @@ TEST_F(PointerTest, TheMusicStartsAgainAtTheEndOfTheSong) {
     };
     for (const Case& c : cases) {
         Start(c.mouse);
-        soundPort = c.port;
-        orderPosition = c.position;
-        songLength = c.length;
+        soundDriver.soundPort = c.port;
+        player.orderPosition = c.position;
+        player.songLength = c.length;
         PumpEvents(kPumpClicksOnly);
-        EXPECT_EQ(orderPosition.load(), c.after) << c.port << " " << c.position << "/" << int(c.length);
+        EXPECT_EQ(player.orderPosition.load(), c.after) << c.port << " " << c.position << "/" << int(c.length);
     }
-    soundPort = 0;
+    soundDriver.soundPort = 0;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::string Row(int group, const std::string& figure, size_t width) {
     return c4 + name + ": " + c1 + std::string(width - std::min(width, figure.size()), ' ') + figure;
 }
 
-std::string Line(int n) { return std::string(PageLines[static_cast<size_t>(n)].view()); }
+std::string Line(int n) { return std::string(viewer.PageLines[static_cast<size_t>(n)].view()); }
 
 // The group of each row of the table whose rows start at `firstRow`, read back from the
 // name in the row's first 32 columns.
@@ -71,7 +71,7 @@ TEST_F(Rankings, ScoreTablesRankByTheExactExchangeSort) {
     GroupStats[9].score = Score(-5.0);
     BuildScoreRankings();
 
-    EXPECT_EQ(PageLineCount, 44);
+    EXPECT_EQ(viewer.PageLineCount, 44);
     EXPECT_TRUE(CurrentRelease.gameName.empty());
     EXPECT_EQ(Line(1), c1 + "Group Score for this Issue");
     EXPECT_EQ(Line(2), "");
@@ -112,7 +112,7 @@ TEST_F(Rankings, MeggageTablesAddTheEarlierIssues) {
     GroupStats[14].meggage = 40;
     BuildMeggageRankings();
 
-    EXPECT_EQ(PageLineCount, 44);
+    EXPECT_EQ(viewer.PageLineCount, 44);
     EXPECT_TRUE(CurrentRelease.gameName.empty());
     EXPECT_EQ(Line(1), c1 + "Total Meggage per Group this Issue");
     const std::vector<int> issueOrder = RowGroups(3);

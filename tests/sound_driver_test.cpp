@@ -26,10 +26,9 @@ namespace fs = std::filesystem;
 const std::string kIssueModule = std::string(CORVANTA_SOURCE_DIR) + "/issue/music/keb.snd";
 
 void PowerOnWithModule(HeadlessOptions options = {}) {
+    ResetMagazine();
     HeadlessReset(options);
-    ResetSoundDriver();
     InitSoundDriver();
-    SetPumpHook(LoopSong);
     fs::copy_file(kIssueModule, "keb.snd", fs::copy_options::overwrite_existing);
 }
 
@@ -116,6 +115,21 @@ TEST_F(SoundDriverTest, StartingSetsTheTimerAndStoppingGivesItBack) {
     EXPECT_EQ(HeadlessAudioSamples(), before);
 }
 
+TEST_F(SoundDriverTest, ResetMagazineFreesAModuleThatWasNeverStopped) {
+    // A run that ends in the apology screen leaves its module loaded.
+    TempDirectory dir;
+    PowerOnWithModule();
+    const uint32_t freeBefore = LargestFreeBlock();
+    ASSERT_EQ(StartModule("keb.snd", DetectSoundBlaster(), 4700), 0);
+    ASSERT_LT(LargestFreeBlock(), freeBefore);
+    ResetMagazine();
+    EXPECT_EQ(LargestFreeBlock(), freeBefore);
+    EXPECT_EQ(player.headerBuffer, nullptr);
+    EXPECT_EQ(player.patternTable[0], nullptr);
+    EXPECT_EQ(player.samples[1].data, nullptr);
+    EXPECT_EQ(soundDriver.soundPort, 0);
+}
+
 TEST_F(SoundDriverTest, AFailedStartLeavesTheMachineAlone) {
     TempDirectory dir;
     PowerOnWithModule();
@@ -139,7 +153,7 @@ TEST_F(SoundDriverTest, ACardThatStaysBusyDoesNotHoldTheInterrupt) {
     Delay(100);
     uint64_t written = HeadlessAudioSamples();
     machine.blaster.stuckBusy = true;
-    auto songPosition = [] { return orderPosition.load() * 1024 + player.rowPosition; };
+    auto songPosition = [] { return player.orderPosition.load() * 1024 + player.rowPosition; };
     int before = songPosition();
     Delay(2000);  // the song goes on, row by row, without reaching the card
     EXPECT_EQ(HeadlessAudioSamples(), written);
@@ -167,7 +181,7 @@ TEST_F(SoundDriverTest, TheMasterVolumeScalesTheUnsignedSample) {
     TempDirectory dir;
     PowerOnWithModule();
     ASSERT_EQ(StartModule("keb.snd", DetectSoundBlaster(), 4700), 0);
-    masterVolume = 0;
+    soundDriver.masterVolume = 0;
     machine.logPorts = true;
     Delay(200);
     auto samples = DspSamples(0, machine.portLog.size());
@@ -200,16 +214,16 @@ TEST_F(SoundDriverTest, TheCardIsMutedUntilItsSpeakerIsSwitchedOn) {
 TEST_F(SoundDriverTest, TheSongStartsAgainAfterItsLastOrderWithThePumpRunning) {
     TempDirectory dir;
     PowerOnWithModule();
-    soundPort = DetectSoundBlaster();
-    ASSERT_EQ(StartModule("keb.snd", soundPort, 4700), 0);
-    const uint8_t length = songLength.load();
+    soundDriver.soundPort = DetectSoundBlaster();
+    ASSERT_EQ(StartModule("keb.snd", soundDriver.soundPort, 4700), 0);
+    const uint8_t length = player.songLength.load();
     ASSERT_GE(length, 1);
     bool reachedEnd = false, startedAgain = false;
     for (int i = 0; i < 20 * 60 * 10 && !startedAgain; ++i) {  // up to ten minutes
         Delay(50);
-        if (orderPosition.load() >= length) reachedEnd = true;
+        if (player.orderPosition.load() >= length) reachedEnd = true;
         PumpEvents(kPumpClicksOnly);
-        if (reachedEnd && orderPosition.load() == 1 && player.notePattern == player.orderTable[0]) startedAgain = true;
+        if (reachedEnd && player.orderPosition.load() == 1 && player.notePattern == player.orderTable[0]) startedAgain = true;
     }
     EXPECT_TRUE(reachedEnd);
     EXPECT_TRUE(startedAgain);
@@ -230,7 +244,7 @@ TEST_F(SoundDriverTest, TheExitFadeSilencesTheMusicAsThePictureGoesBlack) {
         Main();
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(masterVolume.load(), 0);
+    EXPECT_EQ(soundDriver.masterVolume.load(), 0);
     EXPECT_FALSE(soundDriver.playing);
 
     // The music is heard at the menu.

@@ -129,7 +129,7 @@ TEST_F(ModulePlayerTest, NotesAndEffectsOfARow) {
          [] {
              EXPECT_EQ(Channel(3).effect, 0xA);
              EXPECT_EQ(Channel(4).effect, 0x1);
-             EXPECT_EQ(orderPosition.load(), 2);
+             EXPECT_EQ(player.orderPosition.load(), 2);
              EXPECT_EQ(player.rowPosition, 1);
              FinishRow();
              EXPECT_EQ(Channel(3).volume, 64 - 10);  // the slide ran through both rows
@@ -149,7 +149,7 @@ TEST_F(ModulePlayerTest, NotesAndEffectsOfARow) {
          },
          65,
          [] {
-             EXPECT_EQ(orderPosition.load(), 1);
+             EXPECT_EQ(player.orderPosition.load(), 1);
              EXPECT_EQ(player.notePattern, 0);
              EXPECT_EQ(player.rowPosition, 1);
              PlayRows(1);
@@ -163,7 +163,7 @@ TEST_F(ModulePlayerTest, NotesAndEffectsOfARow) {
          },
          1,
          [] {
-             EXPECT_EQ(orderPosition.load(), 1);
+             EXPECT_EQ(player.orderPosition.load(), 1);
              EXPECT_EQ(player.notePattern, 0);
          }},
         {"slide up from 116 by 4 stops at 113",
@@ -275,13 +275,13 @@ TEST_F(ModulePlayerTest, TheOrderTableBeyondTheSongLengthIsPlayedWithoutAPump) {
     module.Note(1, 0, 1, 0, 0, 0xC, 22);
     ASSERT_EQ(Load(module), 0);
     PlayRows(65);
-    EXPECT_EQ(orderPosition.load(), 2);
+    EXPECT_EQ(player.orderPosition.load(), 2);
     EXPECT_EQ(Channel(1).volume, 22);
     // Past the last of the 128 entries the song starts again at the first.
-    orderPosition = 128;
+    player.orderPosition = 128;
     player.rowPosition = kPatternEnd;
     ProcessRow();
-    EXPECT_EQ(orderPosition.load(), 1);
+    EXPECT_EQ(player.orderPosition.load(), 1);
 }
 
 TEST_F(ModulePlayerTest, LoadingRefusesWhatItCannotPlayAndFreesEverything) {

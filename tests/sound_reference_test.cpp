@@ -50,7 +50,7 @@ ReferenceSong PlayWithXmp(int rate) {
 // The first row is read on the sixth tick; the five ticks before it are not counted.
 std::vector<Position> PlayOurs(size_t count, Position& next) {
     std::vector<Position> ticks;
-    int playingOrder = orderPosition.load(), enteredOrder = playingOrder;
+    int playingOrder = player.orderPosition.load(), enteredOrder = playingOrder;
     int row = 0;
     for (int i = 0; i < 5; ++i) TrackerTick();
     while (ticks.size() <= count) {
@@ -66,8 +66,8 @@ std::vector<Position> PlayOurs(size_t count, Position& next) {
             break;
         }
         ticks.push_back(here);
-        if (rowTick && player.rowPosition == 1) enteredOrder = orderPosition.load();  // the next row's pattern
-        if (orderPosition.load() >= songLength.load()) orderPosition.store(0);
+        if (rowTick && player.rowPosition == 1) enteredOrder = player.orderPosition.load();  // the next row's pattern
+        if (player.orderPosition.load() >= player.songLength.load()) player.orderPosition.store(0);
     }
     return ticks;
 }

@@ -121,7 +121,7 @@ TEST(Spine, MissingHardwareIsReportedAndSkipped) {
               (std::vector<std::string>{"", "Soundblaster not detected.", "Mouse not detected.", "", "Please wait..."}));
     const auto& opened = HeadlessOpenedFiles();
     EXPECT_EQ(std::count(opened.begin(), opened.end(), "keb.snd"), 2);  // written (created, appended), never read
-    EXPECT_EQ(soundPort, 0);
+    EXPECT_EQ(soundDriver.soundPort, 0);
 }
 
 TEST(Spine, AnUnreadableModuleStopsTheStartWithStatusOne) {
@@ -194,12 +194,12 @@ TEST(Spine, TheMenuFadeTakesTheMusicDownAndLeavesTheLowEntries) {
     HeadlessReset();
     SetVideoMode(0x13);
     for (int i = 0; i < 130; ++i) SetDacEntry(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 64), 7, 9);
-    soundPort = 0x22C;
-    masterVolume = 255;
+    soundDriver.soundPort = 0x22C;
+    soundDriver.masterVolume = 255;
     double before = HeadlessSeconds();
     FadeOutMenuColours(MusicFadeHook);
     EXPECT_GE(HeadlessSeconds() - before, 0.384);
-    EXPECT_EQ(masterVolume.load(), 0);
+    EXPECT_EQ(soundDriver.masterVolume.load(), 0);
     for (int i = 0; i < 256; ++i) {
         uint8_t r, g, b;
         HeadlessDac(static_cast<uint8_t>(i), r, g, b);
@@ -207,10 +207,10 @@ TEST(Spine, TheMenuFadeTakesTheMusicDownAndLeavesTheLowEntries) {
         EXPECT_EQ((std::array<int, 3>{r, g, b}), expected) << i;
     }
     // Without a card the hook leaves the volume alone.
-    soundPort = 0;
-    masterVolume = 200;
+    soundDriver.soundPort = 0;
+    soundDriver.masterVolume = 200;
     FadeOutMenuColours(MusicFadeHook);
-    EXPECT_EQ(masterVolume.load(), 200);
+    EXPECT_EQ(soundDriver.masterVolume.load(), 200);
 }
 
 TEST(Spine, TheInterfacePaletteIsTheColourMap) {

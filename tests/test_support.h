@@ -10,29 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "content/issue_files.h"
-#include "content/page_viewer.h"
-#include "display/balls.h"
-#include "display/sprites.h"
-#include "input/pointer.h"
-#include "input/settings.h"
-#include "shell/menu.h"
 #include "shell/shell.h"
-#include "text/text.h"
-
-// The magazine's global state as at program start, through each subsystem's reset.
-inline void ResetMagazineState() {
-    ResetMenus();
-    ResetPageLines();
-    ResetCurrentRelease();
-    ClearHotspots();
-    ResetPointer();
-    ResetTextState();
-    ResetSettings();
-    ResetBalls();
-    ResetBallLayer();
-    SetPumpHook(LoopSong);
-}
 
 // A fresh temporary directory made current for the life of the object.
 struct TempDirectory {

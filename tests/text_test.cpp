@@ -20,9 +20,9 @@ class TextTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HeadlessReset();
+        ResetTextState();
         BuildFontTable();
         InitText();
-        ResetTextState();
         Clear(0);
     }
     static void Clear(uint8_t v) { std::memset(VideoMemory(), v, kScreenBytes); }
@@ -38,7 +38,7 @@ protected:
 
 std::vector<uint8_t> GlyphRows(int font, char c) {
     std::vector<uint8_t> rows;
-    for (int r = 0; r < fontHeight[font]; ++r) rows.push_back(FontTable[528 * (font - 1) + 8 * (c - 31) + r]);
+    for (int r = 0; r < fontHeight[font]; ++r) rows.push_back(textState.FontTable[528 * (font - 1) + 8 * (c - 31) + r]);
     return rows;
 }
 
@@ -67,21 +67,21 @@ TEST_F(TextTest, ExampleGlyphsAreExactAndEveryGlyphButSpaceHasAPixel) {
     }
     // Slot 0 and the bytes outside each glyph's rows stay 0.
     for (int font = 1; font <= 2; ++font) {
-        for (int b = 0; b < 8; ++b) EXPECT_EQ(FontTable[528 * (font - 1) + b], 0);
+        for (int b = 0; b < 8; ++b) EXPECT_EQ(textState.FontTable[528 * (font - 1) + b], 0);
         for (int g = 1; g <= 65; ++g)
-            for (int r = fontHeight[font]; r < 8; ++r) EXPECT_EQ(FontTable[528 * (font - 1) + 8 * g + r], 0);
+            for (int r = fontHeight[font]; r < 8; ++r) EXPECT_EQ(textState.FontTable[528 * (font - 1) + 8 * g + r], 0);
     }
 }
 
 TEST_F(TextTest, GlyphCacheColoursFollowTheRow) {
     // "M" has its first column set in every row of both fonts.
     const int m = 'M' - 31;
-    for (int r = 1; r <= 5; ++r) EXPECT_EQ(GlyphCache[1][m][(r - 1) * 8], r);
+    for (int r = 1; r <= 5; ++r) EXPECT_EQ(textState.GlyphCache[1][m][(r - 1) * 8], r);
     const uint8_t greys[] = {34, 33, 32, 33, 34, 34};
-    for (int r = 1; r <= 6; ++r) EXPECT_EQ(GlyphCache[2][m][(r - 1) * 8], greys[r - 1]);
-    EXPECT_EQ(GlyphCache[1][m][5], 0);  // column 6 of font 1 is never set
+    for (int r = 1; r <= 6; ++r) EXPECT_EQ(textState.GlyphCache[2][m][(r - 1) * 8], greys[r - 1]);
+    EXPECT_EQ(textState.GlyphCache[1][m][5], 0);  // column 6 of font 1 is never set
     BuildGlyphCache(3);                 // no such font: nothing changes
-    EXPECT_EQ(GlyphCache[1][m][0], 1);
+    EXPECT_EQ(textState.GlyphCache[1][m][0], 1);
 }
 
 TEST_F(TextTest, LowerAndUpperCaseDrawTheSamePixels) {
@@ -106,7 +106,7 @@ TEST_F(TextTest, ColourCodeSelectsTheRampAndTheNextCallKeepsIt) {
                     ++pixels;
                 }
     EXPECT_GT(pixels, 0);
-    EXPECT_EQ(textColour, 3);
+    EXPECT_EQ(textState.textColour, 3);
 }
 
 TEST_F(TextTest, ColourDigitsOutsideTheRampsWrapAround) {
@@ -124,9 +124,9 @@ TEST_F(TextTest, ColourDigitsOutsideTheRampsWrapAround) {
 
 TEST_F(TextTest, FontTwoIgnoresTheColourButTheCodeStillChangesIt) {
     auto three = Drawn(10, 20, kFont + "2" + kColour + "3KM");
-    EXPECT_EQ(textColour, 3);
+    EXPECT_EQ(textState.textColour, 3);
     auto five = Drawn(10, 20, kFont + "2" + kColour + "5KM");
-    EXPECT_EQ(textColour, 5);
+    EXPECT_EQ(textState.textColour, 5);
     EXPECT_EQ(three, five);
     for (uint8_t v : five) EXPECT_TRUE(v == 0 || v == 32 || v == 33 || v == 34);
     EXPECT_EQ(At(11, 21), 34);  // "K" of font 2: its first column in greys by row
@@ -190,7 +190,7 @@ TEST_F(TextTest, PixelsBeyondTheScreenAreNotWritten) {
 TEST_F(TextTest, ACodeWithoutItsDigitEndsTheString) {
     auto plain = Drawn(10, 20, "AB");
     EXPECT_EQ(Drawn(10, 20, "AB" + kColour), plain);
-    EXPECT_EQ(textColour, 1);
+    EXPECT_EQ(textState.textColour, 1);
     EXPECT_EQ(Drawn(10, 20, "AB" + kFont), plain);
     EXPECT_EQ(Drawn(10, 20, ""), Drawn(10, 20, "   "));
 }
@@ -234,17 +234,17 @@ TEST_F(TextTest, StyledTextTakesColourCodesAsCells) {
     Clear(0);
     DrawStyledText(40, 60, 1, " 3A", 2);
     EXPECT_EQ(coded, Screen());
-    EXPECT_EQ(textColour, 1);
+    EXPECT_EQ(textState.textColour, 1);
 }
 
 TEST_F(TextTest, SilhouetteAndColouredModesCoverTheSamePixels) {
     for (const std::string& text : {std::string("Press any key to continue"), kFont + "2MENU ITEM 7!"}) {
         Clear(77);
-        styledTextMode = 3;
+        textState.styledTextMode = 3;
         DrawStyledText(12, 90, 1, text, 0);
         auto coloured = Screen();
         Clear(77);
-        styledTextMode = 1;
+        textState.styledTextMode = 1;
         DrawStyledText(12, 90, 1, text, 0);
         auto silhouette = Screen();
         int covered = 0;

@@ -50,10 +50,10 @@ TEST(Viewer, ALongArticlePagesByTwentyNineLinesAndStopsAtBothEnds) {
     Session s;
     s.Wait(0.2);
     s.Check([] {
-        EXPECT_EQ(PageLineCount, 90);
-        EXPECT_EQ(LinesPerPage, 29);
-        EXPECT_EQ(viewerState.topLine, 1);
-        ASSERT_EQ(hotspotCount, 3);  // Page Up, Page Down, Quit: no Extract on an article
+        EXPECT_EQ(viewer.PageLineCount, 90);
+        EXPECT_EQ(viewer.LinesPerPage, 29);
+        EXPECT_EQ(viewer.topLine, 1);
+        ASSERT_EQ(pointer.hotspotCount, 3);  // Page Up, Page Down, Quit: no Extract on an article
         EXPECT_TRUE(ShowsButton(10, 190, "Page Up"));
         EXPECT_TRUE(ShowsButton(70, 190, "Page Down"));
         EXPECT_TRUE(ShowsButton(142, 190, "Quit"));
@@ -62,32 +62,32 @@ TEST(Viewer, ALongArticlePagesByTwentyNineLinesAndStopsAtBothEnds) {
     });
     s.Key("PageUp");
     s.Check([] {
-        EXPECT_EQ(viewerState.topLine, 1);
+        EXPECT_EQ(viewer.topLine, 1);
         EXPECT_EQ(Pixel(300, 100), 7);
     });
     std::vector<int> tops;
     for (int i = 0; i < 3; ++i) {
         s.Key(i % 2 ? "PageDown" : "Down");
-        s.Check([&] { tops.push_back(viewerState.topLine); });
+        s.Check([&] { tops.push_back(viewer.topLine); });
     }
     s.Check([] {
         // The last page shows lines 88..90 on the backdrop, the buttons below untouched.
         EXPECT_TRUE(RegionShows(0, 0, 319, 199, [] {
             DrawBackdrop(1, 0);
-            for (int i = 88; i <= 90; ++i) DrawText(10, static_cast<int16_t>(10 + 6 * (i - 88)), PageLines[i].view());
+            for (int i = 88; i <= 90; ++i) DrawText(10, static_cast<int16_t>(10 + 6 * (i - 88)), viewer.PageLines[i].view());
         }));
         VideoMemory()[100 * kScreenWidth + 300] = 7;
     });
     s.Key("PageDown");
     s.Check([&] {
-        tops.push_back(viewerState.topLine);
+        tops.push_back(viewer.topLine);
         EXPECT_EQ(Pixel(300, 100), 7);
     });
     s.Key("Up");
-    s.Check([&] { tops.push_back(viewerState.topLine); });
+    s.Check([&] { tops.push_back(viewer.topLine); });
     s.Key("Up");
     s.Key("Up");
-    s.Check([&] { tops.push_back(viewerState.topLine); });
+    s.Check([&] { tops.push_back(viewer.topLine); });
     s.Key("Escape");
     EXPECT_EQ(RunScreen(s, [] { PageViewer(103); }), std::nullopt);
     EXPECT_EQ(tops, (std::vector<int>{30, 59, 88, 88, 59, 1}));
@@ -99,18 +99,18 @@ TEST(Viewer, AThirtyLineArticleHasNoPageButtonsButDownStillShowsItsLastLine) {
     Session s;
     s.Wait(0.2);
     s.Check([] {
-        EXPECT_EQ(PageLineCount, 30);
-        ASSERT_EQ(hotspotCount, 1);
+        EXPECT_EQ(viewer.PageLineCount, 30);
+        ASSERT_EQ(pointer.hotspotCount, 1);
         EXPECT_TRUE(ShowsButton(10, 190, "Quit"));
     });
     s.Key("Down");
     s.Check([] {
-        EXPECT_EQ(viewerState.topLine, 30);
+        EXPECT_EQ(viewer.topLine, 30);
         // Line 30 (the empty line after the last CR LF) alone: the text area is backdrop.
         EXPECT_TRUE(RegionShows(0, 0, 319, 187, [] { DrawBackdrop(1, 0); }));
     });
     s.Key("Up");
-    s.Check([] { EXPECT_EQ(viewerState.topLine, 1); });
+    s.Check([] { EXPECT_EQ(viewer.topLine, 1); });
     s.Key("q");
     EXPECT_EQ(RunScreen(s, [] { PageViewer(104); }), std::nullopt);
 }
@@ -122,9 +122,9 @@ TEST(Viewer, AReviewShowsItsBarsAndButtons) {
     s.Wait(0.2);
     s.Check([] {
         ASSERT_FALSE(CurrentRelease.gameName.empty());
-        EXPECT_EQ(LinesPerPage, 26);
-        const bool longLayout = PageLineCount > 30;
-        EXPECT_EQ(hotspotCount, longLayout ? 4 : 2);
+        EXPECT_EQ(viewer.LinesPerPage, 26);
+        const bool longLayout = viewer.PageLineCount > 30;
+        EXPECT_EQ(pointer.hotspotCount, longLayout ? 4 : 2);
         EXPECT_TRUE(longLayout ? ShowsButton(185, 190, "Extract") : ShowsButton(48, 190, "Extract"));
         EXPECT_TRUE(RegionShows(80, 170, 150, 175, [] { DrawRatingBar(80, 170, CurrentRelease.playability); }));
         EXPECT_TRUE(RegionShows(230, 180, 300, 185, [] { DrawRatingBar(230, 180, CurrentRelease.sound); }));
@@ -187,8 +187,8 @@ TEST(Viewer, ExtractWritesTheReviewWithoutCodesAndPlaysTheJingle) {
     const std::string name = ReviewFileName(CurrentRelease.gameName.view());
     ASSERT_TRUE(fs::exists(name)) << name;
     std::string expected;
-    for (int i = 1; i <= PageLineCount; ++i) {
-        std::string line(PageLines[i].view());
+    for (int i = 1; i <= viewer.PageLineCount; ++i) {
+        std::string line(viewer.PageLines[i].view());
         for (size_t k = 0; k < line.size();) {
             const auto b = static_cast<uint8_t>(line[k]);
             if (b == 0xFA || b == 0xFB) line.erase(k, 2); else ++k;

@@ -19,9 +19,9 @@ class WidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HeadlessReset();
+        ResetTextState();
         BuildFontTable();
         InitText();
-        ResetTextState();
         std::memset(VideoMemory(), kBackground, kScreenBytes);
     }
     static uint8_t At(int x, int y) { return VideoMemory()[y * kScreenWidth + x]; }
@@ -71,7 +71,7 @@ TEST_F(WidgetsTest, AFourLetterButtonAtTheMenuPosition) {
     // The label: "Q" of font 1 at (11, 191) in the grey ramp, row r in entry 15 + r.
     EXPECT_EQ(At(12, 191), 16);
     EXPECT_EQ(At(11, 192), 17);
-    EXPECT_EQ(textColour, 4);
+    EXPECT_EQ(textState.textColour, 4);
     // Nothing outside the button.
     int changed = 0;
     for (int i = 0; i < kScreenBytes; ++i) changed += VideoMemory()[i] != kBackground;
@@ -202,12 +202,12 @@ TEST_F(BallLayerTest, OverlappingBallsKeepCleanSaveUndersAndEraseRestores) {
     DrawBalls({-1, 100, 106, 112}, {-1, 50, 54, 50}, false);
     DrawBalls({-1, 104, 108, 100}, {-1, 52, 56, 51}, false);  // every ball over the others' old places
     for (int b = 1; b <= 3; ++b)
-        EXPECT_EQ(ballSaveUnder[b], BackgroundBlock(background, drawnBallX[b], drawnBallY[b])) << "ball " << b;
+        EXPECT_EQ(ballLayer.ballSaveUnder[b], BackgroundBlock(background, ballLayer.drawnBallX[b], ballLayer.drawnBallY[b])) << "ball " << b;
     // The last-drawn ball shows whole where it lies on top.
     EXPECT_EQ(VideoMemory()[51 * 320 + 100 + 6], BallSprites[3][6]);
     DrawBalls({-1, 1, 2, 3}, {-1, 4, 5, 6}, true);
     EXPECT_EQ(Screen(), background);
-    EXPECT_TRUE(AllBallsOff(drawnBallX, drawnBallY));
+    EXPECT_TRUE(AllBallsOff(ballLayer.drawnBallX, ballLayer.drawnBallY));
     // A second erase changes nothing.
     std::memset(VideoMemory() + 40 * 320, 9, 40 * 320);
     auto before = Screen();
@@ -216,17 +216,17 @@ TEST_F(BallLayerTest, OverlappingBallsKeepCleanSaveUndersAndEraseRestores) {
 }
 
 TEST_F(BallLayerTest, ABallAtMinusOneIsNeitherSavedNorDrawn) {
-    ballSaveUnder[2].fill(5);
-    ballSaveUnder[3].fill(6);
+    ballLayer.ballSaveUnder[2].fill(5);
+    ballLayer.ballSaveUnder[3].fill(6);
     DrawBalls({-1, 40, -1, 200}, {-1, 60, 70, -1}, false);
-    for (uint8_t v : ballSaveUnder[2]) ASSERT_EQ(v, 5);
-    for (uint8_t v : ballSaveUnder[3]) ASSERT_EQ(v, 6);
+    for (uint8_t v : ballLayer.ballSaveUnder[2]) ASSERT_EQ(v, 5);
+    for (uint8_t v : ballLayer.ballSaveUnder[3]) ASSERT_EQ(v, 6);
     auto screen = Screen();
     int changed = 0;
     for (int i = 0; i < kScreenBytes; ++i) changed += screen[i] != background[i];
     EXPECT_EQ(changed, 134);  // ball 1's silhouette only
-    EXPECT_EQ((std::array<int, 3>{drawnBallX[1], drawnBallX[2], drawnBallX[3]}), (std::array<int, 3>{40, -1, 200}));
-    EXPECT_EQ((std::array<int, 3>{drawnBallY[1], drawnBallY[2], drawnBallY[3]}), (std::array<int, 3>{60, 70, -1}));
+    EXPECT_EQ((std::array<int, 3>{ballLayer.drawnBallX[1], ballLayer.drawnBallX[2], ballLayer.drawnBallX[3]}), (std::array<int, 3>{40, -1, 200}));
+    EXPECT_EQ((std::array<int, 3>{ballLayer.drawnBallY[1], ballLayer.drawnBallY[2], ballLayer.drawnBallY[3]}), (std::array<int, 3>{60, 70, -1}));
 }
 
 TEST(BallLayer, AllBallsOffNeedsAllSixValues) {

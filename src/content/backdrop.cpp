@@ -10,6 +10,6 @@ void DrawBackdrop(uint8_t picture, uint8_t part) {
         CopyMenuBackdrop();
     } else if (picture == 1) {
         CopyPageBackdrop(part == 0 ? 188 : part == 2 ? 168 : 200);
-        pointerSaveUnder.fill(0);
+        pointer.pointerSaveUnder.fill(0);
     }
 }

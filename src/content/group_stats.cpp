@@ -3,3 +3,5 @@
 #include "content/group_stats.h"
 
 std::array<GroupStatsEntry, kGroupCount + 1> GroupStats{};
+
+void ResetGroupStats() { GroupStats.fill(GroupStatsEntry{}); }

@@ -14,6 +14,7 @@ struct GroupStatsEntry {
 };
 // Groups 1..14 (entry 0 unused).
 extern std::array<GroupStatsEntry, kGroupCount + 1> GroupStats;
+void ResetGroupStats();  // every entry 0, as at program start
 
 // Meggage sums as the 32-bit registers add them: wrapping, never undefined.
 inline int32_t AddMeggage(int32_t a, int32_t b) {

@@ -18,8 +18,6 @@
 #include "resources/resources.h"
 #include "text/text.h"
 
-ViewerState viewerState;
-
 namespace {
 
 constexpr uint8_t kFirstRampEntry = 120;
@@ -48,12 +46,12 @@ uint8_t ArticleOfPage(uint8_t page) {
 }
 
 void AddHotspot(int16_t x1, int16_t x2, KeyCode key) {
-    ++hotspotCount;
-    HotspotTable[hotspotCount] = Hotspot{x1, 191, x2, 199, 0, 0, 0, key};
+    ++pointer.hotspotCount;
+    pointer.HotspotTable[pointer.hotspotCount] = Hotspot{x1, 191, x2, 199, 0, 0, 0, key};
 }
 
 void DrawButtonsAndHotspots(bool review) {
-    if (PageLineCount > kPageButtonThreshold) {
+    if (viewer.PageLineCount > kPageButtonThreshold) {
         AddHotspot(8, 54, kKeyUp);
         DrawButton(10, 190, "Page Up");
         AddHotspot(68, 126, kKeyDown);
@@ -105,10 +103,10 @@ void LoadArticle(uint8_t block) {
     for (uint8_t b = 1;; ++b) {
         if (at + 2 > ArticleBlocks.size()) RunError(kInvalidData);
         const size_t length = ArticleBlocks[at] | ArticleBlocks[at + 1] << 8;
-        if (length < 2 || at + length > ArticleBlocks.size() || length - 2 > PageText.size()) RunError(kInvalidData);
+        if (length < 2 || at + length > ArticleBlocks.size() || length - 2 > viewer.PageText.size()) RunError(kInvalidData);
         if (b == block) {
-            std::memcpy(PageText.data(), &ArticleBlocks[at + 2], length - 2);
-            PageTextLength = static_cast<uint16_t>(length - 2);
+            std::memcpy(viewer.PageText.data(), &ArticleBlocks[at + 2], length - 2);
+            viewer.PageTextLength = static_cast<uint16_t>(length - 2);
             return;
         }
         at += length;
@@ -116,9 +114,9 @@ void LoadArticle(uint8_t block) {
 }
 
 void LoadPage(uint8_t page) {
-    for (PageLine& line : PageLines) line.clear();
-    PageTextLength = 0;
-    PageLineCount = 0;
+    for (PageLine& line : viewer.PageLines) line.clear();
+    viewer.PageTextLength = 0;
+    viewer.PageLineCount = 0;
     if (page <= 50) {
         BuildReviewPage(page);
     } else if (page == 60) {
@@ -128,33 +126,33 @@ void LoadPage(uint8_t page) {
     } else if (uint8_t block = ArticleOfPage(page)) {
         LoadArticle(block);
     }
-    LinesPerPage = 26;
+    viewer.LinesPerPage = 26;
     if (page <= 70) {
         // A page number no menu produces shows an empty page, never an old review.
         if (page > 50 && page != 60 && page != 61) ResetCurrentRelease();
         return;
     }
-    LinesPerPage = 29;
+    viewer.LinesPerPage = 29;
     ResetCurrentRelease();
-    if (PageTextLength == 0) return;
-    PageLineCount = 1;
-    for (uint16_t i = 0; i < PageTextLength; ++i) {
-        const char b = PageText[i];
+    if (viewer.PageTextLength == 0) return;
+    viewer.PageLineCount = 1;
+    for (uint16_t i = 0; i < viewer.PageTextLength; ++i) {
+        const char b = viewer.PageText[i];
         if (b == '\r') {
-            if (PageLineCount == kMaxPageLines) break;  // the buffer is full
-            ++PageLineCount;
+            if (viewer.PageLineCount == kMaxPageLines) break;  // the buffer is full
+            ++viewer.PageLineCount;
         } else if (b != '\n') {
-            PageLines[PageLineCount].push_back(b);
+            viewer.PageLines[viewer.PageLineCount].push_back(b);
         }
     }
 }
 
 void DrawPageLines(bool firstDraw) {
-    int last = PageLineCount;
-    if (PageLineCount - viewerState.topLine + 1 > LinesPerPage) last = viewerState.topLine + LinesPerPage - 1;
+    int last = viewer.PageLineCount;
+    if (viewer.PageLineCount - viewer.topLine + 1 > viewer.LinesPerPage) last = viewer.topLine + viewer.LinesPerPage - 1;
     DrawBackdrop(1, firstDraw ? 1 : IsReview() ? 2 : 0);
-    for (int i = viewerState.topLine; i <= last; ++i)
-        DrawText(10, static_cast<int16_t>(10 + 6 * (i - viewerState.topLine)), PageLines[static_cast<size_t>(i)].view());
+    for (int i = viewer.topLine; i <= last; ++i)
+        DrawText(10, static_cast<int16_t>(10 + 6 * (i - viewer.topLine)), viewer.PageLines[static_cast<size_t>(i)].view());
 }
 
 void DrawRatingBar(int16_t x, int16_t y, uint8_t rating) {
@@ -174,8 +172,8 @@ void DrawRatingBar(int16_t x, int16_t y, uint8_t rating) {
 void ExtractReview() {
     const std::string name = ReviewFileName(CurrentRelease.gameName.view());
     TextFile file = CreateTextFile(name.c_str());
-    for (int i = 1; i <= PageLineCount; ++i) {
-        const std::string_view line = PageLines[static_cast<size_t>(i)].view();
+    for (int i = 1; i <= viewer.PageLineCount; ++i) {
+        const std::string_view line = viewer.PageLines[static_cast<size_t>(i)].view();
         std::string plain;
         for (size_t k = 0; k < line.size(); ++k) {
             const auto b = static_cast<uint8_t>(line[k]);
@@ -196,7 +194,8 @@ void PageViewer(uint8_t page) {
     std::fill_n(VideoMemory(), kScreenBytes, uint8_t{0});
     for (int i = 0; i < kRampEntries; ++i)
         SetDacEntry(static_cast<uint8_t>(kFirstRampEntry + i), 0, 0, static_cast<uint8_t>(i < 64 ? i : 127 - i));
-    viewerState = ViewerState{};
+    viewer.topLine = 1;
+    viewer.quit = false;
     LoadPage(page);
     DrawPageLines(true);
     const bool review = IsReview();
@@ -204,23 +203,23 @@ void PageViewer(uint8_t page) {
     DrawButtonsAndHotspots(review);
     PumpEvents(kPumpShow);
 
-    while (!viewerState.quit) {
+    while (!viewer.quit) {
         const uint16_t h = PumpEvents(kPumpUpdate);
-        KeyCode code = h != 0 ? HotspotTable[h].keyCode : 0;
+        KeyCode code = h != 0 ? pointer.HotspotTable[h].keyCode : 0;
         if (KeyWaiting()) code = ReadKeyCode();
         if (IsLeaveKey(code)) {
-            viewerState.quit = true;
+            viewer.quit = true;
         } else if (IsExtractKey(code)) {
             if (IsReview()) ExtractReview();
         } else if (IsPreviousKey(code)) {
-            if (viewerState.topLine > 1) {
-                viewerState.topLine = LinesPerPage < viewerState.topLine ? viewerState.topLine - LinesPerPage : 1;
+            if (viewer.topLine > 1) {
+                viewer.topLine = viewer.LinesPerPage < viewer.topLine ? viewer.topLine - viewer.LinesPerPage : 1;
                 DrawPageLines(false);
                 PumpEvents(kPumpShow);
             }
         } else if (IsNextKey(code)) {
-            if (PageLineCount - viewerState.topLine + 1 > LinesPerPage) {
-                viewerState.topLine += LinesPerPage;
+            if (viewer.PageLineCount - viewer.topLine + 1 > viewer.LinesPerPage) {
+                viewer.topLine += viewer.LinesPerPage;
                 DrawPageLines(false);
                 PumpEvents(kPumpShow);
             }

@@ -14,25 +14,25 @@ constexpr int kMaxPageLines = 125;
 constexpr int kPageTextBytes = 5000;
 using PageLine = ShortString<kPageLineChars>;
 
-// Lines 1..125 (entry 0 unused), the number of the page's last line, and the lines
-// shown per screen (26 reviews and rankings, 29 articles).
-extern std::array<PageLine, kMaxPageLines + 1> PageLines;
-extern uint8_t PageLineCount;
-extern uint8_t LinesPerPage;
-// An article's raw text.
-extern std::array<char, kPageTextBytes> PageText;
-extern uint16_t PageTextLength;
-void ResetPageLines();  // every line empty, counts 0, no text
-
-// Sets line n (1..125) to text cut to 60 characters; n outside the table is ignored.
-void SetPageLine(int n, std::string_view text);
-
-// The viewer's state for one call: the first line shown and the leave flag.
-struct ViewerState {
+// The viewer's page and its state; the defaults are the state at program start.
+struct PageViewerState {
+    // Lines 1..125 (entry 0 unused), the number of the page's last line, and the lines
+    // shown per screen (26 reviews and rankings, 29 articles).
+    std::array<PageLine, kMaxPageLines + 1> PageLines{};
+    uint8_t PageLineCount = 0;
+    uint8_t LinesPerPage = 0;
+    // An article's raw text.
+    std::array<char, kPageTextBytes> PageText{};
+    uint16_t PageTextLength = 0;
+    // One call of PageViewer: the first line shown and the leave flag.
     int topLine = 1;
     bool quit = false;
 };
-extern ViewerState viewerState;
+extern PageViewerState viewer;
+void ResetPageLines();  // the defaults: every line empty, counts 0, no text
+
+// Sets line n (1..125) to text cut to 60 characters; n outside the table is ignored.
+void SetPageLine(int n, std::string_view text);
 
 void LoadPage(uint8_t page);
 void LoadArticle(uint8_t block);  // block 1..5

@@ -104,7 +104,7 @@ void BuildScoreRankings() {
         kCumulativeFirstLine, {"\xFA" "1Cumulative Group Score", "\xFA" "4------", 5}, cumulative, ScoreGreater,
         [](uint8_t g, const Real6& total) { return Real6Add(Real6Add(GroupStats[g].score, total), PriorScoreOf(g)); },
         ScoreText);
-    PageLineCount = kRankingLines;
+    viewer.PageLineCount = kRankingLines;
 }
 
 void BuildMeggageRankings() {
@@ -120,5 +120,5 @@ void BuildMeggageRankings() {
     WriteTable(
         kCumulativeFirstLine, {"\xFA" "1Cumulative Meggage per Group", "\xFA" "4------------", 11}, cumulative,
         MeggageGreater, [&](uint8_t g, int32_t total) { return AddMeggage(total, cumulative[g]); }, FormatThousands);
-    PageLineCount = kRankingLines;
+    viewer.PageLineCount = kRankingLines;
 }

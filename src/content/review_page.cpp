@@ -54,20 +54,20 @@ void BuildReviewPage(uint8_t n) {
     BuildHeader(CurrentRelease, score);
     SetPageLine(2, "");
     SetPageLine(kHeaderLines, "");
-    PageLineCount = kHeaderLines;
+    viewer.PageLineCount = kHeaderLines;
 
     ReviewText text{};
     ReadReviewText(CurrentRelease, text);
     for (int k = 0; k < CurrentRelease.textLineCount; ++k) {
-        ++PageLineCount;
-        SetPageLine(PageLineCount, TrimReviewLine(text[static_cast<size_t>(k)]));
+        ++viewer.PageLineCount;
+        SetPageLine(viewer.PageLineCount, TrimReviewLine(text[static_cast<size_t>(k)]));
     }
 
-    SetPageLine(++PageLineCount, "");
-    ++PageLineCount;
-    SetLine(PageLineCount, "\xFA" "1Review Time: \xFA" "4", CurrentRelease.reviewTime.view());
-    ++PageLineCount;
-    SetLine(PageLineCount, "\xFA" "1Reviewed By: \xFA" "4", CurrentRelease.reviewer.view());
+    SetPageLine(++viewer.PageLineCount, "");
+    ++viewer.PageLineCount;
+    SetLine(viewer.PageLineCount, "\xFA" "1Review Time: \xFA" "4", CurrentRelease.reviewTime.view());
+    ++viewer.PageLineCount;
+    SetLine(viewer.PageLineCount, "\xFA" "1Reviewed By: \xFA" "4", CurrentRelease.reviewer.view());
 }
 
 std::string_view TrimReviewLine(const ReviewLineRecord& record) {

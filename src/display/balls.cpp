@@ -10,25 +10,12 @@
 #include "platform/pc.h"
 #include "platform/ports.h"
 
-BallCoordinates ballX{-1, -1, -1, -1};
-BallCoordinates ballY{-1, -1, -1, -1};
-uint8_t ballPattern = 1;
-bool ballsLeaving = false;
-int16_t ballFrame = 100;
-std::array<bool, 4> ballEntering{false, true, true, true};
+BallsState balls;
 
-void ResetBalls() {
-    ballX.fill(-1);
-    ballY.fill(-1);
-    ballPattern = 1;
-    ballsLeaving = false;
-    ballFrame = 100;
-    ballEntering = {false, true, true, true};
-}
+void ResetBalls() { balls = BallsState{}; }
 
 namespace {
 
-constexpr int16_t kFirstFrame = 100;
 constexpr int16_t kLeaveFrame = 2000;
 constexpr uint8_t kFigureCount = 5;
 constexpr int16_t kRightEdge = 305;  // the largest x of the horizontal swing
@@ -85,32 +72,32 @@ int16_t FigureY(uint8_t figure, int b, int16_t t) {
 }  // namespace
 
 void AnimateBalls() {
-    int16_t t = ++ballFrame;
+    int16_t t = ++balls.ballFrame;
     for (int b = 1; b <= 3; ++b) {
-        if (ballsLeaving && (ballX[b] <= 0 || ballX[b] >= kRightEdge)) {
-            ballX[b] = -1;
-            ballY[b] = -1;
+        if (balls.ballsLeaving && (balls.ballX[b] <= 0 || balls.ballX[b] >= kRightEdge)) {
+            balls.ballX[b] = -1;
+            balls.ballY[b] = -1;
         } else {
-            ballX[b] = FigureX(b, t);
-            ballY[b] = FigureY(ballPattern, b, t);
+            balls.ballX[b] = FigureX(b, t);
+            balls.ballY[b] = FigureY(balls.ballPattern, b, t);
         }
     }
     for (int b = 1; b <= 3; ++b) {
-        if (!ballEntering[b]) continue;
-        if (ballX[b] >= kEnterBelow) {
-            ballX[b] = -1;
-            ballY[b] = -1;
+        if (!balls.ballEntering[b]) continue;
+        if (balls.ballX[b] >= kEnterBelow) {
+            balls.ballX[b] = -1;
+            balls.ballY[b] = -1;
         } else {
-            ballEntering[b] = false;
+            balls.ballEntering[b] = false;
         }
     }
     WaitForRetraceEnd();  // one step per displayed frame
-    DrawBalls(ballX, ballY, false);
-    if (t == kLeaveFrame) ballsLeaving = true;
-    if (ballsLeaving && AllBallsOff(ballX, ballY)) {
-        ballFrame = kFirstFrame;
-        ballsLeaving = false;
-        ballPattern = static_cast<uint8_t>(ballPattern % kFigureCount + 1);
-        for (int b = 1; b <= 3; ++b) ballEntering[b] = true;
+    DrawBalls(balls.ballX, balls.ballY, false);
+    if (t == kLeaveFrame) balls.ballsLeaving = true;
+    if (balls.ballsLeaving && AllBallsOff(balls.ballX, balls.ballY)) {
+        balls.ballFrame = kFirstBallFrame;
+        balls.ballsLeaving = false;
+        balls.ballPattern = static_cast<uint8_t>(balls.ballPattern % kFigureCount + 1);
+        for (int b = 1; b <= 3; ++b) balls.ballEntering[b] = true;
     }
 }

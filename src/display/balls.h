@@ -8,15 +8,21 @@
 // Balls 1..3 (entry 0 unused): top-left corners of the 14 x 13 sprites; -1 = no ball.
 using BallCoordinates = std::array<int16_t, 4>;
 
-// The current positions, computed by each animation frame and read by the pointer's
-// overlap test.
-extern BallCoordinates ballX;
-extern BallCoordinates ballY;
+// The first value of the frame counter of every figure.
+constexpr int16_t kFirstBallFrame = 100;
 
-extern uint8_t ballPattern;                 // the figure 1..5
-extern bool ballsLeaving;                   // running off before the next figure
-extern int16_t ballFrame;                   // the frame counter t
-extern std::array<bool, 4> ballEntering;    // 1..3: still hidden until the left edge
+// The animation's state; the defaults are the state at program start.
+struct BallsState {
+    // The current positions, computed by each animation frame and read by the pointer's
+    // overlap test.
+    BallCoordinates ballX{-1, -1, -1, -1};
+    BallCoordinates ballY{-1, -1, -1, -1};
+    uint8_t ballPattern = 1;                                   // the figure 1..5
+    bool ballsLeaving = false;                                 // running off before the next figure
+    int16_t ballFrame = kFirstBallFrame;                       // the frame counter t
+    std::array<bool, 4> ballEntering{false, true, true, true};  // 1..3: still hidden until the left edge
+};
+extern BallsState balls;
 
 void ResetBalls();    // the state at program start
 void AnimateBalls();  // one frame: new positions, then DrawBalls

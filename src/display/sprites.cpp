@@ -4,15 +4,9 @@
 #include "display/palette.h"
 #include "display/widgets.h"
 
-BallCoordinates drawnBallX{-1, -1, -1, -1};
-BallCoordinates drawnBallY{-1, -1, -1, -1};
-std::array<BallImage, 4> ballSaveUnder{};
+BallLayer ballLayer;
 
-void ResetBallLayer() {
-    drawnBallX.fill(-1);
-    drawnBallY.fill(-1);
-    for (BallImage& block : ballSaveUnder) block.fill(0);
-}
+void ResetBallLayer() { ballLayer = BallLayer{}; }
 
 namespace {
 
@@ -72,18 +66,18 @@ void DrawBalls(const BallCoordinates& newX, const BallCoordinates& newY, bool er
     }
     WaitVerticalRetrace();
     for (int b = 1; b <= 3; ++b) {
-        if (drawnBallX[b] == -1 || drawnBallY[b] == -1) continue;
+        if (ballLayer.drawnBallX[b] == -1 || ballLayer.drawnBallY[b] == -1) continue;
         for (int r = 0; r < kBallHeight; ++r)
             for (int c = 0; c < kBallWidth; ++c)
-                PutPixel(drawnBallX[b] + c, drawnBallY[b] + r, ballSaveUnder[b][r * kBallWidth + c]);
+                PutPixel(ballLayer.drawnBallX[b] + c, ballLayer.drawnBallY[b] + r, ballLayer.ballSaveUnder[b][r * kBallWidth + c]);
     }
     for (int b = 1; b <= 3; ++b) {
         if (x[b] == -1 || y[b] == -1) continue;
         for (int r = 0; r < kBallHeight; ++r)
-            for (int c = 0; c < kBallWidth; ++c) ballSaveUnder[b][r * kBallWidth + c] = GetPixel(x[b] + c, y[b] + r);
+            for (int c = 0; c < kBallWidth; ++c) ballLayer.ballSaveUnder[b][r * kBallWidth + c] = GetPixel(x[b] + c, y[b] + r);
     }
     for (int b = 1; b <= 3; ++b)
         if (x[b] != -1 && y[b] != -1) DrawSprite(BallSprites[b].data(), x[b], y[b], kBallWidth, kBallHeight);
-    drawnBallX = x;
-    drawnBallY = y;
+    ballLayer.drawnBallX = x;
+    ballLayer.drawnBallY = y;
 }

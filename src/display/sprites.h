@@ -15,14 +15,16 @@ using BallImage = std::array<uint8_t, kBallWidth * kBallHeight>;
 // rim to the middle, the letter in white (entry 106).
 extern const std::array<BallImage, 4> BallSprites;
 
-// Where balls 1..3 were last drawn; -1 = not on the screen.
-extern BallCoordinates drawnBallX;
-extern BallCoordinates drawnBallY;
-// The screen under each drawn ball, 14 x 13 row-major.
-extern std::array<BallImage, 4> ballSaveUnder;
-
-// No ball on the screen, empty save-unders.
-void ResetBallLayer();
+// The ball layer: where balls 1..3 were last drawn (-1 = not on the screen) and the
+// screen under each drawn ball, 14 x 13 row-major. The defaults: no ball on the screen,
+// empty save-unders.
+struct BallLayer {
+    BallCoordinates drawnBallX{-1, -1, -1, -1};
+    BallCoordinates drawnBallY{-1, -1, -1, -1};
+    std::array<BallImage, 4> ballSaveUnder{};
+};
+extern BallLayer ballLayer;
+void ResetBallLayer();  // the defaults
 
 // Waits for the retrace, restores all drawn balls, saves under all new ones, then draws
 // them. With `erase` every new position counts as -1: the balls only disappear.

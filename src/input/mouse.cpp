@@ -6,6 +6,8 @@
 
 bool mouseEnabled = false;
 
+void ResetMouse() { mouseEnabled = false; }
+
 bool MouseDriverPresent() {
     FarPointer v = GetInterruptVector(kMouseDriverVector);
     if (v.segment == 0 && v.offset == 0) return false;

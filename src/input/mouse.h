@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
+// Whether the reader chose the mouse (ChooseInputDevice); false at program start.
 extern bool mouseEnabled;
+void ResetMouse();  // mouseEnabled false
 
 bool MouseDriverPresent();
 void MouseRead(int16_t& x, int16_t& y, bool& left, bool& middle, bool& right);

@@ -18,12 +18,12 @@ constexpr uint8_t kFlashWhite = 63;
 void RestoreUnderPointer() {
     for (int r = 0; r < kPointerSize; ++r)
         for (int c = 0; c < kPointerSize; ++c)
-            PutPixel(drawnX + c, drawnY + r, pointerSaveUnder[r * kPointerSize + c]);
+            PutPixel(pointer.drawnX + c, pointer.drawnY + r, pointer.pointerSaveUnder[r * kPointerSize + c]);
 }
 
 void SaveUnderPointer() {
     for (int r = 0; r < kPointerSize; ++r)
-        for (int c = 0; c < kPointerSize; ++c) pointerSaveUnder[r * kPointerSize + c] = GetPixel(drawnX + c, drawnY + r);
+        for (int c = 0; c < kPointerSize; ++c) pointer.pointerSaveUnder[r * kPointerSize + c] = GetPixel(pointer.drawnX + c, pointer.drawnY + r);
 }
 
 void Click(uint16_t hz) {
@@ -51,68 +51,56 @@ const std::array<uint8_t, kPointerSize * kPointerSize> PointerBitmap{
 };
 // clang-format on
 
-int16_t pointerX = 160, pointerY = 100;
-int16_t drawnX = 160, drawnY = 100;
-std::array<uint8_t, kPointerSize * kPointerSize> pointerSaveUnder{};
+PointerState pointer;
 
-std::array<Hotspot, kMaxHotspots + 1> HotspotTable{};
-uint8_t hotspotCount = 0;
-namespace {
-PumpHook pumpHook = nullptr;
-}  // namespace
-
-void ResetPointer() {
-    pointerX = drawnX = 160;
-    pointerY = drawnY = 100;
-    pointerSaveUnder.fill(0);
-}
+void ResetPointer() { pointer = PointerState{}; }
 
 void ClearHotspots() {
-    HotspotTable.fill(Hotspot{});
-    hotspotCount = 0;
+    pointer.HotspotTable.fill(Hotspot{});
+    pointer.hotspotCount = 0;
 }
 
 bool PointerTouchesBalls() {
-    const int16_t px[2] = {pointerX, drawnX};
-    const int16_t py[2] = {pointerY, drawnY};
+    const int16_t px[2] = {pointer.pointerX, pointer.drawnX};
+    const int16_t py[2] = {pointer.pointerY, pointer.drawnY};
     for (int b = 1; b <= 3; ++b) {
-        if (ballX[b] == -1 || ballY[b] == -1) continue;
+        if (balls.ballX[b] == -1 || balls.ballY[b] == -1) continue;
         for (int i = 0; i < 2; ++i)
-            if (ballX[b] <= px[i] + 11 && px[i] <= ballX[b] + 14 && ballY[b] <= py[i] + 11 && py[i] <= ballY[b] + 13)
+            if (balls.ballX[b] <= px[i] + 11 && px[i] <= balls.ballX[b] + 14 && balls.ballY[b] <= py[i] + 11 && py[i] <= balls.ballY[b] + 13)
                 return true;
     }
     return false;
 }
 
-void SetPumpHook(PumpHook hook) { pumpHook = hook; }
+void SetPumpHook(PumpHook hook) { pointer.pumpHook = hook; }
 
 uint16_t PumpEvents(uint8_t mode) {
-    if (pumpHook) pumpHook();
+    if (pointer.pumpHook) pointer.pumpHook();
     bool left = false;
     if (mouseEnabled) {
         int16_t x = 0, y = 0;
         bool middle = false, right = false;
         MouseRead(x, y, left, middle, right);
-        pointerX = static_cast<int16_t>(x / 5);
-        pointerY = y;
+        pointer.pointerX = static_cast<int16_t>(x / 5);
+        pointer.pointerY = y;
     }
     if (!mouseEnabled) return 0;
-    if (mode != kPumpClicksOnly && (pointerX != drawnX || pointerY != drawnY || mode != kPumpUpdate)) {
-        if (PointerTouchesBalls()) DrawBalls(ballX, ballY, true);
+    if (mode != kPumpClicksOnly && (pointer.pointerX != pointer.drawnX || pointer.pointerY != pointer.drawnY || mode != kPumpUpdate)) {
+        if (PointerTouchesBalls()) DrawBalls(balls.ballX, balls.ballY, true);
         if (mode == kPumpUpdate || mode == kPumpHide) RestoreUnderPointer();
         if (mode == kPumpHide) return 0;
-        drawnX = pointerX;
-        drawnY = pointerY;
+        pointer.drawnX = pointer.pointerX;
+        pointer.drawnY = pointer.pointerY;
         SaveUnderPointer();
-        DrawSprite(PointerBitmap.data(), drawnX, drawnY, kPointerSize, kPointerSize);
+        DrawSprite(PointerBitmap.data(), pointer.drawnX, pointer.drawnY, kPointerSize, kPointerSize);
     }
     if (!left) return 0;
     Click(500);
     uint16_t result = 0;
-    const int hx = pointerX + 5, hy = pointerY + 5;
-    const int count = hotspotCount < kMaxHotspots ? hotspotCount : kMaxHotspots;
+    const int hx = pointer.pointerX + 5, hy = pointer.pointerY + 5;
+    const int count = pointer.hotspotCount < kMaxHotspots ? pointer.hotspotCount : kMaxHotspots;
     for (int i = 1; i <= count; ++i) {
-        const Hotspot& h = HotspotTable[i];
+        const Hotspot& h = pointer.HotspotTable[i];
         if (h.x1 <= hx && hx <= h.x2 && h.y1 <= hy && hy <= h.y2) {
             SetDacEntry(P, kFlashWhite, kFlashWhite, kFlashWhite);
             Click(1000);

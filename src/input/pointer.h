@@ -12,12 +12,6 @@ constexpr int kPointerSize = 11;  // the hot spot is 5 right of and 5 below the 
 // 11 x 11 row-major: 0 transparent, 31 the pointer's colour. A gun sight.
 extern const std::array<uint8_t, kPointerSize * kPointerSize> PointerBitmap;
 
-// The top-left corner as last read from the mouse, and where the pointer was last drawn
-// (and the save-under taken). Both start at (160, 100).
-extern int16_t pointerX, pointerY;
-extern int16_t drawnX, drawnY;
-extern std::array<uint8_t, kPointerSize * kPointerSize> pointerSaveUnder;
-
 struct Hotspot {
     int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // edges, inclusive
     int16_t markerX = 0, markerY = 0;        // selection marker beside a menu entry
@@ -26,14 +20,9 @@ struct Hotspot {
 };
 
 constexpr int kMaxHotspots = 30;
-// Hotspots 1..30 (entry 0 unused); 1..hotspotCount are in use.
-extern std::array<Hotspot, kMaxHotspots + 1> HotspotTable;
-extern uint8_t hotspotCount;
 
 // Every record to zero and hotspotCount := 0, before a screen registers its own.
 void ClearHotspots();
-// The pointer as at program start: at (160, 100), an empty save-under.
-void ResetPointer();
 
 enum PumpMode : uint8_t {
     kPumpUpdate = 0,      // moved only if it moved since it was drawn
@@ -42,10 +31,26 @@ enum PumpMode : uint8_t {
     kPumpClicksOnly = 3,  // neither drawn nor erased
 };
 
-// What every pump runs first, before it reads the mouse: the shell's song loop. None
-// (nullptr) at program start.
+// What every pump runs first, before it reads the mouse: the shell's song loop.
 using PumpHook = void (*)();
 void SetPumpHook(PumpHook hook);
+
+// The pointer, the hotspots and the pump's hook; the defaults are the state at program
+// start.
+struct PointerState {
+    // The top-left corner as last read from the mouse, and where the pointer was last
+    // drawn (and the save-under taken).
+    int16_t pointerX = 160, pointerY = 100;
+    int16_t drawnX = 160, drawnY = 100;
+    std::array<uint8_t, kPointerSize * kPointerSize> pointerSaveUnder{};
+    // Hotspots 1..30 (entry 0 unused); 1..hotspotCount are in use.
+    std::array<Hotspot, kMaxHotspots + 1> HotspotTable{};
+    uint8_t hotspotCount = 0;
+    PumpHook pumpHook = nullptr;  // none
+};
+extern PointerState pointer;
+// The defaults: the pointer at (160, 100) with an empty save-under, no hotspot, no hook.
+void ResetPointer();
 
 // Reads the mouse, moves, shows or hides the pointer, gives the click feedback and
 // returns the highest-numbered hotspot under the hot spot while the left button is

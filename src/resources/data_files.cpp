@@ -1,4 +1,5 @@
-// The data files written at start-up, and the copies of the two backdrop pictures.
+// The data files written at start-up, the copies of the two backdrop pictures, and the
+// start-up colours put back.
 #include <cstring>
 
 #include "platform/pc.h"
@@ -18,7 +19,14 @@ struct DataFileBuffer {
     ~DataFileBuffer() { Release(bytes, size); }
 };
 
+// StartupColourTable as built in: the table is constant-initialised, so this copy, made
+// during dynamic initialisation, sees its built-in values whatever the order of the
+// translation units.
+const std::array<uint8_t, 768> kBuiltInStartupColours = StartupColourTable;
+
 }  // namespace
+
+void ResetStartupColourTable() { StartupColourTable = kBuiltInStartupColours; }
 
 void WriteDataFile(const ResourceBlock& block, const char* name, WriteMode mode) {
     const DataFileBuffer held{static_cast<uint8_t*>(Allocate(block.unpackedSize)), block.unpackedSize};

@@ -40,6 +40,8 @@ extern const std::array<uint8_t, 768> MenuPalette;
 extern const std::array<std::array<uint8_t, 768>, kAdvertCount + 1> PicturePalette;  // 1..4
 // Rotated in place by the start-up screen; nothing else reads it.
 extern std::array<uint8_t, 768> StartupColourTable;
+// Puts the built-in colours back into StartupColourTable.
+void ResetStartupColourTable();
 
 // The five article blocks back to back, each a 16-bit length (counting itself) and text.
 extern const std::array<uint8_t, 9526> ArticleBlocks;

@@ -3,6 +3,10 @@
 #include <string>
 
 #include "content/backdrop.h"
+#include "content/group_stats.h"
+#include "content/issue_files.h"
+#include "content/page_viewer.h"
+#include "display/balls.h"
 #include "display/palette.h"
 #include "display/sprites.h"
 #include "input/mouse.h"
@@ -27,17 +31,17 @@ namespace {
 const char* const kDataFiles[] = {"keb.snd", "kebissue.idx", "kebissue.txt"};
 
 void ClearPointerSaveUnder() {
-    std::fill(std::begin(pointerSaveUnder), std::end(pointerSaveUnder), uint8_t{0});
+    std::fill(std::begin(pointer.pointerSaveUnder), std::end(pointer.pointerSaveUnder), uint8_t{0});
 }
 
 }  // namespace
 
 void LoopSong() {
-    if (soundPort != 0 && orderPosition.load() >= songLength.load()) orderPosition.store(0);
+    if (soundDriver.soundPort != 0 && player.orderPosition.load() >= player.songLength.load()) player.orderPosition.store(0);
 }
 
 void MusicFadeHook() {
-    if (soundPort != 0 && masterVolume > 0) masterVolume = static_cast<uint16_t>(masterVolume - 1);
+    if (soundDriver.soundPort != 0 && soundDriver.masterVolume > 0) soundDriver.masterVolume = static_cast<uint16_t>(soundDriver.masterVolume - 1);
 }
 
 void DeleteDataFiles() {
@@ -76,14 +80,30 @@ void ShowFatalError() {
     ExitProgram(std::min<int>(RuntimeErrorCode(), 255));
 }
 
+void ResetMagazine() {
+    ResetTextState();
+    ResetStartupColourTable();
+    ResetBalls();
+    ResetBallLayer();
+    ResetMouse();
+    ResetPointer();
+    ResetSettings();
+    ResetSoundDriver();
+    ResetCurrentRelease();
+    ResetGroupStats();
+    ResetPageLines();
+    ResetMenus();
+    ResetCycleRamp();
+    SetPumpHook(LoopSong);
+}
+
 void InitialiseProgram() {
+    ResetMagazine();
     WriteDataFiles();
     BuildFontTable();
     InitText();
     InitMenus();
-    for (int b = 1; b <= 3; ++b) drawnBallX[b] = drawnBallY[b] = -1;
     InitSoundDriver();
-    SetPumpHook(LoopSong);
 }
 
 void Main() {
@@ -92,16 +112,16 @@ void Main() {
     ClearPointerSaveUnder();
     EndLine();
     SetTextColour(15);
-    soundPort = DetectSoundBlaster();
-    WriteText(soundPort != 0 ? "Soundblaster detected." : "Soundblaster not detected.");
+    soundDriver.soundPort = DetectSoundBlaster();
+    WriteText(soundDriver.soundPort != 0 ? "Soundblaster detected." : "Soundblaster not detected.");
     EndLine();
     WriteText(MouseDriverPresent() ? "Mouse detected." : "Mouse not detected.");
     EndLine();
     ChooseInputDevice();
     FadeTextPalette();
-    if (soundPort != 0) {
-        masterVolume = 255;
-        if (StartModule("keb.snd", soundPort, 4700) == 1) {
+    if (soundDriver.soundPort != 0) {
+        soundDriver.masterVolume = 255;
+        if (StartModule("keb.snd", soundDriver.soundPort, 4700) == 1) {
             WriteText("keb.snd not found!");
             EndLine();
             ClearExitHandler();
@@ -113,7 +133,7 @@ void Main() {
     BlackOutAllColours();
     CopyMenuBackdrop();
     SetUpUiPalette();
-    styledTextMode = 3;
+    textState.styledTextMode = 3;
     MenuLoop();
 
     DrawBackdrop(0, 1);
@@ -127,7 +147,7 @@ void Main() {
     EndLine();
     WriteText("February 7th, 1993");
     EndLine();
-    if (soundPort != 0) StopModule();
+    if (soundDriver.soundPort != 0) StopModule();
     DeleteDataFiles();
     StuffKeyboard(ExitKeystrokes);
     ClearExitHandler();
@@ -137,6 +157,6 @@ void Main() {
 void AbandonRun() {
     ClearExitHandler();
     for (const char* name : kDataFiles) TryDeleteFile(name);
-    if (soundPort != 0) StopModule();
+    if (soundDriver.soundPort != 0) StopModule();
     Silence();
 }

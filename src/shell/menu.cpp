@@ -23,8 +23,7 @@
 #include "shell/release_lists.h"
 #include "text/text.h"
 
-std::array<Menu, kMenuCount + 1> MenuTable{};
-MenuState menuState;
+MenuState menus;
 
 const std::array<uint8_t, 25> EntryMarker{
     0, 5, 5, 5, 0,  //
@@ -49,20 +48,20 @@ const char* const kGameTypeMenu[] = {
 };
 
 void BallsOffScreen() {
-    drawnBallX.fill(-1);
-    drawnBallY.fill(-1);
+    ballLayer.drawnBallX.fill(-1);
+    ballLayer.drawnBallY.fill(-1);
 }
 
-const Menu& Current() { return MenuTable[menuState.currentMenu]; }
+const Menu& Current() { return menus.MenuTable[menus.currentMenu]; }
 
 void RegisterButton() {
     ClearHotspots();
-    HotspotTable[1] = Hotspot{8, 191, 36, 199, 0, 0, 0, kKeyEscape};
-    hotspotCount = 1;
+    pointer.HotspotTable[1] = Hotspot{8, 191, 36, 199, 0, 0, 0, kKeyEscape};
+    pointer.hotspotCount = 1;
 }
 
 void DrawStatisticsPanel(int top, int n) {
-    const int g = menuState.currentMenu - 8;
+    const int g = menus.currentMenu - 8;
     const GroupStatsEntry& s = GroupStats[static_cast<size_t>(g)];
     const std::string lines[5] = {
         "\xFA" "4# of Releases               : \xFA" "3" + FormatThousands(s.releaseCount),
@@ -84,27 +83,24 @@ void DrawStatisticsPanel(int top, int n) {
 // Back one menu; false when the main menu was left (the loop ends).
 bool GoBack() {
     BallsOffScreen();
-    if (menuState.depth == 0) return false;
-    menuState.currentMenu = menuState.backStack[menuState.depth];
-    --menuState.depth;
+    if (menus.depth == 0) return false;
+    menus.currentMenu = menus.backStack[menus.depth];
+    --menus.depth;
     return true;
 }
 
 }  // namespace
 
-void ResetMenus() {
-    for (Menu& menu : MenuTable) menu = Menu{};
-    menuState = MenuState{};
-}
+void ResetMenus() { menus = MenuState{}; }
 
 void AppendMenuEntry(uint8_t menu, std::string_view caption, uint8_t kind, uint8_t argument) {
-    if (menu < 1 || menu > kMenuCount || MenuTable[menu].count >= kMenuEntries) RunError(kRangeError);
-    const uint8_t entry = static_cast<uint8_t>(MenuTable[menu].count + 1);
-    MenuEntry& e = MenuTable[menu].entries[entry];
+    if (menu < 1 || menu > kMenuCount || menus.MenuTable[menu].count >= kMenuEntries) RunError(kRangeError);
+    const uint8_t entry = static_cast<uint8_t>(menus.MenuTable[menu].count + 1);
+    MenuEntry& e = menus.MenuTable[menu].entries[entry];
     e.caption.assign(caption);
     e.kind = kind;
     e.argument = argument;
-    MenuTable[menu].count = entry;
+    menus.MenuTable[menu].count = entry;
 }
 
 void InitMenus() {
@@ -128,8 +124,8 @@ void InitMenus() {
 }
 
 void DrawMenu() {
-    const uint8_t savedMode = styledTextMode;
-    styledTextMode = 1;
+    const uint8_t savedMode = textState.styledTextMode;
+    textState.styledTextMode = 1;
     const Menu& menu = Current();
     const int n = menu.count;
     const int height = kLineHeight * n + 10;
@@ -143,43 +139,43 @@ void DrawMenu() {
     for (int i = 1; i <= n; ++i) {
         const MenuEntry& e = menu.entries[static_cast<size_t>(i)];
         const int y = top + kLineHeight * (i - 1);
-        if (e.kind != kMenuText && hotspotCount < kMaxHotspots) {
-            ++hotspotCount;
-            HotspotTable[hotspotCount] =
+        if (e.kind != kMenuText && pointer.hotspotCount < kMaxHotspots) {
+            ++pointer.hotspotCount;
+            pointer.HotspotTable[pointer.hotspotCount] =
                 Hotspot{static_cast<int16_t>(left + 15), static_cast<int16_t>(y + 5),  static_cast<int16_t>(left + width),
                         static_cast<int16_t>(y + 11),    static_cast<int16_t>(left + 5), static_cast<int16_t>(y + 6),
                         static_cast<uint8_t>(i),         0};
         }
         DrawStyledText(static_cast<int16_t>(left + 15), static_cast<int16_t>(y + 5), 1, e.caption.view(), 2);
     }
-    menuState.selectedHotspot = 0;
-    if (settings.sortType == 1 && menuState.currentMenu >= 9 && menuState.currentMenu <= 22) DrawStatisticsPanel(top, n);
-    styledTextMode = savedMode;
+    menus.selectedHotspot = 0;
+    if (settings.sortType == 1 && menus.currentMenu >= 9 && menus.currentMenu <= 22) DrawStatisticsPanel(top, n);
+    textState.styledTextMode = savedMode;
 }
 
 uint8_t MenuSelect(KeyCode key, uint8_t mode) {
     uint8_t result = 0;
     uint8_t previous = 0;
-    uint8_t& selected = menuState.selectedHotspot;
+    uint8_t& selected = menus.selectedHotspot;
     if (mode != 0) {
-        selected = mode == 1 ? static_cast<uint8_t>(hotspotCount + 1) : mode;
+        selected = mode == 1 ? static_cast<uint8_t>(pointer.hotspotCount + 1) : mode;
     } else {
         previous = selected;
         switch (key) {
             case kKeyEnter:
-                result = selected == 0 ? 0 : HotspotTable[selected].entry;
+                result = selected == 0 ? 0 : pointer.HotspotTable[selected].entry;
                 break;
             case kKeyUp:
             case kKeyShiftTab:
                 do {
                     if (selected > 0) --selected;
-                } while (selected != 0 && HotspotTable[selected].entry == 0);
+                } while (selected != 0 && pointer.HotspotTable[selected].entry == 0);
                 break;
             case kKeyDown:
             case kKeyTab:
                 do {
                     if (selected > 0) ++selected;
-                } while (selected != 0 && selected < hotspotCount && HotspotTable[selected].entry == 0);
+                } while (selected != 0 && selected < pointer.hotspotCount && pointer.HotspotTable[selected].entry == 0);
                 break;
             default:
                 break;
@@ -187,16 +183,16 @@ uint8_t MenuSelect(KeyCode key, uint8_t mode) {
     }
     if (selected != 0 && selected == previous) return result;
     if (selected == 0) {
-        for (int i = hotspotCount; i >= 1; --i)
-            if (HotspotTable[static_cast<size_t>(i)].entry != 0) {
+        for (int i = pointer.hotspotCount; i >= 1; --i)
+            if (pointer.HotspotTable[static_cast<size_t>(i)].entry != 0) {
                 selected = static_cast<uint8_t>(i);
                 break;
             }
     }
-    if (selected > hotspotCount) {
+    if (selected > pointer.hotspotCount) {
         selected = 0;
-        for (int i = 1; i <= hotspotCount; ++i)
-            if (HotspotTable[static_cast<size_t>(i)].entry != 0) {
+        for (int i = 1; i <= pointer.hotspotCount; ++i)
+            if (pointer.HotspotTable[static_cast<size_t>(i)].entry != 0) {
                 selected = static_cast<uint8_t>(i);
                 break;
             }
@@ -208,17 +204,17 @@ uint8_t MenuSelect(KeyCode key, uint8_t mode) {
 void MoveHighlight(uint8_t oldHotspot, uint8_t newHotspot, uint8_t mode) {
     if (oldHotspot == 0 && newHotspot == 0) return;
     if (mode == 0) PumpEvents(kPumpHide);
-    if (settings.ballsOn) DrawBalls(ballX, ballY, true);
+    if (settings.ballsOn) DrawBalls(balls.ballX, balls.ballY, true);
     if (oldHotspot != 0) {
-        const Hotspot& h = HotspotTable[oldHotspot];
+        const Hotspot& h = pointer.HotspotTable[oldHotspot];
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 5; ++x) PutPixel(h.markerX + x, h.markerY + y, kPanelFace);
         for (int y = h.y1; y <= h.y2; ++y)
             for (int x = h.x1; x <= h.x2; ++x)
                 if (GetPixel(x, y) == h.y2 - y) PutPixel(x, y, 0);
     }
-    if (newHotspot != 0 && HotspotTable[newHotspot].entry != 0) {
-        const Hotspot& h = HotspotTable[newHotspot];
+    if (newHotspot != 0 && pointer.HotspotTable[newHotspot].entry != 0) {
+        const Hotspot& h = pointer.HotspotTable[newHotspot];
         DrawSprite(EntryMarker.data(), h.markerX, h.markerY, 5, 5);
         for (int y = h.y1; y <= h.y2; ++y)
             for (int x = h.x1; x <= h.x2; ++x)
@@ -233,10 +229,10 @@ void DispatchEntry(uint8_t entry) {
     const MenuEntry& e = Current().entries[entry];
     switch (e.kind) {
         case kMenuOpen:
-            if (menuState.depth + 1 >= static_cast<int>(menuState.backStack.size())) RunError(kRangeError);
-            ++menuState.depth;
-            menuState.backStack[menuState.depth] = menuState.currentMenu;
-            menuState.currentMenu = e.argument;
+            if (menus.depth + 1 >= static_cast<int>(menus.backStack.size())) RunError(kRangeError);
+            ++menus.depth;
+            menus.backStack[menus.depth] = menus.currentMenu;
+            menus.currentMenu = e.argument;
             break;
         case kMenuPicture: ShowAdvertPicture(e.argument); break;
         case kMenuPage: PageViewer(e.argument); break;
@@ -248,8 +244,8 @@ void DispatchEntry(uint8_t entry) {
 }
 
 void MenuLoop() {
-    ballFrame = 100;
-    ballEntering = {false, true, true, true};
+    balls.ballFrame = 100;
+    balls.ballEntering = {false, true, true, true};
     BallsOffScreen();
     bool first = true;
     for (;;) {
@@ -258,7 +254,7 @@ void MenuLoop() {
         if (!first) DrawBackdrop(0, 1);
         DrawMenu();
         MenuSelect(0, 1);
-        DrawButton(kButtonX, kButtonY, menuState.depth == 0 ? "Quit" : "Back");
+        DrawButton(kButtonX, kButtonY, menus.depth == 0 ? "Quit" : "Back");
         PumpEvents(kPumpShow);
         first = false;
 
@@ -273,13 +269,13 @@ void MenuLoop() {
                 break;
             }
             if (h != 0) {
-                const Hotspot& spot = HotspotTable[h];
+                const Hotspot& spot = pointer.HotspotTable[h];
                 if (spot.keyCode == kKeyEscape) {
                     if (!GoBack()) return;
                     break;
                 }
                 if (spot.entry != 0) {
-                    if (menuState.selectedHotspot != h) MoveHighlight(menuState.selectedHotspot, static_cast<uint8_t>(h), 0);
+                    if (menus.selectedHotspot != h) MoveHighlight(menus.selectedHotspot, static_cast<uint8_t>(h), 0);
                     DispatchEntry(spot.entry);
                     break;
                 }

@@ -31,21 +31,20 @@ struct Menu {
     std::array<MenuEntry, kMenuEntries + 1> entries{};  // 1..16
     uint8_t count = 0;
 };
-// Menus 1..23 (entry 0 unused).
-extern std::array<Menu, kMenuCount + 1> MenuTable;
-
+// The menu system's state; the defaults are the state at program start.
 struct MenuState {
+    std::array<Menu, kMenuCount + 1> MenuTable{};  // menus 1..23 (entry 0 unused)
     uint8_t currentMenu = 1;
     std::array<uint8_t, 6> backStack{};  // 1..5
     uint8_t depth = 0;
     uint8_t selectedHotspot = 0;
 };
-extern MenuState menuState;
+extern MenuState menus;
 
 // 5 x 5, 0 transparent: the small lit ball beside the selected entry.
 extern const std::array<uint8_t, 25> EntryMarker;
 
-void ResetMenus();  // every entry cleared, every count 0, the state as at start
+void ResetMenus();  // the defaults: every entry cleared, every count 0
 void InitMenus();   // ResetMenus, then the fixed menus 1, 2, 3, 6, 7, 8
 // Appends an entry to menu `menu` (its count + 1); a full menu is a fatal error.
 void AppendMenuEntry(uint8_t menu, std::string_view caption, uint8_t kind, uint8_t argument);

@@ -42,7 +42,7 @@ void FillColumns(int row, int left, int right, uint8_t colour) {
 }
 
 void EraseBalls() {
-    if (settings.ballsOn) DrawBalls(ballX, ballY, true);
+    if (settings.ballsOn) DrawBalls(balls.ballX, balls.ballY, true);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ void DrawVolumeGauge(bool withFrame) {
             FillColumns(row, kGaugeLeft + 1, kGaugeRight - 1, 0);
         }
     }
-    const int level = masterVolume.load() / kVolumeStep;
+    const int level = soundDriver.masterVolume.load() / kVolumeStep;
     for (int row = kGaugeBottom - 1; row >= kGaugeBottom - 1 - level && row > kGaugeTop; --row)
         FillColumns(row, kGaugeLeft + 1, kGaugeRight - 1, kGaugeBar);
     for (int row = kGaugeBottom - 2 - level; row > kGaugeTop; --row) FillColumns(row, kGaugeLeft + 1, kGaugeRight - 1, 0);
@@ -79,7 +79,7 @@ void OptionsScreen() {
     ClearHotspots();
     DrawOptionsStatus();
     for (const OptionButton& b : kButtons) {
-        HotspotTable[++hotspotCount] = b.spot;
+        pointer.HotspotTable[++pointer.hotspotCount] = b.spot;
         DrawButton(b.x, b.y, b.label);
     }
     PumpEvents(kPumpShow);
@@ -91,19 +91,19 @@ void OptionsScreen() {
         uint16_t h = PumpEvents(kPumpUpdate);
         if (KeyWaiting()) key = ReadKeyCode();
         if (key != 0)
-            for (int i = 1; i <= hotspotCount; ++i)
-                if (key == HotspotTable[static_cast<size_t>(i)].keyCode) h = static_cast<uint16_t>(i);
+            for (int i = 1; i <= pointer.hotspotCount; ++i)
+                if (key == pointer.HotspotTable[static_cast<size_t>(i)].keyCode) h = static_cast<uint16_t>(i);
         if (h == 0) continue;
-        const KeyCode action = HotspotTable[h].keyCode;
+        const KeyCode action = pointer.HotspotTable[h].keyCode;
         if (action == '+') {
-            if (masterVolume < 251) masterVolume = static_cast<uint16_t>(masterVolume + kVolumeStep);
+            if (soundDriver.masterVolume < 251) soundDriver.masterVolume = static_cast<uint16_t>(soundDriver.masterVolume + kVolumeStep);
             DrawVolumeGauge(false);
         } else if (action == '-') {
-            if (masterVolume > 4) masterVolume = static_cast<uint16_t>(masterVolume - kVolumeStep);
+            if (soundDriver.masterVolume > 4) soundDriver.masterVolume = static_cast<uint16_t>(soundDriver.masterVolume - kVolumeStep);
             DrawVolumeGauge(false);
         } else if (action == 'S') {
             settings.soundOn = !settings.soundOn;
-            masterVolume = settings.soundOn ? 255 : 0;
+            soundDriver.masterVolume = settings.soundOn ? 255 : 0;
             DrawVolumeGauge(false);
             DrawOptionsStatus();
         } else if (action == 'K') {
@@ -118,6 +118,6 @@ void OptionsScreen() {
             break;
         }
     }
-    drawnBallX.fill(-1);
-    drawnBallY.fill(-1);
+    ballLayer.drawnBallX.fill(-1);
+    ballLayer.drawnBallY.fill(-1);
 }

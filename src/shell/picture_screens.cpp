@@ -16,6 +16,8 @@
 
 std::array<uint8_t, 512> CycleRamp{};
 
+void ResetCycleRamp() { CycleRamp.fill(0); }
+
 namespace {
 
 constexpr int kCycleFrames = 512;
@@ -106,7 +108,7 @@ void ShowStartupScreen() {
     BuildCycleRamp();
     for (int e = 1; e <= 255; ++e) SetDacEntry(static_cast<uint8_t>(e), 0, 0, 0);
     UnpackToScreen(StartupPicture, kScreenBytes);
-    styledTextMode = 3;
+    textState.styledTextMode = 3;
     DrawStyledText(150, 190, 1, "Press any key to continue", 3);
     for (int level = 0; level <= 63; ++level) {
         WaitVerticalRetrace();
@@ -149,10 +151,10 @@ void DrawAdvertPicture(uint8_t n) {
 
 void ShowAdvertPicture(uint8_t n) {
     ClearHotspots();
-    HotspotTable[1].x2 = kScreenWidth - 1;
-    HotspotTable[1].y2 = kScreenHeight - 1;
-    HotspotTable[1].keyCode = 1;
-    hotspotCount = 1;
+    pointer.HotspotTable[1].x2 = kScreenWidth - 1;
+    pointer.HotspotTable[1].y2 = kScreenHeight - 1;
+    pointer.HotspotTable[1].keyCode = 1;
+    pointer.hotspotCount = 1;
     BlackOutAllColours();
     std::memset(VideoMemory(), 0, kScreenBytes);
     DrawAdvertPicture(n);

@@ -7,6 +7,7 @@
 // The start-up screen's work table: 256 zeros, a ramp rising 0, 0, 1, 1, .., 63, 63, one
 // falling 63, 63, .., 0, 0, and a last 0. Rotated left one entry per frame.
 extern std::array<uint8_t, 512> CycleRamp;
+void ResetCycleRamp();  // every entry 0, as at program start
 void BuildCycleRamp();
 void RotateCycleRamp();
 

@@ -16,15 +16,15 @@ constexpr uint8_t kLastList = 23;
 uint8_t ListMenu(uint8_t sortType) { return sortType == 1 ? 7 : 8; }
 
 // The release list that entry `key` of the list menu opens.
-uint8_t Target(uint8_t listMenu, uint8_t key) { return MenuTable[listMenu].entries[key].argument; }
+uint8_t Target(uint8_t listMenu, uint8_t key) { return menus.MenuTable[listMenu].entries[key].argument; }
 
 }  // namespace
 
 void BuildReleaseLists(uint8_t sortType) {
     const uint8_t L = ListMenu(sortType);
-    MenuTable[kMainMenu].entries[1].argument = L;
-    for (uint8_t m = kFirstList; m <= kLastList; ++m) MenuTable[m] = Menu{};
-    for (GroupStatsEntry& g : GroupStats) g = GroupStatsEntry{};
+    menus.MenuTable[kMainMenu].entries[1].argument = L;
+    for (uint8_t m = kFirstList; m <= kLastList; ++m) menus.MenuTable[m] = Menu{};
+    ResetGroupStats();
 
     const uint8_t keys = sortType == 1 ? kGroupCount : kGameTypeCount;
     for (uint8_t q = 1; q <= keys; ++q) {
@@ -59,7 +59,7 @@ void BuildReleaseLists(uint8_t sortType) {
         else
             key = rec.gameTypeIndex != 0 ? rec.gameTypeIndex : static_cast<uint8_t>(kGameTypeCount + 1);
         // Records outside the tables' ranges are listed under "Other".
-        if (key > MenuTable[L].count || (sortType == 1 && key > kOtherGroupIndex)) key = sortType == 1 ? kOtherGroupIndex : 14;
+        if (key > menus.MenuTable[L].count || (sortType == 1 && key > kOtherGroupIndex)) key = sortType == 1 ? kOtherGroupIndex : 14;
         AppendMenuEntry(Target(L, key), rec.gameName.view(), kMenuPage, r);
         ++r;
     }
@@ -67,9 +67,9 @@ void BuildReleaseLists(uint8_t sortType) {
 
     for (uint8_t q = 1; q <= keys; ++q) {
         const uint8_t T = Target(L, q);
-        if (MenuTable[T].count == 2)
+        if (menus.MenuTable[T].count == 2)
             AppendMenuEntry(T, sortType == 1 ? "This group has not released any warez." : "No releases of this type.",
                             kMenuText, 0);
     }
-    if (sortType == 1 && MenuTable[7].count == 15 && MenuTable[Target(7, 15)].count == 0) MenuTable[7].count = 14;
+    if (sortType == 1 && menus.MenuTable[7].count == 15 && menus.MenuTable[Target(7, 15)].count == 0) menus.MenuTable[7].count = 14;
 }

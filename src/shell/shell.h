@@ -5,6 +5,10 @@
 
 extern const char ExitKeystrokes[];  // "··K·E·B··"
 
+// Every subsystem's state as at program start, through each one's reset (the sound
+// driver's frees a loaded module), with the shell's song loop in the event pump.
+void ResetMagazine();
+
 void ShowFatalError();
 // The event pump's hook: once the song has played its last order it starts again.
 void LoopSong();

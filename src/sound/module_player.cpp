@@ -11,8 +11,6 @@
 #include "platform/pc.h"
 #include "sound/sound_driver.h"
 
-std::atomic<uint16_t> orderPosition{1};
-std::atomic<uint8_t> songLength{1};
 ModulePlayer player;
 
 namespace {
@@ -70,10 +68,10 @@ uint16_t StepForPeriod(uint16_t period) {
 // beyond the order table (a jump past it, or no event pump to wrap the song) start the
 // song again at its first order.
 void EnterOrder() {
-    uint16_t order = orderPosition.load();
+    uint16_t order = player.orderPosition.load();
     if (order < 1 || order > kOrderCount) {
         order = 1;
-        orderPosition.store(order);
+        player.orderPosition.store(order);
     }
     player.notePattern = player.orderTable[order - 1u];
     player.noteReader = 0;
@@ -112,9 +110,20 @@ void FreeModule() {
 
 void ResetModulePlayer() {
     FreeModule();
-    player = ModulePlayer{};
-    orderPosition = 1;
-    songLength = 1;
+    const ModulePlayer powerOn;
+    player.orderPosition.store(powerOn.orderPosition.load());
+    player.songLength.store(powerOn.songLength.load());
+    player.headerBuffer = powerOn.headerBuffer;
+    player.orderTable = powerOn.orderTable;
+    player.patternTable = powerOn.patternTable;
+    player.patternCount = powerOn.patternCount;
+    player.samples = powerOn.samples;
+    player.channels = powerOn.channels;
+    player.rowPosition = powerOn.rowPosition;
+    player.notePattern = powerOn.notePattern;
+    player.noteReader = powerOn.noteReader;
+    player.speed = powerOn.speed;
+    player.tickCounter = powerOn.tickCounter;
 }
 
 uint8_t LoadModule(const char* fileName) {
@@ -139,7 +148,7 @@ uint8_t LoadModule(const char* fileName) {
 
     uint8_t* header = player.headerBuffer;
     ReadAt(file, 0, header, kHeaderBytes);
-    songLength = header[kSongLengthOffset];
+    player.songLength = header[kSongLengthOffset];
     std::copy_n(header + kOrderTableOffset, kOrderCount, player.orderTable.begin());
     uint16_t patterns = CountPatterns(player.orderTable.data());
     if (patterns > kOrderCount) return refuse();  // an order names a pattern beyond 127
@@ -180,7 +189,7 @@ uint8_t LoadModule(const char* fileName) {
     }
     CloseFile(file);
 
-    orderPosition = 1;
+    player.orderPosition = 1;
     player.rowPosition = 1;
     EnterOrder();
     soundDriver.tickCountdown = 1;
@@ -210,7 +219,7 @@ void ProcessRow() {
     }
     if (player.rowPosition >= kPatternEnd) {
         player.rowPosition = 1;
-        orderPosition.store(static_cast<uint16_t>(orderPosition.load() + 1));
+        player.orderPosition.store(static_cast<uint16_t>(player.orderPosition.load() + 1));
         EnterOrder();
     }
 }
@@ -243,7 +252,7 @@ void StartNote(int c, const uint8_t* note) {
             break;
         case kPatternBreak: player.rowPosition = kPatternEnd; break;
         case kPositionJump:
-            orderPosition.store(ch.parameter);
+            player.orderPosition.store(ch.parameter);
             player.rowPosition = kPatternEnd + 1;
             break;
         default: break;

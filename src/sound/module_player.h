@@ -2,17 +2,15 @@
 // into memory and sequenced and mixed sample by sample from the timer interrupt.
 //
 // Once the driver has installed its interrupt, everything here except LoadModule and
-// FreeModule runs inside that interrupt. The foreground shares only `orderPosition`
-// (the event pump sets it to 0 when the song has reached its end) and reads
-// `songLength`; both are atomics.
+// FreeModule runs inside that interrupt. The foreground shares only the player's
+// `orderPosition` (the event pump sets it to 0 when the song has reached its end) and
+// reads its `songLength`; both are atomics, so the player is put back field by field
+// (ResetModulePlayer), never by assignment.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-
-extern std::atomic<uint16_t> orderPosition;  // 1-based order being played
-extern std::atomic<uint8_t> songLength;
 
 constexpr int kSampleCount = 31;
 constexpr int kChannelCount = 4;
@@ -45,7 +43,10 @@ struct ChannelState {
     uint8_t effect = 0, parameter = 0;
 };
 
+// The defaults are the power-on state.
 struct ModulePlayer {
+    std::atomic<uint16_t> orderPosition{1};  // 1-based order being played
+    std::atomic<uint8_t> songLength{1};
     uint8_t* headerBuffer = nullptr;  // the file's first 4,096 bytes
     std::array<uint8_t, kOrderCount> orderTable{};
     std::array<uint8_t*, kOrderCount> patternTable{};

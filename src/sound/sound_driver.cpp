@@ -7,8 +7,6 @@
 #include "platform/ports.h"
 #include "sound/module_player.h"
 
-uint16_t soundPort = 0;
-std::atomic<uint16_t> masterVolume{256};
 SoundDriver soundDriver;
 
 namespace {
@@ -51,7 +49,7 @@ bool WaitDspWritable(uint16_t port, int polls) {
 }
 
 void DspWriteTimed(uint8_t value) {
-    if (WaitDspWritable(soundPort, kDspWriteTimedPolls)) PortOut(soundPort, value);
+    if (WaitDspWritable(soundDriver.soundPort, kDspWriteTimedPolls)) PortOut(soundDriver.soundPort, value);
 }
 
 void SetTimerDivisor(uint16_t divisor) {
@@ -70,15 +68,23 @@ void MaskInterruptLines(uint8_t mask) {
 
 void InitSoundDriver() {
     soundDriver.savedTimerVector = GetInterruptVector(kTimerVector);
-    masterVolume = 256;
+    soundDriver.masterVolume = 256;
     soundDriver.playing = false;
     player.speed = player.tickCounter = 6;
 }
 
 void ResetSoundDriver() {
-    soundDriver = SoundDriver{};
-    soundPort = 0;
-    masterVolume = 256;
+    const SoundDriver powerOn;
+    soundDriver.soundPort = powerOn.soundPort;
+    soundDriver.masterVolume.store(powerOn.masterVolume.load());
+    soundDriver.timerDivisor = powerOn.timerDivisor;
+    soundDriver.samplesPerTick = powerOn.samplesPerTick;
+    soundDriver.stepNumerator = powerOn.stepNumerator;
+    soundDriver.tickCountdown = powerOn.tickCountdown;
+    soundDriver.playing = powerOn.playing;
+    soundDriver.savedTimerVector = powerOn.savedTimerVector;
+    soundDriver.savedIrqMask = powerOn.savedIrqMask;
+    soundDriver.droppedSamples = powerOn.droppedSamples;
     ResetModulePlayer();
 }
 
@@ -102,7 +108,7 @@ uint16_t DetectSoundBlaster() {
 }
 
 uint8_t StartModule(const char* fileName, uint16_t port, uint16_t rate) {
-    soundPort = port;
+    soundDriver.soundPort = port;
     uint32_t divisor = rate ? kTimerClock / rate : 0;
     soundDriver.timerDivisor = static_cast<uint16_t>(divisor);
     soundDriver.samplesPerTick = soundDriver.timerDivisor ? static_cast<uint16_t>(kTickClock / soundDriver.timerDivisor) : 0;
@@ -129,13 +135,13 @@ uint8_t ScaleSample(int8_t mix, uint16_t volume) {
 }
 
 void PlayerInterrupt() {
-    bool ready = WaitDspWritable(soundPort, kInterruptDspPolls);
-    if (ready) PortOut(soundPort, kDspDirectOutput);
+    bool ready = WaitDspWritable(soundDriver.soundPort, kInterruptDspPolls);
+    if (ready) PortOut(soundDriver.soundPort, kDspDirectOutput);
     int8_t mix = 0;
     for (int c = 1; c <= kChannelCount; ++c) mix = static_cast<int8_t>(mix + MixChannel(c));
-    uint8_t out = ScaleSample(mix, masterVolume.load(std::memory_order_relaxed));
-    if (ready && WaitDspWritable(soundPort, kInterruptDspPolls))
-        PortOut(soundPort, out);
+    uint8_t out = ScaleSample(mix, soundDriver.masterVolume.load(std::memory_order_relaxed));
+    if (ready && WaitDspWritable(soundDriver.soundPort, kInterruptDspPolls))
+        PortOut(soundDriver.soundPort, out);
     else
         ++soundDriver.droppedSamples;
     if (--soundDriver.tickCountdown == 0) {

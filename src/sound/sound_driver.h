@@ -4,7 +4,8 @@
 // Between StartModule and StopModule the interrupt owns every value of the player and
 // of this driver except `masterVolume` (written by the options screen and the shutdown
 // fade) and the player's `orderPosition`; both are atomics, so a change is seen by the
-// interrupt either before or after it, never half-made.
+// interrupt either before or after it, never half-made. For the same reason the driver's
+// state is put back field by field (ResetSoundDriver), never by assignment.
 #pragma once
 
 #include <atomic>
@@ -12,10 +13,10 @@
 
 #include "platform/pc.h"
 
-extern uint16_t soundPort;                  // DSP write port (base + 0Ch), 0 = none
-extern std::atomic<uint16_t> masterVolume;  // 0..256, read by the interrupt
-
+// The defaults are the power-on state.
 struct SoundDriver {
+    uint16_t soundPort = 0;                  // DSP write port (base + 0Ch), 0 = none
+    std::atomic<uint16_t> masterVolume{256};  // 0..256, read by the interrupt
     uint16_t timerDivisor = 0;     // PIT channel 0 divisor while playing
     uint16_t samplesPerTick = 0;   // interrupts per tracker tick
     uint32_t stepNumerator = 0;    // 768 x timerDivisor; divided by a period gives a step
@@ -37,5 +38,6 @@ void StopModule();
 void PlayerInterrupt();
 // The output byte for a mix of the four channels at that volume.
 uint8_t ScaleSample(int8_t mix, uint16_t volume);
-// Puts the driver back to its power-on state (tests).
+// Puts the driver and the module player back to their power-on state, the module's
+// buffers freed.
 void ResetSoundDriver();

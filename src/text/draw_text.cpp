@@ -6,14 +6,9 @@
 #include "platform/pc.h"
 #include "text/text.h"
 
-uint8_t textColour = 1;
-uint8_t styledTextMode = 3;
+TextState textState;
 
-void ResetTextState() {
-    textColour = 1;
-    styledTextMode = 3;
-}
-std::array<std::array<uint8_t, 320>, 8> TextStrip{};
+void ResetTextState() { textState = TextState{}; }
 
 namespace {
 
@@ -51,7 +46,7 @@ void DrawText(int16_t x, int16_t y, std::string_view text) {
             if (i + 1 >= text.size()) break;  // a code without its digit ends the string
             uint8_t value = DigitValue(static_cast<uint8_t>(text[++i]));
             if (b == kColourCode) {
-                textColour = value;
+                textState.textColour = value;
             } else if (value == 1 || value == 2) {
                 font = value;
             }
@@ -59,9 +54,9 @@ void DrawText(int16_t x, int16_t y, std::string_view text) {
         }
         uint8_t u = UpperCase(b);
         if (HasGlyph(u)) {
-            const GlyphImage& glyph = GlyphCache[font][u - 31];
+            const GlyphImage& glyph = textState.GlyphCache[font][u - 31];
             const int32_t left = x + (fontWidth[font] + 1) * k;
-            const uint8_t shift = static_cast<uint8_t>(5 * (textColour - 1));
+            const uint8_t shift = static_cast<uint8_t>(5 * (textState.textColour - 1));
             for (int r = 1; r <= fontHeight[font]; ++r) {
                 const int32_t row = (y + r) * kScreenWidth;
                 for (int c = 1; c <= fontWidth[font]; ++c) {
@@ -84,28 +79,28 @@ void DrawStyledText(int16_t x, int16_t y, uint8_t font, std::string_view text, u
         text.remove_prefix(2);
     }
     if ((font != 1 && font != 2) || style > 3) return;
-    for (auto& row : TextStrip) row.fill(0);
+    for (auto& row : textState.TextStrip) row.fill(0);
     const int pitch = fontWidth[font] + 1;
     const std::size_t base = 528 * static_cast<std::size_t>(font - 1);
-    const int fitting = static_cast<int>(TextStrip[0].size()) / pitch;
+    const int fitting = static_cast<int>(textState.TextStrip[0].size()) / pitch;
     const int length = std::min(static_cast<int>(text.size()), fitting);
     for (int r = 1; r <= fontHeight[font]; ++r) {
         const uint8_t colour = StyleColour(style, r);
         for (int k = 0; k < length; ++k) {
             uint8_t u = UpperCase(static_cast<uint8_t>(text[k]));
             if (!HasGlyph(u)) continue;
-            uint8_t bits = FontTable[base + 8 * (u - 31) + (r - 1)];
+            uint8_t bits = textState.FontTable[base + 8 * (u - 31) + (r - 1)];
             for (int c = 1; c <= fontWidth[font]; ++c)
-                if (bits & (1 << (8 - c))) TextStrip[r][pitch * k + c - 1] = colour;
+                if (bits & (1 << (8 - c))) textState.TextStrip[r][pitch * k + c - 1] = colour;
         }
     }
-    if (styledTextMode != 1 && styledTextMode != 3) return;
+    if (textState.styledTextMode != 1 && textState.styledTextMode != 3) return;
     const int width = pitch * length;
     for (int r = 1; r <= fontHeight[font]; ++r) {
         const int32_t row = (y + r) * kScreenWidth + x;
         for (int column = 1; column <= width; ++column) {
-            uint8_t v = TextStrip[r][column - 1];
-            if (v != 0) PutLinear(row + column, styledTextMode == 1 ? 0 : v);
+            uint8_t v = textState.TextStrip[r][column - 1];
+            if (v != 0) PutLinear(row + column, textState.styledTextMode == 1 ? 0 : v);
         }
     }
 }

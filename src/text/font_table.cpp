@@ -3,9 +3,6 @@
 
 #include "text/text.h"
 
-std::array<uint8_t, 1056> FontTable{};
-std::array<std::array<GlyphImage, kGlyphCount + 1>, 3> GlyphCache{};
-
 namespace {
 
 // One picture per character code 32..96, rows top to bottom, "#" a set pixel.
@@ -161,21 +158,21 @@ constexpr std::array<uint8_t, 7> kFont2RowColour{0, 34, 33, 32, 33, 34, 34};
 }  // namespace
 
 void BuildFontTable() {
-    FontTable.fill(0);
+    textState.FontTable.fill(0);
     for (int g = 1; g <= kGlyphCount; ++g) {
-        for (int r = 0; r < 5; ++r) FontTable[8 * g + r] = RowByte(kFont1[g - 1][r]);
-        for (int r = 0; r < 6; ++r) FontTable[528 + 8 * g + r] = RowByte(kFont2[g - 1][r]);
+        for (int r = 0; r < 5; ++r) textState.FontTable[8 * g + r] = RowByte(kFont1[g - 1][r]);
+        for (int r = 0; r < 6; ++r) textState.FontTable[528 + 8 * g + r] = RowByte(kFont2[g - 1][r]);
     }
 }
 
 void BuildGlyphCache(uint8_t font) {
     if (font != 1 && font != 2) return;
-    auto& cache = GlyphCache[font];
+    auto& cache = textState.GlyphCache[font];
     for (auto& glyph : cache) glyph.fill(0);
     const std::size_t base = 528 * static_cast<std::size_t>(font - 1);
     for (int g = 1; g <= kGlyphCount; ++g) {
         for (int r = 1; r <= fontHeight[font]; ++r) {
-            uint8_t bits = FontTable[base + 8 * g + (r - 1)];
+            uint8_t bits = textState.FontTable[base + 8 * g + (r - 1)];
             uint8_t colour = font == 1 ? static_cast<uint8_t>(r) : kFont2RowColour[r];
             for (int c = 1; c <= fontWidth[font]; ++c)
                 if (bits & (1 << (8 - c))) cache[g][(r - 1) * 8 + (c - 1)] = colour;

@@ -18,23 +18,27 @@
 // 528 x (f - 1); slot g (1..65, code g + 31) at byte 8 x g of its font; a glyph is eight
 // row bytes, top row first, bit 7 the leftmost pixel.
 constexpr int kGlyphCount = 65;
-extern std::array<uint8_t, 1056> FontTable;
 constexpr std::array<int, 3> fontWidth{0, 5, 6};   // by font number 1..2
 constexpr std::array<int, 3> fontHeight{0, 5, 6};
 
 // Per font, glyphs 1..65 expanded to 8 x 8 bytes: 0 where no pixel, else the colour value
 // of the row (font 1: the row number 1..5; font 2: greys 34, 33, 32, 33, 34, 34).
 using GlyphImage = std::array<uint8_t, 64>;
-extern std::array<std::array<GlyphImage, kGlyphCount + 1>, 3> GlyphCache;
 
-// The current colour code of DrawText (initially 1), kept from one call to the next.
-extern uint8_t textColour;
-// How DrawStyledText writes its line: 1 = silhouette (colour 0), 3 = coloured.
-extern uint8_t styledTextMode;
-// DrawStyledText composes its line here: 8 rows of 320 columns.
-extern std::array<std::array<uint8_t, 320>, 8> TextStrip;
+// The text renderers' state.
+struct TextState {
+    std::array<uint8_t, 1056> FontTable{};  // built by BuildFontTable
+    std::array<std::array<GlyphImage, kGlyphCount + 1>, 3> GlyphCache{};  // by InitText
+    // The current colour code of DrawText (initially 1), kept from one call to the next.
+    uint8_t textColour = 1;
+    // How DrawStyledText writes its line: 1 = silhouette (colour 0), 3 = coloured.
+    uint8_t styledTextMode = 3;
+    // DrawStyledText composes its line here: 8 rows of 320 columns.
+    std::array<std::array<uint8_t, 320>, 8> TextStrip{};
+};
+extern TextState textState;
 
-// textColour and styledTextMode as at program start.
+// Everything as at program start: no fonts built, textColour 1, styledTextMode 3.
 void ResetTextState();
 
 void BuildFontTable();
