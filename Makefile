@@ -112,8 +112,9 @@ clean:
 # the programs, the desktop entry, the icons, the manual pages and the AppStream metadata
 # under PREFIX (packaging/CMakeLists.txt lists them). make deb builds
 # build/deb/corvanta_VERSION_ARCH.deb with CPack, Debian's build flags and dependencies
-# from dpkg-shlibdeps, then runs lintian on it. The tests' install check validates the
-# desktop entry and the metadata with PACKAGE_CHECK_PACKAGES' tools.
+# from dpkg-shlibdeps, then runs lintian on it (an error or a warning fails) and
+# validates its desktop entry and AppStream metadata. The tests' install check validates
+# them too, with PACKAGE_CHECK_PACKAGES' tools.
 PREFIX ?= /usr/local
 BUILD_DEB := build/deb
 PACKAGE_CHECK_PACKAGES := desktop-file-utils appstream
@@ -136,4 +137,6 @@ deb: deps-package
 	cmake --build $(BUILD_DEB) -j $(JOBS)
 	rm -f $(BUILD_DEB)/corvanta_*.deb
 	cd $(BUILD_DEB) && cpack -G DEB
-	lintian --fail-on error $(BUILD_DEB)/corvanta_*.deb
+	lintian --fail-on error,warning $(BUILD_DEB)/corvanta_*.deb
+	desktop-file-validate packaging/org.corvanta.Corvanta.desktop
+	appstreamcli validate --no-net $(BUILD_DEB)/packaging/org.corvanta.Corvanta.metainfo.xml
