@@ -280,6 +280,9 @@ int main(int argc, char** argv) {
     std::ofstream svg(scalable / (name + ".svg"), std::ios::binary);
     svg << Svg(letter);
     svg.close();
-    if (!svg) return Fail((scalable / (name + ".svg")).string() + ": cannot be written") ? 0 : 1;
+    if (!svg) {
+        Fail((scalable / (name + ".svg")).string() + ": cannot be written");
+        return 1;
+    }
     return 0;
 }
