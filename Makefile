@@ -107,3 +107,36 @@ test-fresh:
 
 clean:
 	rm -rf build
+
+# Installing and the Debian package. make install [PREFIX=/usr/local] [DESTDIR=...] puts
+# the programs, the desktop entry, the icons, the manual pages and the AppStream metadata
+# under PREFIX (packaging/CMakeLists.txt lists them). make deb builds
+# build/deb/corvanta_VERSION_ARCH.deb with CPack, Debian's build flags and dependencies
+# from dpkg-shlibdeps, then runs lintian on it (an error or a warning fails) and
+# validates its desktop entry and AppStream metadata. The tests' install check validates
+# them too, with PACKAGE_CHECK_PACKAGES' tools.
+PREFIX ?= /usr/local
+BUILD_DEB := build/deb
+PACKAGE_CHECK_PACKAGES := desktop-file-utils appstream
+PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian $(PACKAGE_CHECK_PACKAGES)
+TEST_PACKAGES += $(PACKAGE_CHECK_PACKAGES)
+.PHONY: install deps-package deb
+
+install: release
+	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
+
+deps-package: deps-run
+	@$(INSTALL) $(PACKAGE_PACKAGES)
+
+deb: deps-package
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(BUILD_DEB) -DCMAKE_BUILD_TYPE=Release -DCORVANTA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	cmake --build $(BUILD_DEB) -j $(JOBS)
+	rm -f $(BUILD_DEB)/corvanta_*.deb
+	cd $(BUILD_DEB) && cpack -G DEB
+	lintian --fail-on error,warning $(BUILD_DEB)/corvanta_*.deb
+	desktop-file-validate packaging/org.corvanta.Corvanta.desktop
+	appstreamcli validate --no-net $(BUILD_DEB)/packaging/org.corvanta.Corvanta.metainfo.xml
