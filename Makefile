@@ -7,13 +7,16 @@ BUILD_DEBUG := build/debug
 # Debian's packages, by what needs them. The desktop program alone: RUN_PACKAGES (about
 # 180 MB to download on a fresh Debian 12). The tests add TEST_PACKAGES, the browser build
 # WEB_PACKAGES (Emscripten, about 310 MB), its test WEB_TEST_PACKAGES (Chromium, about
-# 245 MB, and Node.js with npm for the test's driver), the benchmarks BENCH_PACKAGES.
+# 245 MB, and Node.js with npm for the test's driver), the benchmarks BENCH_PACKAGES, the
+# Debian package PACKAGE_PACKAGES.
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev
 TEST_PACKAGES := libgtest-dev googletest clang libclang-rt-14-dev unzip p7zip-full \
-  xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip
+  xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip \
+  desktop-file-utils appstream
 WEB_PACKAGES := emscripten
 WEB_TEST_PACKAGES := chromium nodejs npm
 BENCH_PACKAGES := libbenchmark-dev
+PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian desktop-file-utils appstream
 INSTALL := tools/install-packages.sh
 
 # One recipe at a time: two package installs never run at once.
@@ -25,7 +28,7 @@ INSTALL := tools/install-packages.sh
 all: release
 
 # make deps installs everything below; each build installs only what it needs.
-deps: deps-run deps-test deps-web deps-web-test deps-bench
+deps: deps-run deps-test deps-web deps-web-test deps-bench deps-package
 
 deps-run:
 	@$(INSTALL) $(RUN_PACKAGES)
@@ -114,12 +117,9 @@ clean:
 # build/deb/corvanta_VERSION_ARCH.deb with CPack, Debian's build flags and dependencies
 # from dpkg-shlibdeps, then runs lintian on it (an error or a warning fails) and
 # validates its desktop entry and AppStream metadata. The tests' install check validates
-# them too, with PACKAGE_CHECK_PACKAGES' tools.
+# them too (desktop-file-utils and appstream are among TEST_PACKAGES).
 PREFIX ?= /usr/local
 BUILD_DEB := build/deb
-PACKAGE_CHECK_PACKAGES := desktop-file-utils appstream
-PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian $(PACKAGE_CHECK_PACKAGES)
-TEST_PACKAGES += $(PACKAGE_CHECK_PACKAGES)
 .PHONY: install deps-package deb
 
 install: release
