@@ -59,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     ResetSoundDriver();
-    if (LargestFreeBlock() != options.heapBytes) __builtin_trap();
+    if (pc::LargestFreeBlock() != options.heapBytes) __builtin_trap();
     return 0;
 }

@@ -35,10 +35,10 @@ protected:
         ResetBalls();
         ASSERT_EQ(HeadlessRun([] { SetVideoMode(0x13); }), std::nullopt);
         // A background in which neighbouring pixels differ and no pixel has a ball colour.
-        for (int y = 0; y < kScreenHeight; ++y)
-            for (int x = 0; x < kScreenWidth; ++x)
-                VideoMemory()[y * kScreenWidth + x] = static_cast<uint8_t>(130 + (x * 7 + y * 3) % 120);
-        background.assign(VideoMemory(), VideoMemory() + kScreenBytes);
+        for (int y = 0; y < pc::kScreenHeight; ++y)
+            for (int x = 0; x < pc::kScreenWidth; ++x)
+                pc::VideoMemory()[y * pc::kScreenWidth + x] = static_cast<uint8_t>(130 + (x * 7 + y * 3) % 120);
+        background.assign(pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes);
         StartMenuLoop();
     }
     // What the menu loop does when it starts.
@@ -62,7 +62,7 @@ protected:
                   std::nullopt);
         return log;
     }
-    static std::vector<uint8_t> Screen() { return {VideoMemory(), VideoMemory() + kScreenBytes}; }
+    static std::vector<uint8_t> Screen() { return {pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes}; }
     // The background with the balls drawn at the frame's positions, ball 3 on top.
     std::vector<uint8_t> Expected(const Frame& f) const {
         std::vector<uint8_t> screen = background;
@@ -71,7 +71,7 @@ protected:
             for (int r = 0; r < kBallHeight; ++r)
                 for (int c = 0; c < kBallWidth; ++c)
                     if (uint8_t v = BallSprites[b][r * kBallWidth + c])
-                        screen[(f.y[b] + r) * kScreenWidth + f.x[b] + c] = v;
+                        screen[(f.y[b] + r) * pc::kScreenWidth + f.x[b] + c] = v;
         }
         return screen;
     }
@@ -225,7 +225,7 @@ TEST_F(BallsTest, EachFrameWaitsForItsOwnRetrace) {
         double start = HeadlessSeconds();
         Frames(kFrames, [&](const Frame&) {
             if (pollKeys)
-                for (int i = 0; i < 3; ++i) KeyWaiting();
+                for (int i = 0; i < 3; ++i) pc::KeyWaiting();
         });
         EXPECT_NEAR(HeadlessSeconds() - start, kFrames / 70.0, 2 / 70.0) << (pollKeys ? "with key polls" : "alone");
     }

@@ -51,15 +51,15 @@ TEST(FileLinks, CreatingAFileReplacesALinkOrPipeUnderItsName) {
     const Case cases[] = {
         {"record file", "keb.snd",
          [](const char* name) {
-             RecordFile f = CreateRecordFile(name, 1);
-             WriteRecords(f, "new", 3);
-             CloseFile(f);
+             pc::RecordFile f = pc::CreateRecordFile(name, 1);
+             pc::WriteRecords(f, "new", 3);
+             pc::CloseFile(f);
          }},
         {"text file", "GAME.rev",
          [](const char* name) {
-             TextFile f = CreateTextFile(name);
-             WriteTextLine(f, "new");
-             CloseTextFile(f);
+             pc::TextFile f = pc::CreateTextFile(name);
+             pc::WriteTextLine(f, "new");
+             pc::CloseTextFile(f);
          }},
     };
     for (const Case& c : cases) {
@@ -86,14 +86,14 @@ TEST(FileLinks, AnOrdinaryOldFileIsStillTruncatedAndAFolderRefused) {
     HeadlessReset();
     std::ofstream("kebissue.idx", std::ios::binary) << std::string(20000, 'x');
     EXPECT_EQ(HeadlessRun([] {
-                  RecordFile f = CreateRecordFile("kebissue.idx", 1);
-                  WriteRecords(f, "abc", 3);
-                  CloseFile(f);
+                  pc::RecordFile f = pc::CreateRecordFile("kebissue.idx", 1);
+                  pc::WriteRecords(f, "abc", 3);
+                  pc::CloseFile(f);
               }),
               std::nullopt);
     EXPECT_EQ(ReadTextFile("kebissue.idx"), "abc");
     fs::create_directory("old.rev");
-    EXPECT_EQ(HeadlessRun([] { CreateTextFile("old.rev"); }), 5);
+    EXPECT_EQ(HeadlessRun([] { pc::CreateTextFile("old.rev"); }), 5);
     EXPECT_TRUE(fs::is_directory("old.rev"));
 }
 
@@ -101,12 +101,12 @@ TEST(FileLinks, OpeningAnExistingFileDoesNotFollowALink) {
     TempDirectory dir;
     HeadlessReset();
     const fs::path target = LinkOutside("keb.snd", false);
-    RecordFile f;
-    EXPECT_EQ(TryOpenRecordFile(f, "keb.snd", 1), 5);
+    pc::RecordFile f;
+    EXPECT_EQ(pc::TryOpenRecordFile(f, "keb.snd", 1), 5);
     EXPECT_EQ(HeadlessRun([] {
-                  RecordFile g = OpenRecordFile("keb.snd", 1);
-                  SeekRecord(g, FileSizeInRecords(g));
-                  WriteRecords(g, "appended", 8);
+                  pc::RecordFile g = pc::OpenRecordFile("keb.snd", 1);
+                  pc::SeekRecord(g, pc::FileSizeInRecords(g));
+                  pc::WriteRecords(g, "appended", 8);
               }),
               5);
     ExpectTargetUntouched(target, false, "append");
@@ -119,7 +119,7 @@ TEST(FileLinks, StartUpReplacesLinkedDataFilesAndLeavesTheirTargets) {
     std::vector<fs::path> targets;
     for (const char* name : names) targets.push_back(LinkOutside(name, false));
     EXPECT_EQ(HeadlessRun(WriteDataFiles), std::nullopt);
-    EXPECT_EQ(RuntimeErrorCode(), 0);
+    EXPECT_EQ(pc::RuntimeErrorCode(), 0);
     const uintmax_t sizes[] = {67978, 9499, 36120};
     for (size_t i = 0; i < 3; ++i) {
         ExpectTargetUntouched(targets[i], false, names[i]);

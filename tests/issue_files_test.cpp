@@ -154,7 +154,7 @@ TEST_F(IssueFiles, RecordsAreReadWholeByNumberAndInFileOrder) {
 
     std::vector<std::string> names;
     EXPECT_EQ(HeadlessRun([&] {
-                  RecordFile index = OpenIssueIndex();
+                  pc::RecordFile index = OpenIssueIndex();
                   while (MoreReleases(index)) {
                       ReadNextRelease(index);
                       names.emplace_back(CurrentRelease.gameName.view());
@@ -170,7 +170,7 @@ TEST_F(IssueFiles, AFullIndexOf51RecordsIsAccepted) {
     WriteIndex(std::vector<ReleaseRecord>(51, FixtureRecord()));
     int count = 0;
     EXPECT_EQ(HeadlessRun([&] {
-                  RecordFile index = OpenIssueIndex();
+                  pc::RecordFile index = OpenIssueIndex();
                   for (; MoreReleases(index); ++count) ReadNextRelease(index);
                   CloseIssueIndex(index);
                   ReadReleaseRecord(50);
@@ -210,7 +210,7 @@ TEST_F(IssueFiles, EveryDamagedOrMissingFileIsFatalWithItsErrorNumber) {
         };
     };
     const auto sequential = [] {
-        RecordFile index = OpenIssueIndex();
+        pc::RecordFile index = OpenIssueIndex();
         while (MoreReleases(index)) ReadNextRelease(index);
         CloseIssueIndex(index);
     };
@@ -255,7 +255,7 @@ TEST_F(IssueFiles, EveryDamagedOrMissingFileIsFatalWithItsErrorNumber) {
         ResetCurrentRelease();
         c.files();
         EXPECT_EQ(HeadlessRun(c.read), c.code) << c.what;
-        EXPECT_EQ(RuntimeErrorCode(), c.code) << c.what;
+        EXPECT_EQ(pc::RuntimeErrorCode(), c.code) << c.what;
         EXPECT_TRUE(CurrentRelease.gameName.empty()) << c.what << ": nothing read into the record";
     }
 }
@@ -302,7 +302,7 @@ TEST_F(IssueFiles, RandomBytesInBothFilesGiveAPageOrAFatalError) {
 TEST_F(IssueFiles, AFatalErrorShowsTheApologyScreen) {
     WriteIndex({FixtureRecord()});
     const std::optional<int> status = HeadlessRun([] {
-        SetExitHandler(ShowFatalError);
+        pc::SetExitHandler(ShowFatalError);
         BuildReviewPage(0);  // the index is there, the review text is not
     });
     EXPECT_EQ(status, 2);

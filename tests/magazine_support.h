@@ -88,22 +88,22 @@ inline void PrepareScreens(HeadlessOptions options = KeyboardOnly()) {
     SetUpUiPalette();
 }
 
-inline uint8_t Pixel(int x, int y) { return VideoMemory()[y * kScreenWidth + x]; }
+inline uint8_t Pixel(int x, int y) { return pc::VideoMemory()[y * pc::kScreenWidth + x]; }
 
 // Whether the screen rectangle x0..x1, y0..y1 shows exactly what `draw` puts there over
 // the screen as it is. The screen is left as it was.
 inline bool RegionShows(int x0, int y0, int x1, int y1, const std::function<void()>& draw) {
-    std::vector<uint8_t> saved(VideoMemory(), VideoMemory() + kScreenBytes);
+    std::vector<uint8_t> saved(pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes);
     const uint8_t colour = textState.textColour, mode = textState.styledTextMode;
     draw();
     bool same = true;
     for (int y = y0; y <= y1 && same; ++y)
         for (int x = x0; x <= x1; ++x)
-            if (VideoMemory()[y * kScreenWidth + x] != saved[static_cast<size_t>(y * kScreenWidth + x)]) {
+            if (pc::VideoMemory()[y * pc::kScreenWidth + x] != saved[static_cast<size_t>(y * pc::kScreenWidth + x)]) {
                 same = false;
                 break;
             }
-    std::memcpy(VideoMemory(), saved.data(), saved.size());
+    std::memcpy(pc::VideoMemory(), saved.data(), saved.size());
     textState.textColour = colour;
     textState.styledTextMode = mode;
     return same;
@@ -127,7 +127,7 @@ inline bool ShowsText(int x, int y, const std::string& text, uint8_t background)
     const int x1 = std::min(319, x + width);
     return RegionShows(x, y, x1, y + 6, [&] {
         for (int row = y; row <= y + 6; ++row)
-            for (int col = x; col <= x1; ++col) VideoMemory()[row * kScreenWidth + col] = background;
+            for (int col = x; col <= x1; ++col) pc::VideoMemory()[row * pc::kScreenWidth + col] = background;
         DrawText(static_cast<int16_t>(x), static_cast<int16_t>(y), text);
     });
 }

@@ -51,7 +51,7 @@ std::pair<int, int> MainMenuCentre(uint8_t hotspot) {
 
 std::vector<ReleaseRecord> IssueRecords() {
     std::vector<ReleaseRecord> records;
-    RecordFile index = OpenIssueIndex();
+    pc::RecordFile index = OpenIssueIndex();
     while (MoreReleases(index)) {
         ReadNextRelease(index);
         records.push_back(CurrentRelease);
@@ -231,13 +231,13 @@ TEST(Menus, TheStatisticsPanelShowsItsFiveLinesInGroupOrderOnly) {
     settings.sortType = 2;
     BuildReleaseLists(2);
     CopyMenuBackdrop();
-    std::vector<uint8_t> backdrop(VideoMemory(), VideoMemory() + kScreenBytes);
+    std::vector<uint8_t> backdrop(pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes);
     ClearHotspots();
     pointer.hotspotCount = 1;
     DrawMenu();
     const int n2 = menus.MenuTable[menus.currentMenu].count;
     const int below = (150 - (7 * n2 + 10)) / 2 + 7 * n2 + 11;
-    EXPECT_TRUE(std::equal(VideoMemory() + below * kScreenWidth, VideoMemory() + kScreenBytes, backdrop.begin() + below * kScreenWidth));
+    EXPECT_TRUE(std::equal(pc::VideoMemory() + below * pc::kScreenWidth, pc::VideoMemory() + pc::kScreenBytes, backdrop.begin() + below * pc::kScreenWidth));
 }
 
 // Mouse: a click lights the clicked entry before its screen opens, and a key typed in the
@@ -299,25 +299,25 @@ TEST(Menus, AListThatCannotHoldItsReleasesIsRejected) {
         TempDirectory dir;
         PrepareScreens();
         {
-            RecordFile index = CreateRecordFile(kIssueIndexName, kReleaseRecordBytes);
+            pc::RecordFile index = pc::CreateRecordFile(kIssueIndexName, kReleaseRecordBytes);
             for (int i = 0; i < c.releases; ++i) {
                 ReleaseRecord r{};
                 r.gameName.assign("Game " + std::to_string(i));
                 r.groupIndex = c.group;
                 r.gameTypeIndex = 1;
-                WriteRecords(index, &r, 1);
+                pc::WriteRecords(index, &r, 1);
             }
-            CloseFile(index);
+            pc::CloseFile(index);
         }
         auto status = HeadlessRun([] {
-            SetExitHandler(ShowFatalError);
+            pc::SetExitHandler(ShowFatalError);
             BuildReleaseLists(1);
         });
         if (c.fits) {
             EXPECT_EQ(status, std::nullopt);
         } else {
             EXPECT_EQ(status, 201);
-            EXPECT_EQ(CurrentVideoMode(), 3);
+            EXPECT_EQ(pc::CurrentVideoMode(), 3);
             EXPECT_EQ(HeadlessTextScreen()[0], "Our apologies, an error has occured.  Please contact a KEB member with the");
         }
     }
@@ -332,7 +332,7 @@ TEST(Menus, AReviewWhoseTextFileIsGoneEndsInTheApology) {
     s.Key("Enter");  // the first group's list
     s.Key("Enter");  // its first release
     EXPECT_EQ(RunMagazine(s, KeyboardOnly()), 2);
-    EXPECT_EQ(CurrentVideoMode(), 3);
+    EXPECT_EQ(pc::CurrentVideoMode(), 3);
     const auto screen = HeadlessTextScreen();
     EXPECT_EQ(screen[0], "Our apologies, an error has occured.  Please contact a KEB member with the");
     EXPECT_EQ(screen[3].rfind("  Runtime Error 2 at ", 0), 0u) << screen[3];

@@ -173,9 +173,9 @@ TEST(Options, KErasesTheBallsAtOnceAndASecondKResumesWhereTheyStood) {
         stoppedAt = balls.ballFrame;
         for (int b = 1; b <= 3; ++b) EXPECT_EQ(ballLayer.drawnBallX[b], -1) << b;
         // Nothing of a ball is left on the screen.
-        for (int i = 0; i < kScreenBytes; ++i)
-            if (VideoMemory()[i] >= 101 && VideoMemory()[i] <= 116) {
-                ADD_FAILURE() << "ball colour at " << i % kScreenWidth << ", " << i / kScreenWidth;
+        for (int i = 0; i < pc::kScreenBytes; ++i)
+            if (pc::VideoMemory()[i] >= 101 && pc::VideoMemory()[i] <= 116) {
+                ADD_FAILURE() << "ball colour at " << i % pc::kScreenWidth << ", " << i / pc::kScreenWidth;
                 break;
             }
     });

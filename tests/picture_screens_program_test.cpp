@@ -59,8 +59,8 @@ TEST(PictureScreensInTheProgram, EachAdvertOfTheMenuShowsItsPicture) {
         std::vector<uint8_t> picture(kAdvertPictureBytes);
         if (AdvertPicture[n].stream != nullptr)
             ImplodeDecode(AdvertPicture[n].stream, picture.data(), AdvertPicture[n].packedSize, kAdvertPictureBytes);
-        EXPECT_EQ(0, std::memcmp(VideoMemory(), picture.data(), kAdvertPictureBytes)) << "advert " << n;
-        for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(VideoMemory()[kAdvertPictureBytes + x], 0) << x;
+        EXPECT_EQ(0, std::memcmp(pc::VideoMemory(), picture.data(), kAdvertPictureBytes)) << "advert " << n;
+        for (int x = 0; x < pc::kScreenWidth; ++x) ASSERT_EQ(pc::VideoMemory()[kAdvertPictureBytes + x], 0) << x;
         const auto& palette = PicturePalette[n];
         EXPECT_EQ(Dac(), std::vector<uint8_t>(palette.begin(), palette.end())) << "advert " << n;
     }
@@ -70,10 +70,10 @@ TEST(PictureScreensInTheProgram, TheMenuBackdropFadesInAndComesBackAfterEachAdve
     TempDirectory dir;
     // Below the menu's panel, beside and under its button, the backdrop shows.
     auto menuShown = [] {
-        constexpr int kBelowPanels = 150 * kScreenWidth, kButtonTop = 189 * kScreenWidth;
-        EXPECT_EQ(0, std::memcmp(VideoMemory() + kBelowPanels, MenuBackdrop.data() + kBelowPanels, kButtonTop - kBelowPanels));
-        for (int y = 189; y < kScreenHeight; ++y)
-            EXPECT_EQ(0, std::memcmp(VideoMemory() + y * kScreenWidth + 40, MenuBackdrop.data() + y * kScreenWidth + 40, kScreenWidth - 40));
+        constexpr int kBelowPanels = 150 * pc::kScreenWidth, kButtonTop = 189 * pc::kScreenWidth;
+        EXPECT_EQ(0, std::memcmp(pc::VideoMemory() + kBelowPanels, MenuBackdrop.data() + kBelowPanels, kButtonTop - kBelowPanels));
+        for (int y = 189; y < pc::kScreenHeight; ++y)
+            EXPECT_EQ(0, std::memcmp(pc::VideoMemory() + y * pc::kScreenWidth + 40, MenuBackdrop.data() + y * pc::kScreenWidth + 40, pc::kScreenWidth - 40));
         auto dac = Dac();
         for (int j = 130 * 3; j < 768; ++j) ASSERT_EQ(dac[j], MenuPalette[j]) << j;
     };

@@ -47,7 +47,7 @@ void Script(const std::string& text) {
 
 std::string KeysLeft() {
     std::string keys;
-    while (KeyWaiting()) keys += static_cast<char>(ReadKey());
+    while (pc::KeyWaiting()) keys += static_cast<char>(pc::ReadKey());
     return keys;
 }
 
@@ -290,12 +290,12 @@ TEST(StartupScreen, DrawsThePromptInTheCycledEntriesAndEndsBlack) {
     Script("type a\n");
     ASSERT_EQ(HeadlessRun(ShowStartupScreen), std::nullopt);
     // The picture, with the prompt over it in entries 194..198 (rows 191..195).
-    std::vector<uint8_t> picture(kScreenBytes);
+    std::vector<uint8_t> picture(pc::kScreenBytes);
     if (StartupPicture.stream != nullptr)
-        ImplodeDecode(StartupPicture.stream, picture.data(), StartupPicture.packedSize, kScreenBytes);
+        ImplodeDecode(StartupPicture.stream, picture.data(), StartupPicture.packedSize, pc::kScreenBytes);
     int prompt = 0;
-    for (int i = 0; i < kScreenBytes; ++i) {
-        uint8_t v = VideoMemory()[i];
+    for (int i = 0; i < pc::kScreenBytes; ++i) {
+        uint8_t v = pc::VideoMemory()[i];
         if (v == picture[i]) continue;
         const int row = i / 320, column = i % 320;
         ASSERT_TRUE(row >= 191 && row <= 195 && column >= 151 && column <= 300) << column << "," << row;
@@ -307,10 +307,10 @@ TEST(StartupScreen, DrawsThePromptInTheCycledEntriesAndEndsBlack) {
     for (int e = 1; e <= 255; ++e) EXPECT_EQ(Dac(e), (std::array<int, 3>{0, 0, 0})) << e;
 
     // The prompt's pixels are exactly the expected words in font 1, style 3.
-    const std::vector<uint8_t> shown(VideoMemory(), VideoMemory() + kScreenBytes);
-    std::memcpy(VideoMemory(), picture.data(), kScreenBytes);
+    const std::vector<uint8_t> shown(pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes);
+    std::memcpy(pc::VideoMemory(), picture.data(), pc::kScreenBytes);
     DrawStyledText(150, 190, 1, "Press any key to continue", 3);
-    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), VideoMemory())) << "the prompt's text differs";
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), pc::VideoMemory())) << "the prompt's text differs";
 }
 
 TEST(StartupScreen, TheRedGlowRisesToItsLevels) {
@@ -356,11 +356,11 @@ TEST(AdvertPicture, FadesItsPaletteInOverSixtyFourLevels) {
 TEST(AdvertPicture, TheShowKeepsTheBottomRowBlackAndRegistersOneHotspot) {
     for (uint8_t n : {2, 0, 5}) {
         PowerOn(2.0);
-        std::memset(VideoMemory(), 55, kScreenBytes);
+        std::memset(pc::VideoMemory(), 55, pc::kScreenBytes);
         EXPECT_NE(HeadlessRun([n] { ShowAdvertPicture(n); }), std::nullopt);  // waiting for a key
-        for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(VideoMemory()[199 * 320 + x], 0) << x;
+        for (int x = 0; x < pc::kScreenWidth; ++x) ASSERT_EQ(pc::VideoMemory()[199 * 320 + x], 0) << x;
         if (n < 1 || n > 4 || AdvertPicture[n].stream == nullptr) {
-            for (int i = 0; i < kScreenBytes; ++i) ASSERT_EQ(VideoMemory()[i], 0) << i;
+            for (int i = 0; i < pc::kScreenBytes; ++i) ASSERT_EQ(pc::VideoMemory()[i], 0) << i;
         }
         const uint8_t last = n >= 1 && n <= 4 ? PicturePalette[n][767] : 0;
         EXPECT_EQ(Dac(255)[2], last);
@@ -393,7 +393,7 @@ TEST(AdvertPicture, AKeyOrAClickReturnsToTheMenuBackdrop) {
         EXPECT_GE(HeadlessSeconds(), 1.0);
         EXPECT_LT(HeadlessSeconds(), 3.0);
         EXPECT_EQ(KeysLeft(), c.keysLeft);
-        EXPECT_EQ(0, std::memcmp(VideoMemory(), MenuBackdrop.data(), kScreenBytes));
+        EXPECT_EQ(0, std::memcmp(pc::VideoMemory(), MenuBackdrop.data(), pc::kScreenBytes));
         for (int e = 130; e <= 255; ++e)
             EXPECT_EQ(Dac(e), (std::array<int, 3>{MenuPalette[3 * e], MenuPalette[3 * e + 1], MenuPalette[3 * e + 2]}));
         EXPECT_EQ(Dac(32), (std::array<int, 3>{63, 63, 63}));
@@ -412,25 +412,25 @@ TEST(Backdrop, PageBackdropPartsKeepTheRowsBelowAndHideThePointerFirst) {
         PowerOn(3600, true);
         MouseSetHorizontalRange(0, 1550);
         MouseSetVerticalRange(10, 189);
-        std::memset(VideoMemory(), 88, kScreenBytes);
+        std::memset(pc::VideoMemory(), 88, pc::kScreenBytes);
         HeadlessMouse(105, 194);  // the pointer over rows 189..199
         PumpEvents(kPumpShow);
-        std::vector<uint8_t> withPointer(VideoMemory(), VideoMemory() + kScreenBytes);
+        std::vector<uint8_t> withPointer(pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes);
         DrawBackdrop(1, c.part);
-        for (int y = 0; y < kScreenHeight; ++y)
-            for (int x = 0; x < kScreenWidth; ++x) {
-                int i = y * kScreenWidth + x;
+        for (int y = 0; y < pc::kScreenHeight; ++y)
+            for (int x = 0; x < pc::kScreenWidth; ++x) {
+                int i = y * pc::kScreenWidth + x;
                 uint8_t expected = y < c.rows ? PageBackdrop[i] : c.hidesPointer ? 88 : withPointer[i];
-                ASSERT_EQ(VideoMemory()[i], expected) << "part " << int(c.part) << " at " << x << "," << y;
+                ASSERT_EQ(pc::VideoMemory()[i], expected) << "part " << int(c.part) << " at " << x << "," << y;
             }
         for (uint8_t v : pointer.pointerSaveUnder) ASSERT_EQ(v, 0);
     }
     // The menu backdrop covers the whole screen and leaves the save-under.
     PowerOn();
-    std::memset(VideoMemory(), 88, kScreenBytes);
+    std::memset(pc::VideoMemory(), 88, pc::kScreenBytes);
     pointer.pointerSaveUnder.fill(7);
     DrawBackdrop(0, 1);
-    EXPECT_EQ(0, std::memcmp(VideoMemory(), MenuBackdrop.data(), kScreenBytes));
+    EXPECT_EQ(0, std::memcmp(pc::VideoMemory(), MenuBackdrop.data(), pc::kScreenBytes));
     EXPECT_EQ(pointer.pointerSaveUnder[60], 7);
 }
 

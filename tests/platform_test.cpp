@@ -17,29 +17,29 @@
 
 TEST(VirtualPc, DacWritesAutoIncrementAcrossEntries) {
     HeadlessReset();
-    PortOut(0x3C8, 254);
-    for (uint8_t v : {1, 2, 3, 4, 5, 6}) PortOut(0x3C9, v);
+    pc::PortOut(0x3C8, 254);
+    for (uint8_t v : {1, 2, 3, 4, 5, 6}) pc::PortOut(0x3C9, v);
     uint8_t r, g, b;
     HeadlessDac(254, r, g, b);
     EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{1, 2, 3}));
     HeadlessDac(255, r, g, b);
     EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{4, 5, 6}));
-    PortOut(0x3C7, 255);
-    EXPECT_EQ(PortIn(0x3C9), 4);
-    EXPECT_EQ(PortIn(0x3C9), 5);
-    EXPECT_EQ(PortIn(0x3C9), 6);
+    pc::PortOut(0x3C7, 255);
+    EXPECT_EQ(pc::PortIn(0x3C9), 4);
+    EXPECT_EQ(pc::PortIn(0x3C9), 5);
+    EXPECT_EQ(pc::PortIn(0x3C9), 6);
 }
 
 TEST(VirtualPc, ReadKeyGivesZeroThenTheScanCodeOfAnExtendedKey) {
     HeadlessReset();
     ASSERT_TRUE(HeadlessKey("Up"));
     ASSERT_TRUE(HeadlessKey("q"));
-    EXPECT_TRUE(KeyWaiting());
-    EXPECT_EQ(ReadKey(), 0);
-    EXPECT_TRUE(KeyWaiting());  // the scan code is still to come
-    EXPECT_EQ(ReadKey(), 72);
-    EXPECT_EQ(ReadKey(), 'q');
-    EXPECT_FALSE(KeyWaiting());
+    EXPECT_TRUE(pc::KeyWaiting());
+    EXPECT_EQ(pc::ReadKey(), 0);
+    EXPECT_TRUE(pc::KeyWaiting());  // the scan code is still to come
+    EXPECT_EQ(pc::ReadKey(), 72);
+    EXPECT_EQ(pc::ReadKey(), 'q');
+    EXPECT_FALSE(pc::KeyWaiting());
 }
 
 TEST(VirtualPc, KeysArriveWithThePcsCodes) {
@@ -57,9 +57,9 @@ TEST(VirtualPc, KeysArriveWithThePcsCodes) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(HeadlessKey(c.name)) << c.name;
-        ASSERT_TRUE(KeyWaiting());
+        ASSERT_TRUE(pc::KeyWaiting());
         EXPECT_EQ(ReadKeyCode(), c.code) << c.name;
-        EXPECT_FALSE(KeyWaiting()) << c.name;
+        EXPECT_FALSE(pc::KeyWaiting()) << c.name;
     }
     // ConsumeKey takes both codes of an extended key.
     HeadlessKey("Up");
@@ -101,11 +101,11 @@ TEST(VirtualPc, TypedCharactersWithModifiersGiveTheBiosKeystroke) {
 TEST(VirtualPc, TheBiosRingHoldsFifteenKeysAndTheRestWait) {
     HeadlessReset();
     for (int i = 0; i < 20; ++i) HeadlessKey("a");
-    EXPECT_EQ(PeekWord(0x40, 0x1A), 0x1E);
-    EXPECT_EQ(PeekWord(0x40, 0x1C), 0x1E + 2 * 15);
+    EXPECT_EQ(pc::PeekWord(0x40, 0x1A), 0x1E);
+    EXPECT_EQ(pc::PeekWord(0x40, 0x1C), 0x1E + 2 * 15);
     int read = 0;
-    while (KeyWaiting() && read < 30) {
-        ReadKey();
+    while (pc::KeyWaiting() && read < 30) {
+        pc::ReadKey();
         ++read;
     }
     EXPECT_EQ(read, 20);
@@ -114,27 +114,27 @@ TEST(VirtualPc, TheBiosRingHoldsFifteenKeysAndTheRestWait) {
 TEST(VirtualPc, RecordFilesReportDosErrorNumbers) {
     TempDirectory dir;
     HeadlessReset();
-    RecordFile f;
-    EXPECT_EQ(TryOpenRecordFile(f, "missing.dat", 1), 2);
-    EXPECT_EQ(TryOpenRecordFile(f, "../up.dat", 1), 3);  // not a name in this directory
-    EXPECT_EQ(HeadlessRun([] { OpenRecordFile("missing.dat", 1); }), 2);
-    EXPECT_EQ(RuntimeErrorCode(), 2);
-    EXPECT_EQ(HeadlessRun([] { DeleteFile("missing.dat"); }), 2);
+    pc::RecordFile f;
+    EXPECT_EQ(pc::TryOpenRecordFile(f, "missing.dat", 1), 2);
+    EXPECT_EQ(pc::TryOpenRecordFile(f, "../up.dat", 1), 3);  // not a name in this directory
+    EXPECT_EQ(HeadlessRun([] { pc::OpenRecordFile("missing.dat", 1); }), 2);
+    EXPECT_EQ(pc::RuntimeErrorCode(), 2);
+    EXPECT_EQ(HeadlessRun([] { pc::DeleteFile("missing.dat"); }), 2);
 
     // A short read is error 100; a read past the end of a record file too.
     EXPECT_EQ(HeadlessRun([] {
-                  RecordFile w = CreateRecordFile("rec.dat", 60);
+                  pc::RecordFile w = pc::CreateRecordFile("rec.dat", 60);
                   uint8_t line[60] = {};
-                  WriteRecords(w, line, 1);
-                  CloseFile(w);
-                  RecordFile r = OpenRecordFile("rec.dat", 60);
-                  EXPECT_EQ(FileSizeInRecords(r), 1);
+                  pc::WriteRecords(w, line, 1);
+                  pc::CloseFile(w);
+                  pc::RecordFile r = pc::OpenRecordFile("rec.dat", 60);
+                  EXPECT_EQ(pc::FileSizeInRecords(r), 1);
                   uint8_t two[120];
-                  ReadRecords(r, two, 2);
+                  pc::ReadRecords(r, two, 2);
               }),
               100);
     std::filesystem::create_directory("dir.dat");
-    EXPECT_EQ(TryOpenRecordFile(f, "dir.dat", 1), 5);  // not a file: access denied
+    EXPECT_EQ(pc::TryOpenRecordFile(f, "dir.dat", 1), 5);  // not a file: access denied
 }
 
 TEST(VirtualPc, AFileErrorsAddressIsTheLineOfTheFailingCall) {
@@ -145,15 +145,15 @@ TEST(VirtualPc, AFileErrorsAddressIsTheLineOfTheFailingCall) {
         int line;
     };
     const Case cases[] = {
-        {[] { OpenRecordFile("missing.dat", 1); }, __LINE__},
-        {[] { OpenRecordFile("missing.idx", 413); }, __LINE__},
-        {[] { DeleteFile("missing.txt"); }, __LINE__},
-        {[] { CreateTextFile("bad/name.rev"); }, __LINE__},
+        {[] { pc::OpenRecordFile("missing.dat", 1); }, __LINE__},
+        {[] { pc::OpenRecordFile("missing.idx", 413); }, __LINE__},
+        {[] { pc::DeleteFile("missing.txt"); }, __LINE__},
+        {[] { pc::CreateTextFile("bad/name.rev"); }, __LINE__},
     };
     std::set<std::pair<int, int>> addresses;
     for (const Case& c : cases) {
         EXPECT_NE(HeadlessRun(c.call), std::nullopt) << c.line;
-        const FarPointer at = RuntimeErrorAddress();
+        const pc::FarPointer at = pc::RuntimeErrorAddress();
         EXPECT_EQ(at.offset, c.line);
         addresses.insert({at.segment, at.offset});
     }
@@ -164,25 +164,25 @@ TEST(VirtualPc, TheHeapKeepsItsBudget) {
     HeadlessOptions o;
     o.heapBytes = 1000;
     HeadlessReset(o);
-    void* a = Allocate(600);
-    EXPECT_EQ(LargestFreeBlock(), 400u);
-    EXPECT_EQ(HeadlessRun([] { Allocate(401); }), 203);
-    Release(a, 600);
-    EXPECT_EQ(LargestFreeBlock(), 1000u);
+    void* a = pc::Allocate(600);
+    EXPECT_EQ(pc::LargestFreeBlock(), 400u);
+    EXPECT_EQ(HeadlessRun([] { pc::Allocate(401); }), 203);
+    pc::Release(a, 600);
+    EXPECT_EQ(pc::LargestFreeBlock(), 1000u);
 }
 
 TEST(VirtualPc, RetraceWaitsFollowSeventyHertz) {
     HeadlessReset();
     double start = HeadlessSeconds();
     for (int i = 0; i < 70; ++i) {
-        while (PortIn(0x3DA) & 8) {
+        while (pc::PortIn(0x3DA) & 8) {
         }
-        while (!(PortIn(0x3DA) & 8)) {
+        while (!(pc::PortIn(0x3DA) & 8)) {
         }
     }
     EXPECT_NEAR(HeadlessSeconds() - start, 1.0, 0.02);
     start = HeadlessSeconds();
-    Delay(500);
+    pc::Delay(500);
     EXPECT_NEAR(HeadlessSeconds() - start, 0.5, 0.001);
 }
 
@@ -226,11 +226,11 @@ TEST(VirtualPc, ScriptErrorsNameTheLine) {
 TEST(VirtualPc, TheSpeakerSoundsInTheAudioCapture) {
     HeadlessCaptureAudio(true);
     HeadlessReset();
-    Delay(100);
-    Tone(1000);
-    Delay(200);
-    Silence();
-    Delay(100);
+    pc::Delay(100);
+    pc::Tone(1000);
+    pc::Delay(200);
+    pc::Silence();
+    pc::Delay(100);
     const auto& wav = HeadlessWav();
     HeadlessCaptureAudio(false);
     ASSERT_NEAR(static_cast<double>(wav.size()), 0.4 * 22050, 5);
@@ -247,25 +247,25 @@ TEST(VirtualPc, TheSpeakerSoundsInTheAudioCapture) {
 TEST(VirtualPc, TheSoundBlasterAnswersOnlyAt220h) {
     HeadlessReset();
     for (uint16_t base : {0x210, 0x230}) {
-        PortOut(static_cast<uint16_t>(base + 6), 1);
-        PortOut(static_cast<uint16_t>(base + 6), 0);
-        EXPECT_EQ(PortIn(static_cast<uint16_t>(base + 0x0A)), 0xFF);
+        pc::PortOut(static_cast<uint16_t>(base + 6), 1);
+        pc::PortOut(static_cast<uint16_t>(base + 6), 0);
+        EXPECT_EQ(pc::PortIn(static_cast<uint16_t>(base + 0x0A)), 0xFF);
     }
-    PortOut(0x226, 1);
-    PortOut(0x226, 0);
-    EXPECT_TRUE(PortIn(0x22E) & 0x80);
-    EXPECT_EQ(PortIn(0x22A), 0xAA);
-    EXPECT_FALSE(PortIn(0x22E) & 0x80);
-    PortOut(0x22C, 0x10);
-    PortOut(0x22C, 0x80);
+    pc::PortOut(0x226, 1);
+    pc::PortOut(0x226, 0);
+    EXPECT_TRUE(pc::PortIn(0x22E) & 0x80);
+    EXPECT_EQ(pc::PortIn(0x22A), 0xAA);
+    EXPECT_FALSE(pc::PortIn(0x22E) & 0x80);
+    pc::PortOut(0x22C, 0x10);
+    pc::PortOut(0x22C, 0x80);
     EXPECT_EQ(HeadlessAudioSamples(), 1u);
 
     HeadlessOptions none;
     none.soundCard = false;
     HeadlessReset(none);
-    PortOut(0x226, 1);
-    PortOut(0x226, 0);
-    EXPECT_EQ(PortIn(0x22A), 0xFF);
+    pc::PortOut(0x226, 1);
+    pc::PortOut(0x226, 0);
+    EXPECT_EQ(pc::PortIn(0x22A), 0xFF);
 }
 
 namespace {
@@ -276,65 +276,65 @@ void CountTimer() { ++timerCalls; }
 TEST(VirtualPc, TheTimerInterruptRunsAtTheDivisorsRate) {
     HeadlessReset();
     timerCalls = 0;
-    FarPointer saved = GetInterruptVector(0x08);
-    PortOut(0x21, 0xFC);
-    SetInterruptVector(0x08, RoutineAddress(CountTimer));
-    PortOut(0x43, 0x36);
-    PortOut(0x40, 253);
-    PortOut(0x40, 0);
-    Delay(1000);
+    pc::FarPointer saved = pc::GetInterruptVector(0x08);
+    pc::PortOut(0x21, 0xFC);
+    pc::SetInterruptVector(0x08, pc::RoutineAddress(CountTimer));
+    pc::PortOut(0x43, 0x36);
+    pc::PortOut(0x40, 253);
+    pc::PortOut(0x40, 0);
+    pc::Delay(1000);
     EXPECT_NEAR(timerCalls, 4716, 2);
-    DisableInterrupts();  // held off while interrupts are disabled
-    Delay(100);
-    EnableInterrupts();
+    pc::DisableInterrupts();  // held off while interrupts are disabled
+    pc::Delay(100);
+    pc::EnableInterrupts();
     EXPECT_NEAR(timerCalls, 4716, 2);
-    PortOut(0x21, 0xFF);  // masked at the controller
-    Delay(100);
+    pc::PortOut(0x21, 0xFF);  // masked at the controller
+    pc::Delay(100);
     EXPECT_NEAR(timerCalls, 4716, 2);
-    SetInterruptVector(0x08, saved);
-    PortOut(0x21, 0xFC);
-    Delay(100);
+    pc::SetInterruptVector(0x08, saved);
+    pc::PortOut(0x21, 0xFC);
+    pc::Delay(100);
     EXPECT_NEAR(timerCalls, 4716, 2);
 }
 
 namespace {
-void FailingTimer() { RunError(200); }
+void FailingTimer() { pc::RunError(200); }
 }  // namespace
 
 TEST(VirtualPc, ARuntimeErrorInTheTimerInterruptEndsTheRunInTheForeground) {
     HeadlessReset();
-    PortOut(0x21, 0xFC);
-    SetInterruptVector(0x08, RoutineAddress(FailingTimer));
-    PortOut(0x43, 0x36);
-    PortOut(0x40, 253);
-    PortOut(0x40, 0);
-    EXPECT_EQ(HeadlessRun([] { Delay(10); }), 200);
-    EXPECT_EQ(RuntimeErrorCode(), 200);
-    EXPECT_FALSE(GetInterruptVector(0x08) == RoutineAddress(FailingTimer));
+    pc::PortOut(0x21, 0xFC);
+    pc::SetInterruptVector(0x08, pc::RoutineAddress(FailingTimer));
+    pc::PortOut(0x43, 0x36);
+    pc::PortOut(0x40, 253);
+    pc::PortOut(0x40, 0);
+    EXPECT_EQ(HeadlessRun([] { pc::Delay(10); }), 200);
+    EXPECT_EQ(pc::RuntimeErrorCode(), 200);
+    EXPECT_FALSE(pc::GetInterruptVector(0x08) == pc::RoutineAddress(FailingTimer));
 }
 
 TEST(VirtualPc, TheHostPointerKeepsItsPlaceWhenTheRangesChange) {
     HeadlessReset();
     HeadlessMouse(300, 100);  // before the program sets its ranges
-    Registers r;
+    pc::Registers r;
     r.ax = 7;
     r.cx = 0;
     r.dx = 1550;
-    Interrupt(0x33, r);
-    r = Registers{};
+    pc::Interrupt(0x33, r);
+    r = pc::Registers{};
     r.ax = 8;
     r.cx = 10;
     r.dx = 189;
-    Interrupt(0x33, r);
-    r = Registers{};
+    pc::Interrupt(0x33, r);
+    r = pc::Registers{};
     r.ax = 3;
-    Interrupt(0x33, r);
+    pc::Interrupt(0x33, r);
     EXPECT_EQ(r.cx / 5 + 5, 300);  // the hot spot under the host pointer
     EXPECT_EQ(r.dx + 5, 100);
     HeadlessMouse(319, 199);  // past the ranges: held at their ends
-    r = Registers{};
+    r = pc::Registers{};
     r.ax = 3;
-    Interrupt(0x33, r);
+    pc::Interrupt(0x33, r);
     EXPECT_EQ(r.cx, 1550);
     EXPECT_EQ(r.dx, 189);
 }

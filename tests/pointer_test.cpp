@@ -34,12 +34,12 @@ protected:
             MouseSetVerticalRange(10, 189);
         }
         soundDriver.soundPort = 0;
-        for (int i = 0; i < kScreenBytes; ++i) VideoMemory()[i] = static_cast<uint8_t>(140 + i % 97);
+        for (int i = 0; i < pc::kScreenBytes; ++i) pc::VideoMemory()[i] = static_cast<uint8_t>(140 + i % 97);
         SetDacEntry(31, 1, 2, 3);  // a colour no flash leaves behind
         tonesBefore = HeadlessToneLog().size();
     }
     inline static size_t tonesBefore = 0;
-    static std::vector<uint8_t> Screen() { return {VideoMemory(), VideoMemory() + kScreenBytes}; }
+    static std::vector<uint8_t> Screen() { return {pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes}; }
     static void AddHotspot(int x1, int y1, int x2, int y2, KeyCode key = 0) {
         Hotspot& h = pointer.HotspotTable[++pointer.hotspotCount];
         h.x1 = static_cast<int16_t>(x1);
@@ -76,7 +76,7 @@ protected:
     static std::vector<uint8_t> WithPointer(std::vector<uint8_t> under, int x, int y) {
         for (int r = 0; r < 11; ++r)
             for (int c = 0; c < 11; ++c)
-                if (PointerBitmap[r * 11 + c]) under[(y + r) * kScreenWidth + x + c] = 31;
+                if (PointerBitmap[r * 11 + c]) under[(y + r) * pc::kScreenWidth + x + c] = 31;
         return under;
     }
 };
@@ -119,11 +119,11 @@ TEST_F(PointerTest, UpdateMovesThePointerOnlyWhenItMoved) {
     PumpEvents(kPumpUpdate);
     EXPECT_EQ(Screen(), WithPointer(background, 100, 100));
     // Idle: a second update draws nothing, even over a changed screen.
-    std::memset(VideoMemory(), 9, kScreenBytes);
+    std::memset(pc::VideoMemory(), 9, pc::kScreenBytes);
     PumpEvents(kPumpUpdate);
-    EXPECT_EQ(Screen(), std::vector<uint8_t>(kScreenBytes, 9));
+    EXPECT_EQ(Screen(), std::vector<uint8_t>(pc::kScreenBytes, 9));
     // Moved: the old place gets its save-under back, the new one the pointer.
-    std::memcpy(VideoMemory(), WithPointer(background, 100, 100).data(), kScreenBytes);
+    std::memcpy(pc::VideoMemory(), WithPointer(background, 100, 100).data(), pc::kScreenBytes);
     HeadlessMouse(205, 65);
     PumpEvents(kPumpUpdate);
     EXPECT_EQ(Screen(), WithPointer(background, 200, 60));
@@ -270,7 +270,7 @@ TEST_F(PointerTest, TouchingBallsAreErasedBeforeThePointerMoves) {
         const auto expected = c.mode == kPumpHide ? background : WithPointer(background, c.toX, c.toY);
         const auto screen = Screen();
         int wrong = 0;
-        for (int i = 0; i < kScreenBytes; ++i) wrong += screen[i] != expected[i];
+        for (int i = 0; i < pc::kScreenBytes; ++i) wrong += screen[i] != expected[i];
         EXPECT_EQ(wrong, 0) << "pixels wrong; mode " << int(c.mode) << ", to " << c.toX << "," << c.toY;
     }
 }

@@ -102,7 +102,7 @@ TEST_F(DataFiles, WritesTheThreeFilesAndReplacesOldOnes) {
     std::ofstream("kebissue.txt", std::ios::binary) << std::string(10, 'y');
 
     EXPECT_EQ(HeadlessRun(WriteDataFiles), std::nullopt);
-    EXPECT_EQ(RuntimeErrorCode(), 0);
+    EXPECT_EQ(pc::RuntimeErrorCode(), 0);
 
     const std::string module = Contents("keb.snd");
     ASSERT_EQ(module.size(), 67978u);  // truncated by the create, never appended to old data
@@ -128,13 +128,13 @@ TEST_F(DataFiles, CreateTruncatesAndAppendWritesAtTheEnd) {
               }),
               std::nullopt);
     EXPECT_EQ(Contents("keb.snd"), first + second);
-    EXPECT_EQ(LargestFreeBlock(), HeadlessOptions{}.heapBytes);  // both buffers given back
+    EXPECT_EQ(pc::LargestFreeBlock(), HeadlessOptions{}.heapBytes);  // both buffers given back
 }
 
 TEST_F(DataFiles, AppendToAMissingFileIsFatal) {
     const std::optional<int> status = HeadlessRun([] { WriteDataFile(ModuleBlockB, "keb.snd", WriteMode::Append); });
     ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(RuntimeErrorCode(), 2);  // file not found
+    EXPECT_EQ(pc::RuntimeErrorCode(), 2);  // file not found
     EXPECT_FALSE(fs::exists("keb.snd"));
 }
 
@@ -150,24 +150,24 @@ TEST_F(DataFiles, ABlockThatDoesNotDecodeToItsSizeIsFatalAndWritesNothing) {
         HeadlessReset();
         const std::optional<int> status = HeadlessRun([&] { WriteDataFile(*block, "kebissue.idx", WriteMode::Create); });
         ASSERT_TRUE(status.has_value());
-        EXPECT_EQ(RuntimeErrorCode(), 13);  // invalid data
+        EXPECT_EQ(pc::RuntimeErrorCode(), 13);  // invalid data
         EXPECT_FALSE(fs::exists("kebissue.idx"));
     }
 }
 
 TEST_F(DataFiles, BackdropCopies) {
     EXPECT_EQ(HeadlessRun([] {
-                  std::memset(VideoMemory(), 0x55, kScreenBytes);
+                  std::memset(pc::VideoMemory(), 0x55, pc::kScreenBytes);
                   CopyPageBackdrop(168);
               }),
               std::nullopt);
-    EXPECT_EQ(std::memcmp(VideoMemory(), PageBackdrop.data(), 168 * 320), 0);
-    for (int i = 168 * 320; i < kScreenBytes; ++i) ASSERT_EQ(VideoMemory()[i], 0x55) << "byte " << i;
+    EXPECT_EQ(std::memcmp(pc::VideoMemory(), PageBackdrop.data(), 168 * 320), 0);
+    for (int i = 168 * 320; i < pc::kScreenBytes; ++i) ASSERT_EQ(pc::VideoMemory()[i], 0x55) << "byte " << i;
 
     EXPECT_EQ(HeadlessRun([] {
-                  std::memset(VideoMemory(), 0x55, kScreenBytes);
+                  std::memset(pc::VideoMemory(), 0x55, pc::kScreenBytes);
                   CopyMenuBackdrop();
               }),
               std::nullopt);
-    EXPECT_EQ(std::memcmp(VideoMemory(), MenuBackdrop.data(), kScreenBytes), 0);
+    EXPECT_EQ(std::memcmp(pc::VideoMemory(), MenuBackdrop.data(), pc::kScreenBytes), 0);
 }

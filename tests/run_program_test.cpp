@@ -24,32 +24,32 @@ void Abandon() {
     ++abandonSeen.calls;
     abandonSeen.interruptsEnabled = InterruptsEnabled();
     abandonSeen.stopRequested = StopRequested();
-    Delay(10);
+    pc::Delay(10);
     abandonSeen.finished = true;
 }
 
-void Exits() { ExitProgram(7); }
-void RaisesAnError() { RunError(200); }
+void Exits() { pc::ExitProgram(7); }
+void RaisesAnError() { pc::RunError(200); }
 void RaisesAnErrorWithInterruptsOff() {
-    DisableInterrupts();
-    RunError(205);
+    pc::DisableInterrupts();
+    pc::RunError(205);
 }
 void Returns() {}
 void IsStopped() {
     RequestStop();
-    Delay(10);
+    pc::Delay(10);
 }
 void IsStoppedOnlyWhenInterruptsAreOn() {
-    DisableInterrupts();
+    pc::DisableInterrupts();
     RequestStop();
-    Delay(10);
+    pc::Delay(10);
     reachedAfterStop = true;  // an interrupts-off section runs to its end
-    EnableInterrupts();
-    Delay(10);
+    pc::EnableInterrupts();
+    pc::Delay(10);
 }
 void OutlivesTheTimeLimitWithInterruptsOff() {
-    DisableInterrupts();
-    Delay(3000);
+    pc::DisableInterrupts();
+    pc::Delay(3000);
 }
 
 }  // namespace
@@ -102,11 +102,11 @@ void CountTimer() { ++timerCalls; }
 TEST(RenderAudio, RunsTheInterruptsItsSamplesSpanButNoneHeldOff) {
     HeadlessReset();  // 44,100 output samples a second
     timerCalls = 0;
-    PortOut(0x21, 0xFC);
-    SetInterruptVector(0x08, RoutineAddress(CountTimer));
-    PortOut(0x43, 0x36);
-    PortOut(0x40, 253);  // 1,193,180 / 253 = 4,716.1 interrupts a second
-    PortOut(0x40, 0);
+    pc::PortOut(0x21, 0xFC);
+    pc::SetInterruptVector(0x08, pc::RoutineAddress(CountTimer));
+    pc::PortOut(0x43, 0x36);
+    pc::PortOut(0x40, 253);  // 1,193,180 / 253 = 4,716.1 interrupts a second
+    pc::PortOut(0x40, 0);
     std::array<float, 441> samples{};
     const auto render = [&] { RenderAudio(samples.data(), static_cast<int>(samples.size())); };
     for (int i = 0; i < 10; ++i) render();
@@ -114,13 +114,13 @@ TEST(RenderAudio, RunsTheInterruptsItsSamplesSpanButNoneHeldOff) {
     EXPECT_EQ(RenderedAudio().interrupts, 471u);
     EXPECT_EQ(RenderedAudio().samplesWithInterrupts, 4410u);
 
-    DisableInterrupts();  // a back end on the program's thread renders inside the section
+    pc::DisableInterrupts();  // a back end on the program's thread renders inside the section
     render();
     EXPECT_EQ(timerCalls, 471);
-    EnableInterrupts();
+    pc::EnableInterrupts();
     render();
     EXPECT_EQ(timerCalls, 518);
-    PortOut(0x21, 0xFD);  // IRQ 0 masked at the controller
+    pc::PortOut(0x21, 0xFD);  // IRQ 0 masked at the controller
     render();
     EXPECT_EQ(timerCalls, 518);
 }

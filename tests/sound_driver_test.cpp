@@ -83,8 +83,8 @@ TEST_F(SoundDriverTest, ACardAt220hIsFoundAfter210hWasTried) {
 TEST_F(SoundDriverTest, StartingSetsTheTimerAndStoppingGivesItBack) {
     TempDirectory dir;
     PowerOnWithModule();
-    FarPointer bios = GetInterruptVector(kTimerVector);
-    uint8_t mask = PortIn(kPicMaskPort);
+    pc::FarPointer bios = pc::GetInterruptVector(kTimerVector);
+    uint8_t mask = pc::PortIn(kPicMaskPort);
 
     machine.logPorts = true;
     StopModule();  // never started: no port is touched
@@ -96,22 +96,22 @@ TEST_F(SoundDriverTest, StartingSetsTheTimerAndStoppingGivesItBack) {
     EXPECT_EQ(soundDriver.samplesPerTick, 94);
     EXPECT_EQ(soundDriver.stepNumerator, 194304u);
     EXPECT_EQ(machine.pitDivisor[0], 253u);
-    EXPECT_EQ(PortIn(kPicMaskPort), 0xFC);
-    EXPECT_EQ(GetInterruptVector(kTimerVector), RoutineAddress(PlayerInterrupt));
+    EXPECT_EQ(pc::PortIn(kPicMaskPort), 0xFC);
+    EXPECT_EQ(pc::GetInterruptVector(kTimerVector), pc::RoutineAddress(PlayerInterrupt));
 
     // One second of music: one DSP sample per interrupt and a tick every 94th.
     uint64_t before = HeadlessAudioSamples();
-    Delay(1000);
+    pc::Delay(1000);
     EXPECT_NEAR(double(HeadlessAudioSamples() - before), 1193180.0 / 253, 2);
 
     StopModule();
-    EXPECT_EQ(GetInterruptVector(kTimerVector), bios);
+    EXPECT_EQ(pc::GetInterruptVector(kTimerVector), bios);
     EXPECT_EQ(machine.pitDivisor[0], 65536u);
-    EXPECT_EQ(PortIn(kPicMaskPort), mask & 0xFC);
-    EXPECT_EQ(PortIn(kSpeakerGatePort) & 3, 0);
-    EXPECT_EQ(LargestFreeBlock(), HeadlessOptions{}.heapBytes);  // the module is freed
+    EXPECT_EQ(pc::PortIn(kPicMaskPort), mask & 0xFC);
+    EXPECT_EQ(pc::PortIn(kSpeakerGatePort) & 3, 0);
+    EXPECT_EQ(pc::LargestFreeBlock(), HeadlessOptions{}.heapBytes);  // the module is freed
     before = HeadlessAudioSamples();
-    Delay(100);
+    pc::Delay(100);
     EXPECT_EQ(HeadlessAudioSamples(), before);
 }
 
@@ -119,11 +119,11 @@ TEST_F(SoundDriverTest, ResetMagazineFreesAModuleThatWasNeverStopped) {
     // A run that ends in the apology screen leaves its module loaded.
     TempDirectory dir;
     PowerOnWithModule();
-    const uint32_t freeBefore = LargestFreeBlock();
+    const uint32_t freeBefore = pc::LargestFreeBlock();
     ASSERT_EQ(StartModule("keb.snd", DetectSoundBlaster(), 4700), 0);
-    ASSERT_LT(LargestFreeBlock(), freeBefore);
+    ASSERT_LT(pc::LargestFreeBlock(), freeBefore);
     ResetMagazine();
-    EXPECT_EQ(LargestFreeBlock(), freeBefore);
+    EXPECT_EQ(pc::LargestFreeBlock(), freeBefore);
     EXPECT_EQ(player.headerBuffer, nullptr);
     EXPECT_EQ(player.patternTable[0], nullptr);
     EXPECT_EQ(player.samples[1].data, nullptr);
@@ -134,33 +134,33 @@ TEST_F(SoundDriverTest, AFailedStartLeavesTheMachineAlone) {
     TempDirectory dir;
     PowerOnWithModule();
     uint16_t port = DetectSoundBlaster();
-    FarPointer bios = GetInterruptVector(kTimerVector);
+    pc::FarPointer bios = pc::GetInterruptVector(kTimerVector);
     fs::remove("keb.snd");
     EXPECT_EQ(StartModule("keb.snd", port, 4700), 1);
     ModuleFixture untagged(1, "XXXX");
     ASSERT_TRUE(untagged.Write("keb.snd"));
     EXPECT_EQ(StartModule("keb.snd", port, 4700), 2);
-    EXPECT_EQ(GetInterruptVector(kTimerVector), bios);
+    EXPECT_EQ(pc::GetInterruptVector(kTimerVector), bios);
     EXPECT_EQ(machine.pitDivisor[0], 65536u);
     EXPECT_FALSE(soundDriver.playing);
-    EXPECT_EQ(LargestFreeBlock(), HeadlessOptions{}.heapBytes);
+    EXPECT_EQ(pc::LargestFreeBlock(), HeadlessOptions{}.heapBytes);
 }
 
 TEST_F(SoundDriverTest, ACardThatStaysBusyDoesNotHoldTheInterrupt) {
     TempDirectory dir;
     PowerOnWithModule();
     ASSERT_EQ(StartModule("keb.snd", DetectSoundBlaster(), 4700), 0);
-    Delay(100);
+    pc::Delay(100);
     uint64_t written = HeadlessAudioSamples();
     machine.blaster.stuckBusy = true;
     auto songPosition = [] { return player.orderPosition.load() * 1024 + player.rowPosition; };
     int before = songPosition();
-    Delay(2000);  // the song goes on, row by row, without reaching the card
+    pc::Delay(2000);  // the song goes on, row by row, without reaching the card
     EXPECT_EQ(HeadlessAudioSamples(), written);
     EXPECT_NEAR(double(soundDriver.droppedSamples), 2 * 4716.0, 3);
     EXPECT_GT(songPosition(), before);
     machine.blaster.stuckBusy = false;
-    Delay(100);
+    pc::Delay(100);
     EXPECT_GT(HeadlessAudioSamples(), written + 400);
     StopModule();
 }
@@ -183,7 +183,7 @@ TEST_F(SoundDriverTest, TheMasterVolumeScalesTheUnsignedSample) {
     ASSERT_EQ(StartModule("keb.snd", DetectSoundBlaster(), 4700), 0);
     soundDriver.masterVolume = 0;
     machine.logPorts = true;
-    Delay(200);
+    pc::Delay(200);
     auto samples = DspSamples(0, machine.portLog.size());
     EXPECT_GT(samples.size(), 900u);
     EXPECT_EQ(std::count(samples.begin(), samples.end(), 0), std::ssize(samples));
@@ -198,7 +198,7 @@ TEST_F(SoundDriverTest, TheCardIsMutedUntilItsSpeakerIsSwitchedOn) {
         PowerOnWithModule();
         uint16_t port = detect ? DetectSoundBlaster() : uint16_t{0x22C};
         ASSERT_EQ(StartModule("keb.snd", port, 4700), 0);
-        Delay(5000);
+        pc::Delay(5000);
         StopModule();
         const auto& wav = HeadlessWav();
         double level = Rms(wav, 22050, wav.size());
@@ -220,7 +220,7 @@ TEST_F(SoundDriverTest, TheSongStartsAgainAfterItsLastOrderWithThePumpRunning) {
     ASSERT_GE(length, 1);
     bool reachedEnd = false, startedAgain = false;
     for (int i = 0; i < 20 * 60 * 10 && !startedAgain; ++i) {  // up to ten minutes
-        Delay(50);
+        pc::Delay(50);
         if (player.orderPosition.load() >= length) reachedEnd = true;
         PumpEvents(kPumpClicksOnly);
         if (reachedEnd && player.orderPosition.load() == 1 && player.notePattern == player.orderTable[0]) startedAgain = true;

@@ -292,7 +292,7 @@ TEST_F(ModulePlayerTest, LoadingRefusesWhatItCannotPlayAndFreesEverything) {
     HeadlessReset(options);
     ResetSoundDriver();
     EXPECT_EQ(LoadModule("none.mod"), 1);
-    EXPECT_EQ(LargestFreeBlock(), budget);
+    EXPECT_EQ(pc::LargestFreeBlock(), budget);
 
     struct Refused {
         const char* name;
@@ -316,7 +316,7 @@ TEST_F(ModulePlayerTest, LoadingRefusesWhatItCannotPlayAndFreesEverything) {
         HeadlessOptions small;
         small.heapBytes = r.heap;
         EXPECT_EQ(Load(module, small, r.keep), 2);
-        EXPECT_EQ(LargestFreeBlock(), r.heap);
+        EXPECT_EQ(pc::LargestFreeBlock(), r.heap);
         EXPECT_EQ(player.headerBuffer, nullptr);
     }
 

@@ -90,10 +90,10 @@ TEST(Spine, AWholeRunEndsWithItsClosingLinesAndNineKeysForThePrompt) {
     EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + 4),
               (std::vector<std::string>{"A · Brimwork · Release", "", "Corvanta  Issue# 2 '93", "February 7th, 1993"}));
 
-    EXPECT_EQ(PeekWord(0x40, 0x1A), 0x001E);
-    EXPECT_EQ(PeekWord(0x40, 0x1C), 0x0030);
+    EXPECT_EQ(pc::PeekWord(0x40, 0x1A), 0x001E);
+    EXPECT_EQ(pc::PeekWord(0x40, 0x1C), 0x0030);
     const uint8_t keys[9] = {0xFA, 0xFA, 0x4B, 0xFA, 0x45, 0xFA, 0x42, 0xFA, 0xFA};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(PeekWord(0x40, static_cast<uint16_t>(0x1E + 2 * i)), keys[i]) << i;
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(pc::PeekWord(0x40, static_cast<uint16_t>(0x1E + 2 * i)), keys[i]) << i;
 }
 
 TEST(Spine, TheStartUpPromptWaitsForMOrN) {
@@ -134,7 +134,7 @@ TEST(Spine, AnUnreadableModuleStopsTheStartWithStatusOne) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(NonEmpty(ConsoleLines()).back(), "keb.snd not found!");
     EXPECT_TRUE(fs::exists("kebissue.idx") && fs::exists("kebissue.txt"));
-    EXPECT_EQ(CurrentVideoMode(), 3);
+    EXPECT_EQ(pc::CurrentVideoMode(), 3);
 }
 
 TEST(Spine, AFileGoneAtShutdownEndsInTheApologyWithItsErrorCode) {
@@ -144,7 +144,7 @@ TEST(Spine, AFileGoneAtShutdownEndsInTheApologyWithItsErrorCode) {
     EXPECT_EQ(status, 2);
     EXPECT_FALSE(fs::exists("keb.snd"));
     EXPECT_FALSE(fs::exists("kebissue.idx"));
-    EXPECT_EQ(RuntimeErrorCode(), 2);
+    EXPECT_EQ(pc::RuntimeErrorCode(), 2);
     auto screen = HeadlessTextScreen();
     EXPECT_EQ(screen[0], "Our apologies, an error has occured.  Please contact a KEB member with the");
     EXPECT_EQ(screen[1], "following information:");
@@ -152,7 +152,7 @@ TEST(Spine, AFileGoneAtShutdownEndsInTheApologyWithItsErrorCode) {
     EXPECT_TRUE(std::regex_match(screen[3], std::regex("  Runtime Error 2 at [0-9]+:[0-9]+"))) << screen[3];
     EXPECT_EQ(screen[5], "Please also include a brief description of what the magazine was doing when");
     EXPECT_EQ(screen[6], "the error occured.");
-    EXPECT_EQ(PeekWord(0x40, 0x1A), PeekWord(0x40, 0x1C));  // no keys typed
+    EXPECT_EQ(pc::PeekWord(0x40, 0x1A), pc::PeekWord(0x40, 0x1C));  // no keys typed
 }
 
 TEST(Spine, AMissingIndexEndsTheStartInTheApology) {
@@ -166,15 +166,15 @@ TEST(Spine, AMissingIndexEndsTheStartInTheApology) {
 
 TEST(Spine, AFatalErrorInTheGraphicModeSwitchesToTextFirst) {
     HeadlessReset();
-    SetExitHandler(ShowFatalError);
+    pc::SetExitHandler(ShowFatalError);
     SetVideoMode(0x13);
-    EXPECT_EQ(HeadlessRun([] { RunError(200); }), 200);
-    EXPECT_EQ(CurrentVideoMode(), 3);
+    EXPECT_EQ(HeadlessRun([] { pc::RunError(200); }), 200);
+    EXPECT_EQ(pc::CurrentVideoMode(), 3);
     EXPECT_TRUE(std::regex_match(HeadlessTextScreen()[3], std::regex("  Runtime Error 200 at [0-9]+:[0-9]+")));
     // Codes above 255 cannot be an exit status: they end with 255.
     HeadlessReset();
-    SetExitHandler(ShowFatalError);
-    EXPECT_EQ(HeadlessRun([] { RunError(300); }), 255);
+    pc::SetExitHandler(ShowFatalError);
+    EXPECT_EQ(HeadlessRun([] { pc::RunError(300); }), 255);
 }
 
 TEST(Spine, TheTextScreenDarkensInStepsOfFour) {

@@ -25,9 +25,9 @@ protected:
         InitText();
         Clear(0);
     }
-    static void Clear(uint8_t v) { std::memset(VideoMemory(), v, kScreenBytes); }
-    static uint8_t At(int x, int y) { return VideoMemory()[y * kScreenWidth + x]; }
-    static std::vector<uint8_t> Screen() { return {VideoMemory(), VideoMemory() + kScreenBytes}; }
+    static void Clear(uint8_t v) { std::memset(pc::VideoMemory(), v, pc::kScreenBytes); }
+    static uint8_t At(int x, int y) { return pc::VideoMemory()[y * pc::kScreenWidth + x]; }
+    static std::vector<uint8_t> Screen() { return {pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes}; }
     // The screen after drawing `text` with DrawText at (x, y) on a black screen.
     static std::vector<uint8_t> Drawn(int x, int y, const std::string& text) {
         Clear(0);
@@ -138,7 +138,7 @@ TEST_F(TextTest, AfterAFontChangeEveryEarlierCellTakesTheNewPitch) {
     auto without = Drawn(10, 50, caption);
     auto with = Drawn(10, 50, caption + "X");
     auto alone = Drawn(10 + 70, 50, kFont + "2X");
-    for (int i = 0; i < kScreenBytes; ++i)
+    for (int i = 0; i < pc::kScreenBytes; ++i)
         ASSERT_EQ(with[i], alone[i] != 0 ? alone[i] : without[i]) << i % 320 << "," << i / 320;
     EXPECT_EQ(alone[51 * 320 + 81], 34);  // "X" starts in column 1: x + 71
     EXPECT_NE(with, without);
@@ -146,9 +146,9 @@ TEST_F(TextTest, AfterAFontChangeEveryEarlierCellTakesTheNewPitch) {
 
 TEST_F(TextTest, TextAtRow190FillsRows191To195) {
     DrawText(10, 190, "MENU");
-    for (int y = 0; y < kScreenHeight; ++y) {
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
         bool any = false;
-        for (int x = 0; x < kScreenWidth; ++x) any = any || At(x, y) != 0;
+        for (int x = 0; x < pc::kScreenWidth; ++x) any = any || At(x, y) != 0;
         EXPECT_EQ(any, y >= 191 && y <= 195) << "row " << y;
     }
     EXPECT_EQ(At(11, 191), 1);  // top-left pixel of the text at (x + 1, y + 1)
@@ -248,7 +248,7 @@ TEST_F(TextTest, SilhouetteAndColouredModesCoverTheSamePixels) {
         DrawStyledText(12, 90, 1, text, 0);
         auto silhouette = Screen();
         int covered = 0;
-        for (int i = 0; i < kScreenBytes; ++i) {
+        for (int i = 0; i < pc::kScreenBytes; ++i) {
             ASSERT_EQ(coloured[i] != 77, silhouette[i] != 77) << i;
             if (silhouette[i] != 77) {
                 ASSERT_EQ(silhouette[i], 0);

@@ -58,7 +58,7 @@ TEST(Viewer, ALongArticlePagesByTwentyNineLinesAndStopsAtBothEnds) {
         EXPECT_TRUE(ShowsButton(70, 190, "Page Down"));
         EXPECT_TRUE(ShowsButton(142, 190, "Quit"));
         // Paging back on the first page redraws nothing: a mark in the text area stays.
-        VideoMemory()[100 * kScreenWidth + 300] = 7;
+        pc::VideoMemory()[100 * pc::kScreenWidth + 300] = 7;
     });
     s.Key("PageUp");
     s.Check([] {
@@ -76,7 +76,7 @@ TEST(Viewer, ALongArticlePagesByTwentyNineLinesAndStopsAtBothEnds) {
             DrawBackdrop(1, 0);
             for (int i = 88; i <= 90; ++i) DrawText(10, static_cast<int16_t>(10 + 6 * (i - 88)), viewer.PageLines[i].view());
         }));
-        VideoMemory()[100 * kScreenWidth + 300] = 7;
+        pc::VideoMemory()[100 * pc::kScreenWidth + 300] = 7;
     });
     s.Key("PageDown");
     s.Check([&] {
@@ -143,7 +143,7 @@ TEST(Viewer, AReviewShowsItsBarsAndButtons) {
 TEST(Viewer, RatingBarsStepFromDarkToBrightRed) {
     TempDirectory dir;
     PrepareScreens();
-    std::memset(VideoMemory(), 200, kScreenBytes);
+    std::memset(pc::VideoMemory(), 200, pc::kScreenBytes);
     DrawRatingBar(10, 20, 10);
     for (int c = 0; c <= 70; ++c) {
         EXPECT_EQ(Pixel(10 + c, 20), 21);
@@ -155,12 +155,12 @@ TEST(Viewer, RatingBarsStepFromDarkToBrightRed) {
     EXPECT_EQ(Pixel(10 + 7, 21), 29);
     EXPECT_EQ(Pixel(10 + 69, 21), 21);
     for (uint8_t rating : {0, 11, 255}) {
-        std::memset(VideoMemory(), 200, kScreenBytes);
+        std::memset(pc::VideoMemory(), 200, pc::kScreenBytes);
         DrawRatingBar(10, 20, rating);
         for (int c = 1; c <= 69; ++c) EXPECT_EQ(Pixel(10 + c, 22), 200) << int(rating);
         EXPECT_EQ(Pixel(80, 22), 21);
     }
-    std::memset(VideoMemory(), 200, kScreenBytes);
+    std::memset(pc::VideoMemory(), 200, pc::kScreenBytes);
     DrawRatingBar(10, 20, 3);
     EXPECT_EQ(Pixel(10 + 20, 22), 28);
     EXPECT_EQ(Pixel(10 + 21, 22), 200);

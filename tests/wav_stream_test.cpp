@@ -15,11 +15,11 @@
 namespace {
 
 void PlayTone() {
-    Delay(100);
-    Tone(440);
-    Delay(1500);  // longer than one block of the writer
-    Silence();
-    Delay(100);
+    pc::Delay(100);
+    pc::Tone(440);
+    pc::Delay(1500);  // longer than one block of the writer
+    pc::Silence();
+    pc::Delay(100);
 }
 
 uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
@@ -62,7 +62,7 @@ TEST(WavStream, TheFileHoldsWhatAnInMemoryCaptureHolds) {
 TEST(WavStream, AFileThatCannotBeMadeFails) {
     EXPECT_FALSE(HeadlessStreamAudio("/nonexistent-folder/capture.wav"));
     HeadlessReset();
-    Delay(50);
+    pc::Delay(50);
     std::string error;
     EXPECT_FALSE(HeadlessFinishAudio(error));
     EXPECT_FALSE(error.empty());

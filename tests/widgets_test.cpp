@@ -22,10 +22,10 @@ protected:
         ResetTextState();
         BuildFontTable();
         InitText();
-        std::memset(VideoMemory(), kBackground, kScreenBytes);
+        std::memset(pc::VideoMemory(), kBackground, pc::kScreenBytes);
     }
-    static uint8_t At(int x, int y) { return VideoMemory()[y * kScreenWidth + x]; }
-    static std::vector<uint8_t> Screen() { return {VideoMemory(), VideoMemory() + kScreenBytes}; }
+    static uint8_t At(int x, int y) { return pc::VideoMemory()[y * pc::kScreenWidth + x]; }
+    static std::vector<uint8_t> Screen() { return {pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes}; }
     // The rows x0.. of the screen as letters: L light, F face, S shadow, . background,
     // t a label pixel of the grey ramp 16..20, ? anything else.
     static std::vector<std::string> Picture(int x0, int y0, int x1, int y1) {
@@ -74,7 +74,7 @@ TEST_F(WidgetsTest, AFourLetterButtonAtTheMenuPosition) {
     EXPECT_EQ(textState.textColour, 4);
     // Nothing outside the button.
     int changed = 0;
-    for (int i = 0; i < kScreenBytes; ++i) changed += VideoMemory()[i] != kBackground;
+    for (int i = 0; i < pc::kScreenBytes; ++i) changed += pc::VideoMemory()[i] != kBackground;
     EXPECT_EQ(changed, 29 * 9);
 }
 
@@ -118,7 +118,7 @@ TEST_F(WidgetsTest, PanelsHaveATwoPixelBevel) {
                 , "........."}},
     };
     for (const Case& c : cases) {
-        std::memset(VideoMemory(), kBackground, kScreenBytes);
+        std::memset(pc::VideoMemory(), kBackground, pc::kScreenBytes);
         DrawPanel(static_cast<int16_t>(c.w), static_cast<int16_t>(c.h), 20, 30);
         EXPECT_EQ(Picture(19, 29, 21 + c.w, 31 + c.h), c.picture) << c.w << " x " << c.h;
     }
@@ -183,18 +183,18 @@ protected:
         HeadlessReset();
         ResetBallLayer();
         // A background where every pixel differs from its neighbours and from the balls.
-        for (int y = 0; y < kScreenHeight; ++y)
-            for (int x = 0; x < kScreenWidth; ++x) VideoMemory()[y * kScreenWidth + x] = static_cast<uint8_t>(120 + (x * 7 + y * 3) % 100 + 17);
-        background.assign(VideoMemory(), VideoMemory() + kScreenBytes);
+        for (int y = 0; y < pc::kScreenHeight; ++y)
+            for (int x = 0; x < pc::kScreenWidth; ++x) pc::VideoMemory()[y * pc::kScreenWidth + x] = static_cast<uint8_t>(120 + (x * 7 + y * 3) % 100 + 17);
+        background.assign(pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes);
     }
-    std::vector<uint8_t> Screen() const { return {VideoMemory(), VideoMemory() + kScreenBytes}; }
+    std::vector<uint8_t> Screen() const { return {pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes}; }
     std::vector<uint8_t> background;
 };
 
 BallImage BackgroundBlock(const std::vector<uint8_t>& screen, int x, int y) {
     BallImage block{};
     for (int r = 0; r < 13; ++r)
-        for (int c = 0; c < 14; ++c) block[r * 14 + c] = screen[(y + r) * kScreenWidth + x + c];
+        for (int c = 0; c < 14; ++c) block[r * 14 + c] = screen[(y + r) * pc::kScreenWidth + x + c];
     return block;
 }
 
@@ -204,12 +204,12 @@ TEST_F(BallLayerTest, OverlappingBallsKeepCleanSaveUndersAndEraseRestores) {
     for (int b = 1; b <= 3; ++b)
         EXPECT_EQ(ballLayer.ballSaveUnder[b], BackgroundBlock(background, ballLayer.drawnBallX[b], ballLayer.drawnBallY[b])) << "ball " << b;
     // The last-drawn ball shows whole where it lies on top.
-    EXPECT_EQ(VideoMemory()[51 * 320 + 100 + 6], BallSprites[3][6]);
+    EXPECT_EQ(pc::VideoMemory()[51 * 320 + 100 + 6], BallSprites[3][6]);
     DrawBalls({-1, 1, 2, 3}, {-1, 4, 5, 6}, true);
     EXPECT_EQ(Screen(), background);
     EXPECT_TRUE(AllBallsOff(ballLayer.drawnBallX, ballLayer.drawnBallY));
     // A second erase changes nothing.
-    std::memset(VideoMemory() + 40 * 320, 9, 40 * 320);
+    std::memset(pc::VideoMemory() + 40 * 320, 9, 40 * 320);
     auto before = Screen();
     DrawBalls({-1, 100, 106, 112}, {-1, 50, 54, 50}, true);
     EXPECT_EQ(Screen(), before);
@@ -223,7 +223,7 @@ TEST_F(BallLayerTest, ABallAtMinusOneIsNeitherSavedNorDrawn) {
     for (uint8_t v : ballLayer.ballSaveUnder[3]) ASSERT_EQ(v, 6);
     auto screen = Screen();
     int changed = 0;
-    for (int i = 0; i < kScreenBytes; ++i) changed += screen[i] != background[i];
+    for (int i = 0; i < pc::kScreenBytes; ++i) changed += screen[i] != background[i];
     EXPECT_EQ(changed, 134);  // ball 1's silhouette only
     EXPECT_EQ((std::array<int, 3>{ballLayer.drawnBallX[1], ballLayer.drawnBallX[2], ballLayer.drawnBallX[3]}), (std::array<int, 3>{40, -1, 200}));
     EXPECT_EQ((std::array<int, 3>{ballLayer.drawnBallY[1], ballLayer.drawnBallY[2], ballLayer.drawnBallY[3]}), (std::array<int, 3>{60, 70, -1}));

@@ -24,21 +24,21 @@ namespace {
 
 
 // A range check failed: the file is closed and the run ends with `code`.
-[[noreturn]] void RejectIssueFile(RecordFile& file, uint16_t code,
+[[noreturn]] void RejectIssueFile(pc::RecordFile& file, uint16_t code,
                                   std::source_location where = std::source_location::current()) {
-    CloseFile(file);
-    RunError(code, where);
+    pc::CloseFile(file);
+    pc::RunError(code, where);
 }
 
 // Opens the index and checks its size: whole records, at most 51 of them. The file is
 // left at its first record.
-RecordFile OpenCheckedIndex(int32_t& records) {
-    RecordFile index = OpenRecordFile(kIssueIndexName, kReleaseRecordBytes);
-    records = FileSizeInRecords(index);
-    if (records > kMaxReleaseRecords) RejectIssueFile(index, kInvalidData);
-    SeekRecord(index, records);
-    if (!AtEndOfFile(index)) RejectIssueFile(index, kDiskReadError);  // a part record at the end
-    SeekRecord(index, 0);
+pc::RecordFile OpenCheckedIndex(int32_t& records) {
+    pc::RecordFile index = pc::OpenRecordFile(kIssueIndexName, kReleaseRecordBytes);
+    records = pc::FileSizeInRecords(index);
+    if (records > kMaxReleaseRecords) RejectIssueFile(index, pc::kInvalidData);
+    pc::SeekRecord(index, records);
+    if (!pc::AtEndOfFile(index)) RejectIssueFile(index, pc::kDiskReadError);  // a part record at the end
+    pc::SeekRecord(index, 0);
     return index;
 }
 
@@ -46,33 +46,33 @@ RecordFile OpenCheckedIndex(int32_t& records) {
 
 void ReadReleaseRecord(uint8_t n) {
     int32_t records = 0;
-    RecordFile index = OpenCheckedIndex(records);
-    if (n >= records) RejectIssueFile(index, kDiskReadError);
-    SeekRecord(index, n);
-    ReadRecords(index, &CurrentRelease, 1);
-    CloseFile(index);
+    pc::RecordFile index = OpenCheckedIndex(records);
+    if (n >= records) RejectIssueFile(index, pc::kDiskReadError);
+    pc::SeekRecord(index, n);
+    pc::ReadRecords(index, &CurrentRelease, 1);
+    pc::CloseFile(index);
 }
 
-RecordFile OpenIssueIndex() {
+pc::RecordFile OpenIssueIndex() {
     int32_t records = 0;
     return OpenCheckedIndex(records);
 }
 
-bool MoreReleases(RecordFile& index) { return !AtEndOfFile(index); }
+bool MoreReleases(pc::RecordFile& index) { return !pc::AtEndOfFile(index); }
 
-void ReadNextRelease(RecordFile& index) { ReadRecords(index, &CurrentRelease, 1); }
+void ReadNextRelease(pc::RecordFile& index) { pc::ReadRecords(index, &CurrentRelease, 1); }
 
-void CloseIssueIndex(RecordFile& index) { CloseFile(index); }
+void CloseIssueIndex(pc::RecordFile& index) { pc::CloseFile(index); }
 
 void ReadReviewText(const ReleaseRecord& record, ReviewText& lines) {
-    RecordFile text = OpenRecordFile(kReviewTextName, kReviewLineBytes);
+    pc::RecordFile text = pc::OpenRecordFile(kReviewTextName, kReviewLineBytes);
     const int32_t first = record.firstTextLine.value();
     const int count = record.textLineCount;
-    if (count > kMaxReviewLines) RejectIssueFile(text, kInvalidData);
-    if (first < 0 || int64_t{first} + count > FileSizeInRecords(text)) RejectIssueFile(text, kDiskReadError);
-    SeekRecord(text, first);
-    ReadRecords(text, lines.data(), static_cast<uint16_t>(count));
-    CloseFile(text);
+    if (count > kMaxReviewLines) RejectIssueFile(text, pc::kInvalidData);
+    if (first < 0 || int64_t{first} + count > pc::FileSizeInRecords(text)) RejectIssueFile(text, pc::kDiskReadError);
+    pc::SeekRecord(text, first);
+    pc::ReadRecords(text, lines.data(), static_cast<uint16_t>(count));
+    pc::CloseFile(text);
 }
 
 // An index outside its table (above 14 for groups, above 13 for types) is named by the

@@ -22,10 +22,10 @@ void ReadReleaseRecord(uint8_t n);
 // Sequential reading for the list builder: open the index, then while not at its end
 // read the next record into CurrentRelease, then close. An index of more than 51
 // records is rejected (fatal) before anything is read.
-RecordFile OpenIssueIndex();
-bool MoreReleases(RecordFile& index);
-void ReadNextRelease(RecordFile& index);
-void CloseIssueIndex(RecordFile& index);
+pc::RecordFile OpenIssueIndex();
+bool MoreReleases(pc::RecordFile& index);
+void ReadNextRelease(pc::RecordFile& index);
+void CloseIssueIndex(pc::RecordFile& index);
 
 // The review text of a record: its textLineCount records from firstTextLine.
 using ReviewText = std::array<ReviewLineRecord, kMaxReviewLines>;

@@ -84,15 +84,15 @@ void DrawRatings() {
 }
 
 void Jingle() {
-    Delay(200);
-    Tone(1000);
-    Delay(100);
-    Silence();
-    Delay(100);
-    Tone(500);
-    Delay(100);
-    Silence();
-    Delay(200);
+    pc::Delay(200);
+    pc::Tone(1000);
+    pc::Delay(100);
+    pc::Silence();
+    pc::Delay(100);
+    pc::Tone(500);
+    pc::Delay(100);
+    pc::Silence();
+    pc::Delay(200);
 }
 
 }  // namespace
@@ -101,9 +101,9 @@ void LoadArticle(uint8_t block) {
     // Walk the blocks back to back: each starts with its 16-bit length, which counts itself.
     size_t at = 0;
     for (uint8_t b = 1;; ++b) {
-        if (at + 2 > ArticleBlocks.size()) RunError(kInvalidData);
+        if (at + 2 > ArticleBlocks.size()) pc::RunError(pc::kInvalidData);
         const size_t length = ArticleBlocks[at] | ArticleBlocks[at + 1] << 8;
-        if (length < 2 || at + length > ArticleBlocks.size() || length - 2 > viewer.PageText.size()) RunError(kInvalidData);
+        if (length < 2 || at + length > ArticleBlocks.size() || length - 2 > viewer.PageText.size()) pc::RunError(pc::kInvalidData);
         if (b == block) {
             std::memcpy(viewer.PageText.data(), &ArticleBlocks[at + 2], length - 2);
             viewer.PageTextLength = static_cast<uint16_t>(length - 2);
@@ -171,7 +171,7 @@ void DrawRatingBar(int16_t x, int16_t y, uint8_t rating) {
 
 void ExtractReview() {
     const std::string name = ReviewFileName(CurrentRelease.gameName.view());
-    TextFile file = CreateTextFile(name.c_str());
+    pc::TextFile file = pc::CreateTextFile(name.c_str());
     for (int i = 1; i <= viewer.PageLineCount; ++i) {
         const std::string_view line = viewer.PageLines[static_cast<size_t>(i)].view();
         std::string plain;
@@ -183,15 +183,15 @@ void ExtractReview() {
             }
             plain += line[k];
         }
-        WriteTextLine(file, plain);
+        pc::WriteTextLine(file, plain);
     }
-    CloseTextFile(file);
+    pc::CloseTextFile(file);
     if (settings.soundOn) Jingle();
 }
 
 void PageViewer(uint8_t page) {
     ClearHotspots();
-    std::fill_n(VideoMemory(), kScreenBytes, uint8_t{0});
+    std::fill_n(pc::VideoMemory(), pc::kScreenBytes, uint8_t{0});
     for (int i = 0; i < kRampEntries; ++i)
         SetDacEntry(static_cast<uint8_t>(kFirstRampEntry + i), 0, 0, static_cast<uint8_t>(i < 64 ? i : 127 - i));
     viewer.topLine = 1;
@@ -206,7 +206,7 @@ void PageViewer(uint8_t page) {
     while (!viewer.quit) {
         const uint16_t h = PumpEvents(kPumpUpdate);
         KeyCode code = h != 0 ? pointer.HotspotTable[h].keyCode : 0;
-        if (KeyWaiting()) code = ReadKeyCode();
+        if (pc::KeyWaiting()) code = ReadKeyCode();
         if (IsLeaveKey(code)) {
             viewer.quit = true;
         } else if (IsExtractKey(code)) {
@@ -225,6 +225,6 @@ void PageViewer(uint8_t page) {
             }
         }
     }
-    std::fill_n(VideoMemory(), kScreenBytes, uint8_t{0});
+    std::fill_n(pc::VideoMemory(), pc::kScreenBytes, uint8_t{0});
     LoadMenuColours();
 }

@@ -37,7 +37,7 @@ double SineOfDegrees(int16_t degrees) {
 // within the one the last step used would otherwise take several steps in one displayed
 // frame, and the balls would race.
 void WaitForRetraceEnd() {
-    while ((PortIn(kInputStatusPort) & kStatusVerticalRetrace) != 0) {
+    while ((pc::PortIn(kInputStatusPort) & kStatusVerticalRetrace) != 0) {
     }
 }
 

@@ -14,20 +14,20 @@ const uint8_t BallColours[48] = {
 };
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-    PortOut(kDacWriteIndexPort, index);
-    PortOut(kDacDataPort, red);
-    PortOut(kDacDataPort, green);
-    PortOut(kDacDataPort, blue);
+    pc::PortOut(kDacWriteIndexPort, index);
+    pc::PortOut(kDacDataPort, red);
+    pc::PortOut(kDacDataPort, green);
+    pc::PortOut(kDacDataPort, blue);
 }
 
 void SetVideoMode(uint8_t mode) {
-    Registers r;
+    pc::Registers r;
     r.ax = mode;  // AH = 00h
-    Interrupt(kVideoServices, r);
+    pc::Interrupt(kVideoServices, r);
 }
 
 void WaitVerticalRetrace() {
-    while ((PortIn(kInputStatusPort) & kStatusVerticalRetrace) == 0) {
+    while ((pc::PortIn(kInputStatusPort) & kStatusVerticalRetrace) == 0) {
     }
 }
 
@@ -38,11 +38,11 @@ void SetUpUiPalette() {
             const uint8_t* c = &MenuPalette[static_cast<size_t>(entry) * 3];
             SetDacEntry(static_cast<uint8_t>(entry), static_cast<uint8_t>(std::min<int>(c[0], level)),
                         static_cast<uint8_t>(std::min<int>(c[1], level)), static_cast<uint8_t>(std::min<int>(c[2], level)));
-            if (entry % 20 == 0) Delay(1);
+            if (entry % 20 == 0) pc::Delay(1);
         }
     }
-    PortOut(kDacWriteIndexPort, 101);
-    for (uint8_t v : BallColours) PortOut(kDacDataPort, v);
+    pc::PortOut(kDacWriteIndexPort, 101);
+    for (uint8_t v : BallColours) pc::PortOut(kDacDataPort, v);
     SetDacEntry(31, 40, 40, 40);
     SetDacEntry(32, 63, 63, 63);
     SetDacEntry(33, 48, 48, 48);
@@ -58,8 +58,8 @@ void SetUpUiPalette() {
 }
 
 void LoadMenuColours() {
-    PortOut(kDacWriteIndexPort, 130);
-    for (size_t i = 130 * 3; i < 768; ++i) PortOut(kDacDataPort, MenuPalette[i]);
+    pc::PortOut(kDacWriteIndexPort, 130);
+    for (size_t i = 130 * 3; i < 768; ++i) pc::PortOut(kDacDataPort, MenuPalette[i]);
 }
 
 void BlackOutMenuColours() {
@@ -68,8 +68,8 @@ void BlackOutMenuColours() {
 }
 
 void BlackOutAllColours() {
-    PortOut(kDacWriteIndexPort, 0);
-    for (int i = 0; i < 768; ++i) PortOut(kDacDataPort, 0);
+    pc::PortOut(kDacWriteIndexPort, 0);
+    for (int i = 0; i < 768; ++i) pc::PortOut(kDacDataPort, 0);
 }
 
 void FadeOutMenuColours(FadeHook hook) {
@@ -79,7 +79,7 @@ void FadeOutMenuColours(FadeHook hook) {
             SetDacEntry(static_cast<uint8_t>(entry), static_cast<uint8_t>(std::min<int>(c[0], level)),
                         static_cast<uint8_t>(std::min<int>(c[1], level)), static_cast<uint8_t>(std::min<int>(c[2], level)));
             if (entry % 30 == 0 && hook) hook();
-            if (entry % 20 == 0) Delay(1);
+            if (entry % 20 == 0) pc::Delay(1);
         }
     }
 }
@@ -88,32 +88,32 @@ namespace {
 
 // The DAC entry behind an attribute: its palette register (int 10h AX = 1007h).
 uint8_t AttributeDacIndex(uint8_t attribute) {
-    Registers r;
+    pc::Registers r;
     r.ax = kReadPaletteRegister;
     r.bx = attribute;
-    Interrupt(kVideoServices, r);
-    return HighByte(r.bx);
+    pc::Interrupt(kVideoServices, r);
+    return pc::HighByte(r.bx);
 }
 
 }  // namespace
 
 void GetAttributeColour(uint8_t attribute, uint8_t& red, uint8_t& green, uint8_t& blue) {
-    Registers r;
+    pc::Registers r;
     r.ax = kReadDacRegister;
     r.bx = AttributeDacIndex(attribute);
-    Interrupt(kVideoServices, r);
-    red = HighByte(r.dx);
-    green = HighByte(r.cx);
-    blue = LowByte(r.cx);
+    pc::Interrupt(kVideoServices, r);
+    red = pc::HighByte(r.dx);
+    green = pc::HighByte(r.cx);
+    blue = pc::LowByte(r.cx);
 }
 
 void SetAttributeColour(uint8_t attribute, uint8_t red, uint8_t green, uint8_t blue) {
-    Registers r;
+    pc::Registers r;
     r.ax = kSetDacRegister;
     r.bx = AttributeDacIndex(attribute);
-    r.dx = MakeWord(red, 0);
-    r.cx = MakeWord(green, blue);
-    Interrupt(kVideoServices, r);
+    r.dx = pc::MakeWord(red, 0);
+    r.cx = pc::MakeWord(green, blue);
+    pc::Interrupt(kVideoServices, r);
 }
 
 void FadeTextPalette() {

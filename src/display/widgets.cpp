@@ -7,11 +7,11 @@
 #include "text/text.h"
 
 void PutPixel(int x, int y, uint8_t colour) {
-    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) VideoMemory()[y * kScreenWidth + x] = colour;
+    if (x >= 0 && x < pc::kScreenWidth && y >= 0 && y < pc::kScreenHeight) pc::VideoMemory()[y * pc::kScreenWidth + x] = colour;
 }
 
 uint8_t GetPixel(int x, int y) {
-    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) return VideoMemory()[y * kScreenWidth + x];
+    if (x >= 0 && x < pc::kScreenWidth && y >= 0 && y < pc::kScreenHeight) return pc::VideoMemory()[y * pc::kScreenWidth + x];
     return 0;
 }
 

@@ -3,11 +3,11 @@
 #include "platform/pc.h"
 
 KeyCode ReadKeyCode() {
-    uint8_t c = ReadKey();
+    uint8_t c = pc::ReadKey();
     if (c != 0) return (c >= 'a' && c <= 'z') ? static_cast<KeyCode>(c - 32) : c;
-    return static_cast<KeyCode>(255 + ReadKey());
+    return static_cast<KeyCode>(255 + pc::ReadKey());
 }
 
 void ConsumeKey() {
-    if (ReadKey() == 0) ReadKey();
+    if (pc::ReadKey() == 0) pc::ReadKey();
 }

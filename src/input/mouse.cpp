@@ -9,15 +9,15 @@ bool mouseEnabled = false;
 void ResetMouse() { mouseEnabled = false; }
 
 bool MouseDriverPresent() {
-    FarPointer v = GetInterruptVector(kMouseDriverVector);
+    pc::FarPointer v = pc::GetInterruptVector(kMouseDriverVector);
     if (v.segment == 0 && v.offset == 0) return false;
-    return PeekByte(v.segment, v.offset) != 0xCF;
+    return pc::PeekByte(v.segment, v.offset) != 0xCF;
 }
 
 void MouseRead(int16_t& x, int16_t& y, bool& left, bool& middle, bool& right) {
-    Registers r;
+    pc::Registers r;
     r.ax = 3;
-    Interrupt(kMouseDriverVector, r);
+    pc::Interrupt(kMouseDriverVector, r);
     x = static_cast<int16_t>(r.cx);
     y = static_cast<int16_t>(r.dx);
     left = (r.bx & 1) != 0;
@@ -29,11 +29,11 @@ namespace {
 
 // A range call of the driver: function 7 (horizontal) or 8 (vertical).
 void MouseSetRange(uint16_t function, int16_t minimum, int16_t maximum) {
-    Registers r;
+    pc::Registers r;
     r.ax = function;
     r.cx = static_cast<uint16_t>(minimum);
     r.dx = static_cast<uint16_t>(maximum);
-    Interrupt(kMouseDriverVector, r);
+    pc::Interrupt(kMouseDriverVector, r);
 }
 
 }  // namespace
@@ -46,15 +46,15 @@ void ChooseInputDevice() {
     if (mouseEnabled) {
         MouseSetHorizontalRange(0, 1550);
         MouseSetVerticalRange(10, 189);
-        EndLine();
-        WriteText("Use:  ");
-        WriteText("[M]ouse ");
-        WriteText("[N]one");
+        pc::EndLine();
+        pc::WriteText("Use:  ");
+        pc::WriteText("[M]ouse ");
+        pc::WriteText("[N]one");
         for (;;) {
-            uint8_t c = ReadKey();
+            uint8_t c = pc::ReadKey();
             if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
             if (c == 0) {
-                ReadKey();
+                pc::ReadKey();
                 continue;
             }
             if (c == 'M') break;
@@ -64,7 +64,7 @@ void ChooseInputDevice() {
             }
         }
     }
-    EndLine();
-    WriteText("Please wait...");
-    EndLine();
+    pc::EndLine();
+    pc::WriteText("Please wait...");
+    pc::EndLine();
 }

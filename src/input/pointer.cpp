@@ -28,9 +28,9 @@ void SaveUnderPointer() {
 
 void Click(uint16_t hz) {
     if (!settings.soundOn) return;
-    Tone(hz);
-    Delay(10);
-    Silence();
+    pc::Tone(hz);
+    pc::Delay(10);
+    pc::Silence();
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ uint16_t PumpEvents(uint8_t mode) {
             SetDacEntry(P, kFlashWhite, kFlashWhite, kFlashWhite);
             Click(1000);
             result = static_cast<uint16_t>(i);
-            Delay(80);
+            pc::Delay(80);
             SetDacEntry(P, kPointerGrey, kPointerGrey, kPointerGrey);
         }
     }

@@ -3,8 +3,10 @@
 // The magazine is written against a DOS PC with a VGA card, a keyboard with the BIOS
 // ring buffer, an optional mouse driver, the programmable interval timer, the interrupt
 // controller, an optional Sound Blaster and the PC speaker. This header gives it exactly
-// those, modelled in src/platform/core and driven by a back end (desktop, headless or browser; src/platform/core/backend.h)
-// chosen at link time. Nothing here exposes SDL or the host operating system.
+// those, modelled in src/platform/core and driven by a back end (desktop, headless or
+// browser, through src/platform/core/backend.h) chosen at link time. Nothing here exposes
+// SDL or the host operating system. Everything is in namespace pc, so that every call
+// shows that it goes to the machine.
 //
 // Failures follow DOS and the runtime library: a failed file call, an exhausted heap or
 // an arithmetic error raises a runtime error (RunError), which runs the armed exit
@@ -15,6 +17,8 @@
 #include <cstdint>
 #include <source_location>
 #include <string_view>
+
+namespace pc {
 
 // ---------------------------------------------------------------------------------
 // CPU services: port I/O, software interrupts, interrupt vectors, low memory.
@@ -200,3 +204,5 @@ struct TextFile {
 TextFile CreateTextFile(const char* name, CallSite where = CallSite::current());
 void WriteTextLine(TextFile& file, std::string_view cp437, CallSite where = CallSite::current());  // the line, then CR LF
 void CloseTextFile(TextFile& file, CallSite where = CallSite::current());
+
+}  // namespace pc

@@ -16,7 +16,7 @@ namespace {
 struct DataFileBuffer {
     uint8_t* bytes;
     uint32_t size;
-    ~DataFileBuffer() { Release(bytes, size); }
+    ~DataFileBuffer() { pc::Release(bytes, size); }
 };
 
 // StartupColourTable as built in: the table is constant-initialised, so this copy, made
@@ -29,15 +29,15 @@ const std::array<uint8_t, 768> kBuiltInStartupColours = StartupColourTable;
 void ResetStartupColourTable() { StartupColourTable = kBuiltInStartupColours; }
 
 void WriteDataFile(const ResourceBlock& block, const char* name, WriteMode mode) {
-    const DataFileBuffer held{static_cast<uint8_t*>(Allocate(block.unpackedSize)), block.unpackedSize};
+    const DataFileBuffer held{static_cast<uint8_t*>(pc::Allocate(block.unpackedSize)), block.unpackedSize};
     uint8_t* buffer = held.bytes;
     uint32_t written = 0;
     const ImplodeStatus status = ImplodeDecode(block.stream, buffer, block.packedSize, block.unpackedSize, &written);
-    if (status != ImplodeStatus::Ok || written != block.unpackedSize) RunError(kInvalidData);
-    RecordFile file = mode == WriteMode::Create ? CreateRecordFile(name, 1) : OpenRecordFile(name, 1);
-    if (mode == WriteMode::Append) SeekRecord(file, FileSizeInRecords(file));
-    WriteRecords(file, buffer, static_cast<uint16_t>(block.unpackedSize));
-    CloseFile(file);
+    if (status != ImplodeStatus::Ok || written != block.unpackedSize) pc::RunError(pc::kInvalidData);
+    pc::RecordFile file = mode == WriteMode::Create ? pc::CreateRecordFile(name, 1) : pc::OpenRecordFile(name, 1);
+    if (mode == WriteMode::Append) pc::SeekRecord(file, pc::FileSizeInRecords(file));
+    pc::WriteRecords(file, buffer, static_cast<uint16_t>(block.unpackedSize));
+    pc::CloseFile(file);
 }
 
 void WriteDataFiles() {
@@ -47,9 +47,9 @@ void WriteDataFiles() {
     WriteDataFile(ReviewTextBlock, "kebissue.txt", WriteMode::Create);
 }
 
-void CopyMenuBackdrop() { std::memcpy(VideoMemory(), MenuBackdrop.data(), MenuBackdrop.size()); }
+void CopyMenuBackdrop() { std::memcpy(pc::VideoMemory(), MenuBackdrop.data(), MenuBackdrop.size()); }
 
 void CopyPageBackdrop(uint16_t rows) {
-    const size_t bytes = static_cast<size_t>(rows) * kScreenWidth;
-    std::memcpy(VideoMemory(), PageBackdrop.data(), bytes < PageBackdrop.size() ? bytes : PageBackdrop.size());
+    const size_t bytes = static_cast<size_t>(rows) * pc::kScreenWidth;
+    std::memcpy(pc::VideoMemory(), PageBackdrop.data(), bytes < PageBackdrop.size() ? bytes : PageBackdrop.size());
 }

@@ -45,39 +45,39 @@ void MusicFadeHook() {
 }
 
 void DeleteDataFiles() {
-    for (const char* name : kDataFiles) DeleteFile(name);
+    for (const char* name : kDataFiles) pc::DeleteFile(name);
 }
 
 void StuffKeyboard(std::string_view text) {
     size_t length = std::min<size_t>(text.size(), 15);
-    DisableInterrupts();
-    PokeWord(kBiosDataSegment, kKeyboardHeadOffset, kKeyboardRingStart);
-    PokeWord(kBiosDataSegment, kKeyboardTailOffset, static_cast<uint16_t>(kKeyboardRingStart + 2 * length));
+    pc::DisableInterrupts();
+    pc::PokeWord(kBiosDataSegment, kKeyboardHeadOffset, kKeyboardRingStart);
+    pc::PokeWord(kBiosDataSegment, kKeyboardTailOffset, static_cast<uint16_t>(kKeyboardRingStart + 2 * length));
     for (size_t i = 0; i < length; ++i)
-        PokeWord(kBiosDataSegment, static_cast<uint16_t>(kKeyboardRingStart + 2 * i), static_cast<uint8_t>(text[i]));
-    EnableInterrupts();
+        pc::PokeWord(kBiosDataSegment, static_cast<uint16_t>(kKeyboardRingStart + 2 * i), static_cast<uint8_t>(text[i]));
+    pc::EnableInterrupts();
 }
 
 void ShowFatalError() {
-    ClearExitHandler();
+    pc::ClearExitHandler();
     SetVideoMode(0x03);
-    WriteText("Our apologies, an error has occured.  Please contact a KEB member with the");
-    EndLine();
-    WriteText("following information: ");
-    EndLine();
-    EndLine();
-    FarPointer where = RuntimeErrorAddress();
-    WriteText("  Runtime Error " + std::to_string(RuntimeErrorCode()) + " at " + std::to_string(where.segment) + ":" +
+    pc::WriteText("Our apologies, an error has occured.  Please contact a KEB member with the");
+    pc::EndLine();
+    pc::WriteText("following information: ");
+    pc::EndLine();
+    pc::EndLine();
+    pc::FarPointer where = pc::RuntimeErrorAddress();
+    pc::WriteText("  Runtime Error " + std::to_string(pc::RuntimeErrorCode()) + " at " + std::to_string(where.segment) + ":" +
               std::to_string(where.offset));
-    EndLine();
-    EndLine();
-    WriteText("Please also include a brief description of what the magazine was doing when");
-    EndLine();
-    WriteText("the error occured.");
-    EndLine();
-    EndLine();
+    pc::EndLine();
+    pc::EndLine();
+    pc::WriteText("Please also include a brief description of what the magazine was doing when");
+    pc::EndLine();
+    pc::WriteText("the error occured.");
+    pc::EndLine();
+    pc::EndLine();
     // The run failed: its exit status is the error code, not success.
-    ExitProgram(std::min<int>(RuntimeErrorCode(), 255));
+    pc::ExitProgram(std::min<int>(pc::RuntimeErrorCode(), 255));
 }
 
 void ResetMagazine() {
@@ -107,25 +107,25 @@ void InitialiseProgram() {
 }
 
 void Main() {
-    SetExitHandler(ShowFatalError);
+    pc::SetExitHandler(ShowFatalError);
     BuildReleaseLists(settings.sortType);
     ClearPointerSaveUnder();
-    EndLine();
-    SetTextColour(15);
+    pc::EndLine();
+    pc::SetTextColour(15);
     soundDriver.soundPort = DetectSoundBlaster();
-    WriteText(soundDriver.soundPort != 0 ? "Soundblaster detected." : "Soundblaster not detected.");
-    EndLine();
-    WriteText(MouseDriverPresent() ? "Mouse detected." : "Mouse not detected.");
-    EndLine();
+    pc::WriteText(soundDriver.soundPort != 0 ? "Soundblaster detected." : "Soundblaster not detected.");
+    pc::EndLine();
+    pc::WriteText(MouseDriverPresent() ? "Mouse detected." : "Mouse not detected.");
+    pc::EndLine();
     ChooseInputDevice();
     FadeTextPalette();
     if (soundDriver.soundPort != 0) {
         soundDriver.masterVolume = 255;
         if (StartModule("keb.snd", soundDriver.soundPort, 4700) == 1) {
-            WriteText("keb.snd not found!");
-            EndLine();
-            ClearExitHandler();
-            ExitProgram(1);
+            pc::WriteText("keb.snd not found!");
+            pc::EndLine();
+            pc::ClearExitHandler();
+            pc::ExitProgram(1);
         }
     }
     SetVideoMode(0x13);
@@ -139,24 +139,24 @@ void Main() {
     DrawBackdrop(0, 1);
     FadeOutMenuColours(MusicFadeHook);
     SetVideoMode(0x03);
-    SetTextColour(15);
-    WriteText("A \xFA Brimwork \xFA Release");
-    EndLine();
-    EndLine();
-    WriteText("Corvanta  Issue# 2 '93");
-    EndLine();
-    WriteText("February 7th, 1993");
-    EndLine();
+    pc::SetTextColour(15);
+    pc::WriteText("A \xFA Brimwork \xFA Release");
+    pc::EndLine();
+    pc::EndLine();
+    pc::WriteText("Corvanta  Issue# 2 '93");
+    pc::EndLine();
+    pc::WriteText("February 7th, 1993");
+    pc::EndLine();
     if (soundDriver.soundPort != 0) StopModule();
     DeleteDataFiles();
     StuffKeyboard(ExitKeystrokes);
-    ClearExitHandler();
-    ExitProgram(0);
+    pc::ClearExitHandler();
+    pc::ExitProgram(0);
 }
 
 void AbandonRun() {
-    ClearExitHandler();
-    for (const char* name : kDataFiles) TryDeleteFile(name);
+    pc::ClearExitHandler();
+    for (const char* name : kDataFiles) pc::TryDeleteFile(name);
     if (soundDriver.soundPort != 0) StopModule();
-    Silence();
+    pc::Silence();
 }

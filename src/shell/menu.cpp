@@ -94,7 +94,7 @@ bool GoBack() {
 void ResetMenus() { menus = MenuState{}; }
 
 void AppendMenuEntry(uint8_t menu, std::string_view caption, uint8_t kind, uint8_t argument) {
-    if (menu < 1 || menu > kMenuCount || menus.MenuTable[menu].count >= kMenuEntries) RunError(kRangeError);
+    if (menu < 1 || menu > kMenuCount || menus.MenuTable[menu].count >= kMenuEntries) pc::RunError(pc::kRangeError);
     const uint8_t entry = static_cast<uint8_t>(menus.MenuTable[menu].count + 1);
     MenuEntry& e = menus.MenuTable[menu].entries[entry];
     e.caption.assign(caption);
@@ -229,7 +229,7 @@ void DispatchEntry(uint8_t entry) {
     const MenuEntry& e = Current().entries[entry];
     switch (e.kind) {
         case kMenuOpen:
-            if (menus.depth + 1 >= static_cast<int>(menus.backStack.size())) RunError(kRangeError);
+            if (menus.depth + 1 >= static_cast<int>(menus.backStack.size())) pc::RunError(pc::kRangeError);
             ++menus.depth;
             menus.backStack[menus.depth] = menus.currentMenu;
             menus.currentMenu = e.argument;
@@ -262,7 +262,7 @@ void MenuLoop() {
             const uint16_t h = PumpEvents(kPumpUpdate);
             if (settings.ballsOn) AnimateBalls();
             KeyCode key = 0;
-            if (KeyWaiting()) key = ReadKeyCode();
+            if (pc::KeyWaiting()) key = ReadKeyCode();
             const uint8_t e = MenuSelect(key, 0);
             if (e != 0) {
                 DispatchEntry(e);

@@ -89,7 +89,7 @@ void OptionsScreen() {
         if (settings.ballsOn) AnimateBalls();
         KeyCode key = 0;
         uint16_t h = PumpEvents(kPumpUpdate);
-        if (KeyWaiting()) key = ReadKeyCode();
+        if (pc::KeyWaiting()) key = ReadKeyCode();
         if (key != 0)
             for (int i = 1; i <= pointer.hotspotCount; ++i)
                 if (key == pointer.HotspotTable[static_cast<size_t>(i)].keyCode) h = static_cast<uint16_t>(i);

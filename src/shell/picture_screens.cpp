@@ -27,7 +27,7 @@ constexpr int kWipeWritesPerWait = 150;
 // Unpacks a block straight into video memory; a block without a stream draws nothing.
 void UnpackToScreen(const ResourceBlock& block, uint32_t bytes) {
     if (block.stream == nullptr) return;
-    ImplodeDecode(block.stream, VideoMemory(), block.packedSize, bytes);
+    ImplodeDecode(block.stream, pc::VideoMemory(), block.packedSize, bytes);
 }
 
 // The red glow of entries 230..255 at one level: entry 230 up to 63, entry 255 up to 13.
@@ -79,7 +79,7 @@ void RunColourPhase() {
     do {
         RotateColourTable();
         CycleFrame(SetFromColourTable);
-    } while (!KeyWaiting());
+    } while (!pc::KeyWaiting());
     count = 0;
     for (int s = 199; s >= 0; --s) {
         RotateColourTable();
@@ -107,35 +107,35 @@ void RotateCycleRamp() { std::rotate(CycleRamp.begin(), CycleRamp.begin() + 1, C
 void ShowStartupScreen() {
     BuildCycleRamp();
     for (int e = 1; e <= 255; ++e) SetDacEntry(static_cast<uint8_t>(e), 0, 0, 0);
-    UnpackToScreen(StartupPicture, kScreenBytes);
+    UnpackToScreen(StartupPicture, pc::kScreenBytes);
     textState.styledTextMode = 3;
     DrawStyledText(150, 190, 1, "Press any key to continue", 3);
     for (int level = 0; level <= 63; ++level) {
         WaitVerticalRetrace();
         SetRedGlow(level);
-        Delay(5);
+        pc::Delay(5);
     }
     for (int frame = 0; frame < kCycleFrames; ++frame) {
         RotateCycleRamp();
         CycleFrame([](int k) { SetDacEntry(static_cast<uint8_t>(k + 1), 0, 0, CycleRamp[k]); });
     }
-    if (!KeyWaiting()) {
+    if (!pc::KeyWaiting()) {
         for (int frame = 0; frame < kCycleFrames; ++frame) {
             RotateCycleRamp();
             WaitVerticalRetrace();
             CycleFrame([](int k) { SetDacEntry(static_cast<uint8_t>(k + 1), CycleRamp[k], 0, 0); });
         }
-        if (!KeyWaiting()) RunColourPhase();
+        if (!pc::KeyWaiting()) RunColourPhase();
     }
     for (int level = 63; level >= 0; --level) SetAllCycledLimited(0, level);
-    Delay(500);
+    pc::Delay(500);
     for (int level = 63; level >= 0; --level) {
         WaitVerticalRetrace();
         SetRedGlow(level);
-        Delay(5);
+        pc::Delay(5);
     }
     for (int i = 0; i < 5; ++i)
-        if (KeyWaiting()) ConsumeKey();
+        if (pc::KeyWaiting()) ConsumeKey();
 }
 
 void DrawAdvertPicture(uint8_t n) {
@@ -143,24 +143,24 @@ void DrawAdvertPicture(uint8_t n) {
     UnpackToScreen(AdvertPicture[n], kAdvertPictureBytes);
     const auto& palette = PicturePalette[n];
     for (int level = 0; level <= 63; ++level) {
-        PortOut(kDacWriteIndexPort, 0);
-        for (uint8_t v : palette) PortOut(kDacDataPort, std::min<uint8_t>(static_cast<uint8_t>(level), v));
-        Delay(8);
+        pc::PortOut(kDacWriteIndexPort, 0);
+        for (uint8_t v : palette) pc::PortOut(kDacDataPort, std::min<uint8_t>(static_cast<uint8_t>(level), v));
+        pc::Delay(8);
     }
 }
 
 void ShowAdvertPicture(uint8_t n) {
     ClearHotspots();
-    pointer.HotspotTable[1].x2 = kScreenWidth - 1;
-    pointer.HotspotTable[1].y2 = kScreenHeight - 1;
+    pointer.HotspotTable[1].x2 = pc::kScreenWidth - 1;
+    pointer.HotspotTable[1].y2 = pc::kScreenHeight - 1;
     pointer.HotspotTable[1].keyCode = 1;
     pointer.hotspotCount = 1;
     BlackOutAllColours();
-    std::memset(VideoMemory(), 0, kScreenBytes);
+    std::memset(pc::VideoMemory(), 0, pc::kScreenBytes);
     DrawAdvertPicture(n);
-    while (!KeyWaiting() && PumpEvents(kPumpClicksOnly) == 0) {
+    while (!pc::KeyWaiting() && PumpEvents(kPumpClicksOnly) == 0) {
     }
-    if (KeyWaiting()) ConsumeKey();
+    if (pc::KeyWaiting()) ConsumeKey();
     BlackOutMenuColours();
     DrawBackdrop(0, 1);
     SetUpUiPalette();

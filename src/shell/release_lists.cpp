@@ -36,7 +36,7 @@ void BuildReleaseLists(uint8_t sortType) {
 
     const Real6 two = IntToReal6(2);
     const Real6 perPoint = IntToReal6(500000);
-    RecordFile index = OpenIssueIndex();
+    pc::RecordFile index = OpenIssueIndex();
     uint8_t r = 0;
     while (MoreReleases(index)) {
         ReadNextRelease(index);

@@ -40,12 +40,12 @@ enum Effect : uint8_t {
 uint16_t BigEndianWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 // Reads up to `bytes` bytes at `offset`; a file that ends early leaves the rest as it was.
-void ReadAt(RecordFile& file, uint32_t offset, void* buffer, uint32_t bytes) {
-    SeekRecord(file, static_cast<int32_t>(offset));
+void ReadAt(pc::RecordFile& file, uint32_t offset, void* buffer, uint32_t bytes) {
+    pc::SeekRecord(file, static_cast<int32_t>(offset));
     auto* out = static_cast<uint8_t*>(buffer);
     while (bytes > 0) {
         uint16_t chunk = static_cast<uint16_t>(std::min<uint32_t>(bytes, 0x8000));
-        uint16_t got = TryReadRecords(file, out, chunk);
+        uint16_t got = pc::TryReadRecords(file, out, chunk);
         if (got < chunk) return;
         out += got;
         bytes -= got;
@@ -53,7 +53,7 @@ void ReadAt(RecordFile& file, uint32_t offset, void* buffer, uint32_t bytes) {
 }
 
 void* AllocateZeroed(uint32_t bytes) {
-    void* block = Allocate(bytes);
+    void* block = pc::Allocate(bytes);
     std::memset(block, 0, bytes);
     return block;
 }
@@ -95,15 +95,15 @@ uint16_t CountPatterns(const uint8_t* orders) {
 
 void FreeModule() {
     for (int p = kOrderCount - 1; p >= 0; --p) {
-        Release(player.patternTable[p], kPatternBytes);
+        pc::Release(player.patternTable[p], kPatternBytes);
         player.patternTable[p] = nullptr;
     }
     player.patternCount = 0;
     for (int s = kSampleCount; s >= 1; --s) {
-        Release(player.samples[s].data, player.samples[s].end);
+        pc::Release(player.samples[s].data, player.samples[s].end);
         player.samples[s] = SampleInfo{};
     }
-    Release(player.headerBuffer, kHeaderBytes);
+    pc::Release(player.headerBuffer, kHeaderBytes);
     player.headerBuffer = nullptr;
     for (auto& ch : player.channels) ch.data = ch.savedData = nullptr;
 }
@@ -128,18 +128,18 @@ void ResetModulePlayer() {
 
 uint8_t LoadModule(const char* fileName) {
     player.headerBuffer = static_cast<uint8_t*>(AllocateZeroed(kHeaderBytes));
-    RecordFile file;
-    if (TryOpenRecordFile(file, fileName, 1) != 0) {
+    pc::RecordFile file;
+    if (pc::TryOpenRecordFile(file, fileName, 1) != 0) {
         FreeModule();
         return 1;
     }
     auto refuse = [&] {
-        CloseFile(file);
+        pc::CloseFile(file);
         FreeModule();
         return uint8_t{2};
     };
-    uint32_t fileSize = static_cast<uint32_t>(FileSizeInRecords(file));
-    if (fileSize + kLoadHeadroom > LargestFreeBlock()) return refuse();
+    uint32_t fileSize = static_cast<uint32_t>(pc::FileSizeInRecords(file));
+    if (fileSize + kLoadHeadroom > pc::LargestFreeBlock()) return refuse();
 
     uint8_t tag[2] = {0, 0};
     ReadAt(file, kTagOffset, tag, 2);
@@ -163,7 +163,7 @@ uint8_t LoadModule(const char* fileName) {
             continue;
         }
         uint32_t end = 2u * words;
-        if (end >= LargestFreeBlock()) return refuse();
+        if (end >= pc::LargestFreeBlock()) return refuse();
         info.data = static_cast<int8_t*>(AllocateZeroed(end));
         info.end = end;
         ReadAt(file, sampleOffset, info.data, end);
@@ -182,12 +182,12 @@ uint8_t LoadModule(const char* fileName) {
     }
 
     for (uint16_t p = 0; p < patterns; ++p) {
-        if (LargestFreeBlock() <= kPatternBytes) return refuse();
+        if (pc::LargestFreeBlock() <= kPatternBytes) return refuse();
         player.patternTable[p] = static_cast<uint8_t*>(AllocateZeroed(kPatternBytes));
         player.patternCount = static_cast<uint16_t>(p + 1);
         ReadAt(file, kPatternsOffset + uint32_t{kPatternBytes} * p, player.patternTable[p], kPatternBytes);
     }
-    CloseFile(file);
+    pc::CloseFile(file);
 
     player.orderPosition = 1;
     player.rowPosition = 1;

@@ -26,16 +26,16 @@ uint16_t Port(uint16_t base, uint16_t offset) { return static_cast<uint16_t>(bas
 
 bool ReadDspIsReady(uint16_t base) {
     for (int i = 0; i < 512; ++i) {
-        if (PortIn(Port(base, kDspReadStatusOffset)) & kDspStatusBit)
-            return PortIn(Port(base, kDspReadDataOffset)) == kDspResetAnswer;
+        if (pc::PortIn(Port(base, kDspReadStatusOffset)) & kDspStatusBit)
+            return pc::PortIn(Port(base, kDspReadDataOffset)) == kDspResetAnswer;
     }
     return false;
 }
 
 bool ResetDsp(uint16_t base) {
-    PortOut(Port(base, kDspResetOffset), 1);
-    for (int i = 0; i < 4; ++i) PortIn(Port(base, kDspResetOffset));
-    PortOut(Port(base, kDspResetOffset), 0);
+    pc::PortOut(Port(base, kDspResetOffset), 1);
+    for (int i = 0; i < 4; ++i) pc::PortIn(Port(base, kDspResetOffset));
+    pc::PortOut(Port(base, kDspResetOffset), 0);
     for (int i = 0; i < 6; ++i)
         if (ReadDspIsReady(base)) return true;
     return false;
@@ -44,30 +44,30 @@ bool ResetDsp(uint16_t base) {
 // Polls the DSP write port up to `polls` times until it is no longer busy.
 bool WaitDspWritable(uint16_t port, int polls) {
     for (int i = 0; i < polls; ++i)
-        if ((PortIn(port) & kDspStatusBit) == 0) return true;
+        if ((pc::PortIn(port) & kDspStatusBit) == 0) return true;
     return false;
 }
 
 void DspWriteTimed(uint8_t value) {
-    if (WaitDspWritable(soundDriver.soundPort, kDspWriteTimedPolls)) PortOut(soundDriver.soundPort, value);
+    if (WaitDspWritable(soundDriver.soundPort, kDspWriteTimedPolls)) pc::PortOut(soundDriver.soundPort, value);
 }
 
 void SetTimerDivisor(uint16_t divisor) {
-    PortOut(kPitControlPort, kPitChannel0SquareWave);
-    PortOut(kPitChannel0Port, LowByte(divisor));
-    PortOut(kPitChannel0Port, 0);
+    pc::PortOut(kPitControlPort, kPitChannel0SquareWave);
+    pc::PortOut(kPitChannel0Port, pc::LowByte(divisor));
+    pc::PortOut(kPitChannel0Port, 0);
 }
 
 void MaskInterruptLines(uint8_t mask) {
-    DisableInterrupts();
-    PortOut(kPicMaskPort, mask);
-    EnableInterrupts();
+    pc::DisableInterrupts();
+    pc::PortOut(kPicMaskPort, mask);
+    pc::EnableInterrupts();
 }
 
 }  // namespace
 
 void InitSoundDriver() {
-    soundDriver.savedTimerVector = GetInterruptVector(kTimerVector);
+    soundDriver.savedTimerVector = pc::GetInterruptVector(kTimerVector);
     soundDriver.masterVolume = 256;
     soundDriver.playing = false;
     player.speed = player.tickCounter = 6;
@@ -97,12 +97,12 @@ uint16_t DetectSoundBlaster() {
         }
     }
     if (base == 0) return 0;
-    PortOut(Port(base, kDspResetOffset), 1);
-    for (int i = 0; i < 10; ++i) PortIn(Port(base, kDspResetOffset));  // a short delay
-    PortOut(Port(base, kDspResetOffset), 0);
+    pc::PortOut(Port(base, kDspResetOffset), 1);
+    for (int i = 0; i < 10; ++i) pc::PortIn(Port(base, kDspResetOffset));  // a short delay
+    pc::PortOut(Port(base, kDspResetOffset), 0);
     uint16_t port = Port(base, kDspWriteOffset);
     if (!WaitDspWritable(port, 10 * 255)) return 0;
-    PortOut(port, kDspSpeakerOn);
+    pc::PortOut(port, kDspSpeakerOn);
     if (!WaitDspWritable(port, 10 * 255)) return 0;
     return port;
 }
@@ -120,12 +120,12 @@ uint8_t StartModule(const char* fileName, uint16_t port, uint16_t rate) {
 
     DspWriteTimed(kDspTimeConstant);
     DspWriteTimed(kTimeConstantUnused);
-    soundDriver.savedIrqMask = PortIn(kPicMaskPort);
+    soundDriver.savedIrqMask = pc::PortIn(kPicMaskPort);
     MaskInterruptLines(kOnlyTimerAndKeyboard);
-    SetInterruptVector(kTimerVector, RoutineAddress(PlayerInterrupt));
+    pc::SetInterruptVector(kTimerVector, pc::RoutineAddress(PlayerInterrupt));
     SetTimerDivisor(soundDriver.timerDivisor);
-    PortOut(kSpeakerGatePort, PortIn(kSpeakerGatePort) | kSpeakerGateAndData);
-    PortOut(kPitControlPort, kPitChannel2OneShotLow);
+    pc::PortOut(kSpeakerGatePort, pc::PortIn(kSpeakerGatePort) | kSpeakerGateAndData);
+    pc::PortOut(kPitControlPort, kPitChannel2OneShotLow);
     soundDriver.playing = true;
     return 0;
 }
@@ -136,19 +136,19 @@ uint8_t ScaleSample(int8_t mix, uint16_t volume) {
 
 void PlayerInterrupt() {
     bool ready = WaitDspWritable(soundDriver.soundPort, kInterruptDspPolls);
-    if (ready) PortOut(soundDriver.soundPort, kDspDirectOutput);
+    if (ready) pc::PortOut(soundDriver.soundPort, kDspDirectOutput);
     int8_t mix = 0;
     for (int c = 1; c <= kChannelCount; ++c) mix = static_cast<int8_t>(mix + MixChannel(c));
     uint8_t out = ScaleSample(mix, soundDriver.masterVolume.load(std::memory_order_relaxed));
     if (ready && WaitDspWritable(soundDriver.soundPort, kInterruptDspPolls))
-        PortOut(soundDriver.soundPort, out);
+        pc::PortOut(soundDriver.soundPort, out);
     else
         ++soundDriver.droppedSamples;
     if (--soundDriver.tickCountdown == 0) {
         soundDriver.tickCountdown = soundDriver.samplesPerTick;
         TrackerTick();
     }
-    PortOut(kPicCommandPort, kPicEndOfInterrupt);
+    pc::PortOut(kPicCommandPort, kPicEndOfInterrupt);
 }
 
 void StopModule() {
@@ -156,8 +156,8 @@ void StopModule() {
     soundDriver.playing = false;
     MaskInterruptLines(kAllLinesMasked);
     SetTimerDivisor(0);
-    SetInterruptVector(kTimerVector, soundDriver.savedTimerVector);
+    pc::SetInterruptVector(kTimerVector, soundDriver.savedTimerVector);
     MaskInterruptLines(static_cast<uint8_t>(soundDriver.savedIrqMask & kOnlyTimerAndKeyboard));
-    PortOut(kSpeakerGatePort, PortIn(kSpeakerGatePort) & static_cast<uint8_t>(~kSpeakerGateAndData));
+    pc::PortOut(kSpeakerGatePort, pc::PortIn(kSpeakerGatePort) & static_cast<uint8_t>(~kSpeakerGateAndData));
     FreeModule();
 }

@@ -22,7 +22,7 @@ struct SoundDriver {
     uint32_t stepNumerator = 0;    // 768 x timerDivisor; divided by a period gives a step
     uint16_t tickCountdown = 1;    // interrupts left until the next tick
     bool playing = false;
-    FarPointer savedTimerVector{};
+    pc::FarPointer savedTimerVector{};
     uint8_t savedIrqMask = 0;
     uint32_t droppedSamples = 0;   // DSP busy for longer than the interrupt waits
 };

@@ -20,7 +20,7 @@ bool HasGlyph(uint8_t u) { return u >= 32 && u <= 96; }
 
 // The screen addressed as one run of 64,000 bytes.
 void PutLinear(int32_t offset, uint8_t colour) {
-    if (offset >= 0 && offset < kScreenBytes) VideoMemory()[offset] = colour;
+    if (offset >= 0 && offset < pc::kScreenBytes) pc::VideoMemory()[offset] = colour;
 }
 
 uint8_t DigitValue(uint8_t b) { return static_cast<uint8_t>(ParseInt(std::string_view(reinterpret_cast<const char*>(&b), 1))); }
@@ -58,7 +58,7 @@ void DrawText(int16_t x, int16_t y, std::string_view text) {
             const int32_t left = x + (fontWidth[font] + 1) * k;
             const uint8_t shift = static_cast<uint8_t>(5 * (textState.textColour - 1));
             for (int r = 1; r <= fontHeight[font]; ++r) {
-                const int32_t row = (y + r) * kScreenWidth;
+                const int32_t row = (y + r) * pc::kScreenWidth;
                 for (int c = 1; c <= fontWidth[font]; ++c) {
                     uint8_t v = glyph[(r - 1) * 8 + (c - 1)];
                     if (v == 0) continue;
@@ -97,7 +97,7 @@ void DrawStyledText(int16_t x, int16_t y, uint8_t font, std::string_view text, u
     if (textState.styledTextMode != 1 && textState.styledTextMode != 3) return;
     const int width = pitch * length;
     for (int r = 1; r <= fontHeight[font]; ++r) {
-        const int32_t row = (y + r) * kScreenWidth + x;
+        const int32_t row = (y + r) * pc::kScreenWidth + x;
         for (int column = 1; column <= width; ++column) {
             uint8_t v = textState.TextStrip[r][column - 1];
             if (v != 0) PutLinear(row + column, textState.styledTextMode == 1 ? 0 : v);

@@ -57,7 +57,7 @@ Real6 RoundAndPack(bool negative, Wide magnitude, int power) {
         power -= 40 - length;
     }
     int exponent = power + kExponentBias;
-    if (exponent > 255) RunError(kFloatingPointOverflow);
+    if (exponent > 255) pc::RunError(pc::kFloatingPointOverflow);
     if (exponent < 1) return Real6{};
     return Pack(negative, exponent, significand);
 }
@@ -106,7 +106,7 @@ Real6 Real6Subtract(const Real6& a, const Real6& b) { return AddSigned(a, b, tru
 Real6 Real6Divide(const Real6& a, const Real6& b) {
     Real6Parts n = UnpackReal6(a);
     Real6Parts d = UnpackReal6(b);
-    if (d.significand == 0) RunError(kDivisionByZero);
+    if (d.significand == 0) pc::RunError(pc::kDivisionByZero);
     if (n.significand == 0) return Real6{};
     // The quotient of the significands, scaled by 2^80 and cut to a whole number: at
     // least 80 bits, so the rounding bit below the kept 40 is a true bit of the quotient.

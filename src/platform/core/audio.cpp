@@ -54,7 +54,7 @@ void RenderAudio(float* samples, int count) {
         } catch (...) {
             // An interrupt routine must not end the run from here; the music stops.
             std::lock_guard devices(deviceMutex);
-            SetInterruptVector(kTimerVector, kBiosTimerHandler);
+            pc::SetInterruptVector(kTimerVector, kBiosTimerHandler);
         }
     } else if (!installed) {
         out.interruptsOwed = 0.0;

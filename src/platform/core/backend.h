@@ -122,7 +122,7 @@ bool WritePng(std::FILE* out, const std::vector<uint8_t>& rgb, int width, int he
 
 // What a back end presented last, for knowing when to present again.
 struct PresentedScreen {
-    std::array<uint8_t, kScreenBytes> frame{};
+    std::array<uint8_t, pc::kScreenBytes> frame{};
     uint8_t mode = 0xFF;  // none yet
 };
 // Whether the screen may differ from `presented`: the DAC, the mode or the frame

@@ -6,31 +6,31 @@
 #include "platform/core/machine.h"
 #include "platform/ports.h"
 
-void VideoInterrupt(Registers& r) {
-    if (HighByte(r.ax) == 0x00) {
-        SetVgaMode(LowByte(r.ax) & 0x7F);
+void VideoInterrupt(pc::Registers& r) {
+    if (pc::HighByte(r.ax) == 0x00) {
+        SetVgaMode(pc::LowByte(r.ax) & 0x7F);
         return;
     }
     switch (r.ax) {
         case kSetPaletteRegister:
-            if (LowByte(r.bx) < 16) machine.attributePalette[LowByte(r.bx)] = HighByte(r.bx) & 0x3F;
+            if (pc::LowByte(r.bx) < 16) machine.attributePalette[pc::LowByte(r.bx)] = pc::HighByte(r.bx) & 0x3F;
             machine.screenChanged = true;
             break;
         case kReadPaletteRegister:
-            r.bx = MakeWord(LowByte(r.bx) < 16 ? machine.attributePalette[LowByte(r.bx)] : 0, LowByte(r.bx));
+            r.bx = pc::MakeWord(pc::LowByte(r.bx) < 16 ? machine.attributePalette[pc::LowByte(r.bx)] : 0, pc::LowByte(r.bx));
             break;
         case kSetDacRegister: {
-            uint8_t i = LowByte(r.bx);
-            machine.dac[i * 3] = HighByte(r.dx) & 0x3F;
-            machine.dac[i * 3 + 1] = HighByte(r.cx) & 0x3F;
-            machine.dac[i * 3 + 2] = LowByte(r.cx) & 0x3F;
+            uint8_t i = pc::LowByte(r.bx);
+            machine.dac[i * 3] = pc::HighByte(r.dx) & 0x3F;
+            machine.dac[i * 3 + 1] = pc::HighByte(r.cx) & 0x3F;
+            machine.dac[i * 3 + 2] = pc::LowByte(r.cx) & 0x3F;
             machine.screenChanged = true;
             break;
         }
         case kReadDacRegister: {
-            uint8_t i = LowByte(r.bx);
-            r.dx = MakeWord(machine.dac[i * 3], LowByte(r.dx));
-            r.cx = MakeWord(machine.dac[i * 3 + 1], machine.dac[i * 3 + 2]);
+            uint8_t i = pc::LowByte(r.bx);
+            r.dx = pc::MakeWord(machine.dac[i * 3], pc::LowByte(r.dx));
+            r.cx = pc::MakeWord(machine.dac[i * 3 + 1], machine.dac[i * 3 + 2]);
             break;
         }
         default:

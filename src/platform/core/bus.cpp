@@ -21,14 +21,14 @@ bool BlasterPort(uint16_t port) { return port >= kDspFirstBase && port <= kDspLa
 
 }  // namespace
 
-void Interrupt(uint8_t number, Registers& regs) {
+void pc::Interrupt(uint8_t number, pc::Registers& regs) {
     SyncClock();
     std::lock_guard lock(deviceMutex);
     if (number == kVideoServices) VideoInterrupt(regs);
     if (number == kMouseDriverVector && machine.mousePresent) MouseInterrupt(regs);
 }
 
-uint8_t PortIn(uint16_t port) {
+uint8_t pc::PortIn(uint16_t port) {
     if (port == kInputStatusPort) {
         uint8_t v = InputStatusRead();
         LogPort(port, v, false);
@@ -50,7 +50,7 @@ uint8_t PortIn(uint16_t port) {
     return v;
 }
 
-void PortOut(uint16_t port, uint8_t value) {
+void pc::PortOut(uint16_t port, uint8_t value) {
     ChargeTicks(kPortTicks);
     std::lock_guard lock(deviceMutex);
     LogPort(port, value, true);

@@ -106,4 +106,4 @@ void CountIdlePoll(bool idle) {
 int64_t MachineTime() { return machine.now; }
 int64_t NextRetrace() { return RetraceStart(machine.lastFrame + 1); }
 
-void Delay(uint32_t milliseconds) { WaitUntil(machine.now + MillisecondsToTicks(milliseconds)); }
+void pc::Delay(uint32_t milliseconds) { WaitUntil(machine.now + MillisecondsToTicks(milliseconds)); }

@@ -36,15 +36,15 @@ bool ValidDosName(const char* name) {
 
 uint16_t DosError(int err) {
     switch (err) {
-        case ENOENT: return kFileNotFound;
+        case ENOENT: return pc::kFileNotFound;
         case ENOTDIR:
-        case ENAMETOOLONG: return kPathNotFound;
+        case ENAMETOOLONG: return pc::kPathNotFound;
         case EACCES:
         case EPERM:
         case EISDIR:
         case EROFS:
-        case EEXIST: return kAccessDenied;
-        default: return kAccessDenied;
+        case EEXIST: return pc::kAccessDenied;
+        default: return pc::kAccessDenied;
     }
 }
 
@@ -85,12 +85,12 @@ uint16_t OpenDescriptor(const char* name, OpenMode mode, int& fd) {
             return DosError(errno);
         fd = ::open(name, common | O_CREAT | O_TRUNC, 0666);
     }
-    if (fd < 0) return errno == ELOOP ? uint16_t{kAccessDenied} : DosError(errno);
+    if (fd < 0) return errno == ELOOP ? uint16_t{pc::kAccessDenied} : DosError(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         fd = -1;
-        return kAccessDenied;
+        return pc::kAccessDenied;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return 0;
@@ -98,7 +98,7 @@ uint16_t OpenDescriptor(const char* name, OpenMode mode, int& fd) {
 
 uint16_t OpenStream(int& handle, const char* name, OpenMode mode) {
     machine.openLog.push_back(name);
-    if (!ValidDosName(name)) return kPathNotFound;
+    if (!ValidDosName(name)) return pc::kPathNotFound;
     int fd = -1;
     if (uint16_t e = OpenDescriptor(name, mode, fd)) return e;
     std::FILE* stream = ::fdopen(fd, mode == OpenMode::CreateWriteOnly ? "wb" : "r+b");
@@ -111,16 +111,16 @@ uint16_t OpenStream(int& handle, const char* name, OpenMode mode) {
     return 0;
 }
 
-[[noreturn]] void FileError(uint16_t code, std::source_location where) { RunError(code, where); }
+[[noreturn]] void FileError(uint16_t code, std::source_location where) { pc::RunError(code, where); }
 
 // The code location of a runtime error: a segment per source file and the line.
-FarPointer CodeLocation(const std::source_location& where) {
+pc::FarPointer CodeLocation(const std::source_location& where) {
     std::string_view file = where.file_name();
     size_t slash = file.find_last_of('/');
     if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
     uint16_t segment = 0x1000;
     for (char c : file) segment = static_cast<uint16_t>(segment * 31 + static_cast<unsigned char>(c));
-    return FarPointer{segment, static_cast<uint16_t>(where.line())};
+    return pc::FarPointer{segment, static_cast<uint16_t>(where.line())};
 }
 
 void Mirror(std::string_view utf8) {
@@ -142,39 +142,39 @@ void ScrollIfNeeded() {
 
 // ----- files
 
-uint16_t TryOpenRecordFile(RecordFile& file, const char* name, uint16_t recordSize) {
+uint16_t pc::TryOpenRecordFile(pc::RecordFile& file, const char* name, uint16_t recordSize) {
     SyncClock();
     file.recordSize = recordSize ? recordSize : 1;
     return OpenStream(file.handle, name, OpenMode::Existing);
 }
 
-RecordFile OpenRecordFile(const char* name, uint16_t recordSize, CallSite where) {
-    RecordFile file;
-    if (uint16_t e = TryOpenRecordFile(file, name, recordSize)) FileError(e, where);
+pc::RecordFile pc::OpenRecordFile(const char* name, uint16_t recordSize, pc::CallSite where) {
+    pc::RecordFile file;
+    if (uint16_t e = pc::TryOpenRecordFile(file, name, recordSize)) FileError(e, where);
     return file;
 }
 
-RecordFile CreateRecordFile(const char* name, uint16_t recordSize, CallSite where) {
+pc::RecordFile pc::CreateRecordFile(const char* name, uint16_t recordSize, pc::CallSite where) {
     SyncClock();
-    RecordFile file;
+    pc::RecordFile file;
     file.recordSize = recordSize ? recordSize : 1;
     if (uint16_t e = OpenStream(file.handle, name, OpenMode::Create)) FileError(e, where);
     return file;
 }
 
-void SeekRecord(RecordFile& file, int32_t record, CallSite where) {
+void pc::SeekRecord(pc::RecordFile& file, int32_t record, pc::CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(kFileNotOpen, where);
+    if (!f) FileError(pc::kFileNotOpen, where);
     if (record < 0 || std::fseek(f->stream, static_cast<long>(record) * file.recordSize, SEEK_SET) != 0)
-        FileError(kDiskReadError, where);
+        FileError(pc::kDiskReadError, where);
 }
 
 namespace {
 
 // The file's length in bytes; the position stays where it was.
-long FileLength(RecordFile& file, CallSite where) {
+long FileLength(pc::RecordFile& file, pc::CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(kFileNotOpen, where);
+    if (!f) FileError(pc::kFileNotOpen, where);
     long here = std::ftell(f->stream);
     std::fseek(f->stream, 0, SEEK_END);
     long size = std::ftell(f->stream);
@@ -184,16 +184,16 @@ long FileLength(RecordFile& file, CallSite where) {
 
 }  // namespace
 
-int32_t FileSizeInRecords(RecordFile& file, CallSite where) {
+int32_t pc::FileSizeInRecords(pc::RecordFile& file, pc::CallSite where) {
     return static_cast<int32_t>(FileLength(file, where) / file.recordSize);
 }
 
-bool AtEndOfFile(RecordFile& file, CallSite where) {
+bool pc::AtEndOfFile(pc::RecordFile& file, pc::CallSite where) {
     long size = FileLength(file, where);
     return std::ftell(FileOf(file.handle)->stream) >= size;
 }
 
-uint16_t TryReadRecords(RecordFile& file, void* buffer, uint16_t count) {
+uint16_t pc::TryReadRecords(pc::RecordFile& file, void* buffer, uint16_t count) {
     auto* f = FileOf(file.handle);
     if (!f || count == 0) return 0;
     std::fseek(f->stream, 0, SEEK_CUR);  // switching between writing and reading
@@ -201,82 +201,82 @@ uint16_t TryReadRecords(RecordFile& file, void* buffer, uint16_t count) {
     return static_cast<uint16_t>(got);
 }
 
-void ReadRecords(RecordFile& file, void* buffer, uint16_t count, CallSite where) {
-    if (!FileOf(file.handle)) FileError(kFileNotOpen, where);
-    if (TryReadRecords(file, buffer, count) != count) FileError(kDiskReadError, where);
+void pc::ReadRecords(pc::RecordFile& file, void* buffer, uint16_t count, pc::CallSite where) {
+    if (!FileOf(file.handle)) FileError(pc::kFileNotOpen, where);
+    if (pc::TryReadRecords(file, buffer, count) != count) FileError(pc::kDiskReadError, where);
 }
 
-void WriteRecords(RecordFile& file, const void* buffer, uint16_t count, CallSite where) {
+void pc::WriteRecords(pc::RecordFile& file, const void* buffer, uint16_t count, pc::CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(kFileNotOpen, where);
+    if (!f) FileError(pc::kFileNotOpen, where);
     std::fseek(f->stream, 0, SEEK_CUR);
-    if (std::fwrite(buffer, file.recordSize, count, f->stream) != count) FileError(kDiskWriteError, where);
+    if (std::fwrite(buffer, file.recordSize, count, f->stream) != count) FileError(pc::kDiskWriteError, where);
 }
 
-void CloseFile(RecordFile& file, CallSite where) {
+void pc::CloseFile(pc::RecordFile& file, pc::CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(kFileNotOpen, where);
+    if (!f) FileError(pc::kFileNotOpen, where);
     int rc = std::fclose(f->stream);
     f->stream = nullptr;
     file.handle = -1;
-    if (rc != 0) FileError(kDiskWriteError, where);
+    if (rc != 0) FileError(pc::kDiskWriteError, where);
 }
 
-void DeleteFile(const char* name, CallSite where) {
+void pc::DeleteFile(const char* name, pc::CallSite where) {
     SyncClock();
-    if (!ValidDosName(name)) FileError(kPathNotFound, where);
+    if (!ValidDosName(name)) FileError(pc::kPathNotFound, where);
     if (std::remove(name) != 0) FileError(DosError(errno), where);
 }
 
-uint16_t TryDeleteFile(const char* name) {
-    if (!ValidDosName(name)) return kPathNotFound;
+uint16_t pc::TryDeleteFile(const char* name) {
+    if (!ValidDosName(name)) return pc::kPathNotFound;
     return std::remove(name) == 0 ? 0 : DosError(errno);
 }
 
-TextFile CreateTextFile(const char* name, CallSite where) {
+pc::TextFile pc::CreateTextFile(const char* name, pc::CallSite where) {
     SyncClock();
-    TextFile file;
+    pc::TextFile file;
     if (uint16_t e = OpenStream(file.handle, name, OpenMode::CreateWriteOnly)) FileError(e, where);
     return file;
 }
 
-void WriteTextLine(TextFile& file, std::string_view cp437, CallSite where) {
+void pc::WriteTextLine(pc::TextFile& file, std::string_view cp437, pc::CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(kFileNotOpen, where);
+    if (!f) FileError(pc::kFileNotOpen, where);
     if (std::fwrite(cp437.data(), 1, cp437.size(), f->stream) != cp437.size() || std::fwrite("\r\n", 1, 2, f->stream) != 2)
-        FileError(kDiskWriteError, where);
+        FileError(pc::kDiskWriteError, where);
 }
 
-void CloseTextFile(TextFile& file, CallSite where) {
-    RecordFile r{file.handle, 1};
+void pc::CloseTextFile(pc::TextFile& file, pc::CallSite where) {
+    pc::RecordFile r{file.handle, 1};
     const auto* f = FileOf(file.handle);
     const std::string name = f ? f->name : std::string();
-    CloseFile(r, where);
+    pc::CloseFile(r, where);
     file.handle = -1;
     if (!name.empty()) BackendTextFileClosed(name.c_str());
 }
 
 // ----- heap
 
-void* Allocate(uint32_t bytes) {
-    if (bytes > LargestFreeBlock()) RunError(kHeapOverflow);
+void* pc::Allocate(uint32_t bytes) {
+    if (bytes > pc::LargestFreeBlock()) pc::RunError(pc::kHeapOverflow);
     void* block = std::malloc(bytes ? bytes : 1);
-    if (!block) RunError(kHeapOverflow);
+    if (!block) pc::RunError(pc::kHeapOverflow);
     machine.heapUsed += bytes;
     return block;
 }
 
-void Release(void* block, uint32_t bytes) {
+void pc::Release(void* block, uint32_t bytes) {
     if (!block) return;
     std::free(block);
     machine.heapUsed = bytes > machine.heapUsed ? 0 : machine.heapUsed - bytes;
 }
 
-uint32_t LargestFreeBlock() { return machine.heapBudget - machine.heapUsed; }
+uint32_t pc::LargestFreeBlock() { return machine.heapBudget - machine.heapUsed; }
 
 // ----- console
 
-void WriteText(std::string_view cp437) {
+void pc::WriteText(std::string_view cp437) {
     SyncClock();
     {
         std::lock_guard lock(deviceMutex);
@@ -295,7 +295,7 @@ void WriteText(std::string_view cp437) {
     Mirror(Cp437ToUtf8(cp437));
 }
 
-void EndLine() {
+void pc::EndLine() {
     {
         std::lock_guard lock(deviceMutex);
         machine.cursorColumn = 0;
@@ -306,7 +306,7 @@ void EndLine() {
     Mirror("\n");
 }
 
-void SetTextColour(uint8_t colour) { machine.textAttribute = static_cast<uint8_t>((machine.textAttribute & 0xF0) | (colour & 0x0F)); }
+void pc::SetTextColour(uint8_t colour) { machine.textAttribute = static_cast<uint8_t>((machine.textAttribute & 0xF0) | (colour & 0x0F)); }
 
 void MirrorConsole(bool on) { machine.mirrorToStdout = on; }
 const std::string& ConsoleOutput() { return machine.consoleOutput; }
@@ -325,18 +325,18 @@ std::vector<std::string> TextScreenLines() {
 
 // ----- process
 
-void SetExitHandler(ExitHandler handler) { machine.exitHandler = handler; }
-void ClearExitHandler() { machine.exitHandler = nullptr; }
+void pc::SetExitHandler(pc::ExitHandler handler) { machine.exitHandler = handler; }
+void pc::ClearExitHandler() { machine.exitHandler = nullptr; }
 
-void ExitProgram(int code) {
-    if (ExitHandler handler = machine.exitHandler) {
+void pc::ExitProgram(int code) {
+    if (pc::ExitHandler handler = machine.exitHandler) {
         machine.exitHandler = nullptr;  // an exit routine runs at most once
         handler();
     }
     throw ProgramExit{code};
 }
 
-void RunError(uint16_t code, std::source_location where) {
+void pc::RunError(uint16_t code, std::source_location where) {
     machine.runtimeError = code;
     machine.runtimeErrorAddress = CodeLocation(where);
     if (insideInterrupt) {
@@ -351,7 +351,7 @@ void RunError(uint16_t code, std::source_location where) {
 void RaiseRuntimeError() {
     uint16_t code = machine.runtimeError;
     machine.deferredRuntimeError = false;
-    if (ExitHandler handler = machine.exitHandler) {
+    if (pc::ExitHandler handler = machine.exitHandler) {
         machine.exitHandler = nullptr;
         handler();
     }
@@ -359,11 +359,11 @@ void RaiseRuntimeError() {
     char report[64];
     std::snprintf(report, sizeof report, "Runtime error %u at %04X:%04X.", code, machine.runtimeErrorAddress.segment,
                   machine.runtimeErrorAddress.offset);
-    if (machine.cursorColumn != 0) EndLine();
-    WriteText(report);
-    EndLine();
+    if (machine.cursorColumn != 0) pc::EndLine();
+    pc::WriteText(report);
+    pc::EndLine();
     throw ProgramExit{code > 255 ? 255 : code};
 }
 
-uint16_t RuntimeErrorCode() { return machine.runtimeError; }
-FarPointer RuntimeErrorAddress() { return machine.runtimeErrorAddress; }
+uint16_t pc::RuntimeErrorCode() { return machine.runtimeError; }
+pc::FarPointer pc::RuntimeErrorAddress() { return machine.runtimeErrorAddress; }

@@ -17,14 +17,14 @@ void PicWrite(uint16_t port, uint8_t value) {
 }
 
 bool TimerInterruptInstalled() {
-    return (machine.picMask & 1) == 0 && RoutineAt(GetInterruptVector(kTimerVector)) != nullptr;
+    return (machine.picMask & 1) == 0 && RoutineAt(pc::GetInterruptVector(kTimerVector)) != nullptr;
 }
 
 void RunTimerInterrupt() {
-    InterruptRoutine routine;
+    pc::InterruptRoutine routine;
     {
         std::lock_guard lock(deviceMutex);
-        routine = RoutineAt(GetInterruptVector(kTimerVector));
+        routine = RoutineAt(pc::GetInterruptVector(kTimerVector));
         if (!routine || (machine.picMask & 1)) return;
     }
     struct Inside {
@@ -38,7 +38,7 @@ void RunTimerInterrupt() {
         // The routine raised a runtime error: the timer goes back to the BIOS and the
         // foreground ends the run with the error at its next platform call.
         std::lock_guard lock(deviceMutex);
-        SetInterruptVector(kTimerVector, kBiosTimerHandler);
+        pc::SetInterruptVector(kTimerVector, kBiosTimerHandler);
     }
 }
 
@@ -59,12 +59,12 @@ void RunTimerInterruptsDue(void (*before)(int64_t at)) {
 
 bool InterruptsEnabled() { return machine.interruptsEnabled; }
 
-void DisableInterrupts() {
+void pc::DisableInterrupts() {
     if (!machine.interruptsEnabled) return;
     if (machine.wallClock) interruptMutex.lock();
     machine.interruptsEnabled = false;
 }
-void EnableInterrupts() {
+void pc::EnableInterrupts() {
     if (machine.interruptsEnabled) return;
     machine.interruptsEnabled = true;
     if (machine.wallClock) interruptMutex.unlock();

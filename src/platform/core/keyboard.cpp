@@ -99,34 +99,34 @@ void TypeKeyStroke(KeyStroke key) {
 void FeedHostKeys() {
     std::lock_guard lock(deviceMutex);
     while (!machine.hostKeys.empty()) {
-        uint16_t tail = PeekWord(kBiosData, kTail);
+        uint16_t tail = pc::PeekWord(kBiosData, kTail);
         uint16_t next = NextSlot(tail);
-        if (next == PeekWord(kBiosData, kHead)) return;  // full: the key waits its turn
+        if (next == pc::PeekWord(kBiosData, kHead)) return;  // full: the key waits its turn
         KeyStroke k = machine.hostKeys.front();
         machine.hostKeys.pop_front();
-        PokeWord(kBiosData, tail, MakeWord(k.scan, k.character));
-        PokeWord(kBiosData, kTail, next);
+        pc::PokeWord(kBiosData, tail, pc::MakeWord(k.scan, k.character));
+        pc::PokeWord(kBiosData, kTail, next);
     }
 }
 
 std::vector<KeyStroke> KeysInRing() {
     std::vector<KeyStroke> keys;
-    uint16_t head = PeekWord(kBiosData, kHead), tail = PeekWord(kBiosData, kTail);
+    uint16_t head = pc::PeekWord(kBiosData, kHead), tail = pc::PeekWord(kBiosData, kTail);
     // A ring whose pointers lie outside it (written by hand) is read as it stands.
     for (int guard = 0; head != tail && guard < 16; ++guard) {
         if (head < kRingStart || head >= kRingEnd) break;
-        uint16_t word = PeekWord(kBiosData, head);
-        keys.push_back(KeyStroke{LowByte(word), HighByte(word)});
+        uint16_t word = pc::PeekWord(kBiosData, head);
+        keys.push_back(KeyStroke{pc::LowByte(word), pc::HighByte(word)});
         head = NextSlot(head);
     }
     return keys;
 }
 
 namespace {
-bool RingHasKey() { return PeekWord(kBiosData, kHead) != PeekWord(kBiosData, kTail); }
+bool RingHasKey() { return pc::PeekWord(kBiosData, kHead) != pc::PeekWord(kBiosData, kTail); }
 }  // namespace
 
-bool KeyWaiting() {
+bool pc::KeyWaiting() {
     SyncClock();
     FeedHostKeys();
     bool waiting = machine.hasPendingScan || RingHasKey();
@@ -134,7 +134,7 @@ bool KeyWaiting() {
     return waiting || machine.hasPendingScan || RingHasKey();
 }
 
-uint8_t ReadKey() {
+uint8_t pc::ReadKey() {
     if (machine.hasPendingScan) {
         machine.hasPendingScan = false;
         return machine.pendingScan;
@@ -146,14 +146,14 @@ uint8_t ReadKey() {
         WaitUntil(RetraceStart(machine.lastFrame + 1));
     }
     std::lock_guard lock(deviceMutex);
-    uint16_t head = PeekWord(kBiosData, kHead);
-    uint16_t word = PeekWord(kBiosData, head);
-    PokeWord(kBiosData, kHead, NextSlot(head));
+    uint16_t head = pc::PeekWord(kBiosData, kHead);
+    uint16_t word = pc::PeekWord(kBiosData, head);
+    pc::PokeWord(kBiosData, kHead, NextSlot(head));
     FeedHostKeys();
-    uint8_t character = LowByte(word);
+    uint8_t character = pc::LowByte(word);
     if (character == 0) {
         machine.hasPendingScan = true;
-        machine.pendingScan = HighByte(word);
+        machine.pendingScan = pc::HighByte(word);
     }
     return character;
 }

@@ -32,14 +32,14 @@ void PowerOn(const MachineSettings& settings) {
     machine.heapBudget = settings.heapBytes;
     machine.audioOut.synth.rate = settings.audioRate;
     // Interrupt vectors: the BIOS timer handler; the mouse driver when one is loaded.
-    SetInterruptVector(kTimerVector, kBiosTimerHandler);
-    SetInterruptVector(kMouseDriverVector, settings.mouse ? kMouseDriverEntry : FarPointer{});
-    PokeByte(kMouseDriverEntry.segment, kMouseDriverEntry.offset, 0xE9);  // a jump, not an IRET
+    pc::SetInterruptVector(kTimerVector, kBiosTimerHandler);
+    pc::SetInterruptVector(kMouseDriverVector, settings.mouse ? kMouseDriverEntry : pc::FarPointer{});
+    pc::PokeByte(kMouseDriverEntry.segment, kMouseDriverEntry.offset, 0xE9);  // a jump, not an IRET
     // BIOS keyboard ring: empty, head and tail at its start.
-    PokeWord(kBiosDataSegment, kKeyboardHeadOffset, kKeyboardRingStart);
-    PokeWord(kBiosDataSegment, kKeyboardTailOffset, kKeyboardRingStart);
-    PokeWord(kBiosDataSegment, kKeyboardBufferStartOffset, kKeyboardRingStart);
-    PokeWord(kBiosDataSegment, kKeyboardBufferEndOffset, kKeyboardRingEnd);
+    pc::PokeWord(kBiosDataSegment, kKeyboardHeadOffset, kKeyboardRingStart);
+    pc::PokeWord(kBiosDataSegment, kKeyboardTailOffset, kKeyboardRingStart);
+    pc::PokeWord(kBiosDataSegment, kKeyboardBufferStartOffset, kKeyboardRingStart);
+    pc::PokeWord(kBiosDataSegment, kKeyboardBufferEndOffset, kKeyboardRingEnd);
     SetVgaMode(3);
     hostStopRequested = false;
     machine.maxTicks = settings.maxTicks;
@@ -47,41 +47,41 @@ void PowerOn(const MachineSettings& settings) {
     machine.wallClock = settings.wallClock;
 }
 
-uint8_t PeekByte(uint16_t segment, uint16_t offset) {
+uint8_t pc::PeekByte(uint16_t segment, uint16_t offset) {
     uint32_t linear = static_cast<uint32_t>(segment) * 16 + offset;
     return linear < machine.low.size() ? machine.low[linear] : 0;
 }
-uint16_t PeekWord(uint16_t segment, uint16_t offset) {
-    return static_cast<uint16_t>(PeekByte(segment, offset) | PeekByte(segment, static_cast<uint16_t>(offset + 1)) << 8);
+uint16_t pc::PeekWord(uint16_t segment, uint16_t offset) {
+    return static_cast<uint16_t>(pc::PeekByte(segment, offset) | pc::PeekByte(segment, static_cast<uint16_t>(offset + 1)) << 8);
 }
-void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+void pc::PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
     uint32_t linear = static_cast<uint32_t>(segment) * 16 + offset;
     if (linear < machine.low.size()) machine.low[linear] = value;
 }
-void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
-    PokeByte(segment, offset, LowByte(value));
-    PokeByte(segment, static_cast<uint16_t>(offset + 1), HighByte(value));
+void pc::PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+    pc::PokeByte(segment, offset, pc::LowByte(value));
+    pc::PokeByte(segment, static_cast<uint16_t>(offset + 1), pc::HighByte(value));
 }
 
-FarPointer GetInterruptVector(uint8_t number) {
-    return FarPointer{PeekWord(0, static_cast<uint16_t>(number * 4 + 2)), PeekWord(0, static_cast<uint16_t>(number * 4))};
+pc::FarPointer pc::GetInterruptVector(uint8_t number) {
+    return pc::FarPointer{pc::PeekWord(0, static_cast<uint16_t>(number * 4 + 2)), pc::PeekWord(0, static_cast<uint16_t>(number * 4))};
 }
-void SetInterruptVector(uint8_t number, FarPointer address) {
+void pc::SetInterruptVector(uint8_t number, pc::FarPointer address) {
     std::lock_guard lock(deviceMutex);
-    PokeWord(0, static_cast<uint16_t>(number * 4), address.offset);
-    PokeWord(0, static_cast<uint16_t>(number * 4 + 2), address.segment);
+    pc::PokeWord(0, static_cast<uint16_t>(number * 4), address.offset);
+    pc::PokeWord(0, static_cast<uint16_t>(number * 4 + 2), address.segment);
     if (number == kTimerVector) RescheduleTimer();
 }
 
-FarPointer RoutineAddress(InterruptRoutine routine) {
+pc::FarPointer pc::RoutineAddress(pc::InterruptRoutine routine) {
     auto& r = machine.routines;
     auto it = std::find(r.begin(), r.end(), routine);
     size_t index = static_cast<size_t>(it - r.begin());
     if (it == r.end()) r.push_back(routine);
-    return FarPointer{kRoutineSegment, static_cast<uint16_t>(index * 16)};
+    return pc::FarPointer{kRoutineSegment, static_cast<uint16_t>(index * 16)};
 }
 
-InterruptRoutine RoutineAt(FarPointer p) {
+pc::InterruptRoutine RoutineAt(pc::FarPointer p) {
     if (p.segment != kRoutineSegment || p.offset % 16 != 0) return nullptr;
     size_t index = p.offset / 16;
     return index < machine.routines.size() ? machine.routines[index] : nullptr;

@@ -49,8 +49,8 @@ struct PortAccess {
 };
 
 // Where the BIOS timer handler and the resident mouse driver live in low memory.
-constexpr FarPointer kBiosTimerHandler{0xF000, 0xFEA5};
-constexpr FarPointer kMouseDriverEntry{0x0D00, 0x0000};
+constexpr pc::FarPointer kBiosTimerHandler{0xF000, 0xFEA5};
+constexpr pc::FarPointer kMouseDriverEntry{0x0D00, 0x0000};
 
 struct SoundBlasterState {
     bool present = false;
@@ -76,7 +76,7 @@ struct Machine {
     std::vector<void (*)()> routines;  // magazine interrupt routines by address
 
     // VGA.
-    std::array<uint8_t, kScreenBytes> vram{};
+    std::array<uint8_t, pc::kScreenBytes> vram{};
     std::array<uint8_t, 768> dac{};
     uint8_t dacWriteIndex = 0, dacReadIndex = 0, dacWriteComponent = 0, dacReadComponent = 0;
     std::array<uint8_t, 16> attributePalette{};
@@ -138,10 +138,10 @@ struct Machine {
     std::vector<std::string> openLog;  // every name opened or created, in order
     uint32_t heapBudget = 400 * 1024;
     uint32_t heapUsed = 0;
-    ExitHandler exitHandler = nullptr;
+    pc::ExitHandler exitHandler = nullptr;
     uint16_t runtimeError = 0;
     bool deferredRuntimeError = false;  // raised inside an interrupt, for the foreground
-    FarPointer runtimeErrorAddress{};
+    pc::FarPointer runtimeErrorAddress{};
     std::string consoleOutput;  // UTF-8, as mirrored to standard output
     bool mirrorToStdout = true;
 
@@ -194,7 +194,7 @@ void SetVgaMode(uint8_t mode);                 // vga.cpp
 uint8_t InputStatusRead();                     // 3DAh; may wait for the next retrace
 uint8_t VgaRead(uint16_t port);
 void VgaWrite(uint16_t port, uint8_t value);
-void VideoInterrupt(Registers& regs);          // bios_video.cpp
+void VideoInterrupt(pc::Registers& regs);          // bios_video.cpp
 uint8_t PicRead(uint16_t port);                // interrupt_controller.cpp
 void PicWrite(uint16_t port, uint8_t value);
 void PitWrite(uint16_t port, uint8_t value);   // timer.cpp
@@ -204,6 +204,6 @@ void SpeakerGateWrite(uint8_t value);
 void LogSpeaker();
 uint8_t BlasterRead(uint16_t port);            // sound_blaster.cpp
 void BlasterWrite(uint16_t port, uint8_t value);
-void MouseInterrupt(Registers& regs);          // mouse_driver.cpp
+void MouseInterrupt(pc::Registers& regs);          // mouse_driver.cpp
 // The magazine routine stored under that address, or none (machine.cpp).
-InterruptRoutine RoutineAt(FarPointer address);
+pc::InterruptRoutine RoutineAt(pc::FarPointer address);

@@ -24,7 +24,7 @@ void PlaceMouse() {
 
 }  // namespace
 
-void MouseInterrupt(Registers& r) {
+void MouseInterrupt(pc::Registers& r) {
     switch (r.ax) {
         case 3: {
             r.bx = machine.mouseButtons;

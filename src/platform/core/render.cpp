@@ -38,7 +38,7 @@ bool ScreenChanged(const PresentedScreen& presented) {
     const bool touched = !kVideoMemoryWritesMarked || machine.videoMemoryTouched;
     const bool changed = machine.screenChanged || machine.videoMode != presented.mode ||
                          (machine.videoMode == 0x13 && touched &&
-                          std::memcmp(presented.frame.data(), machine.vram.data(), kScreenBytes) != 0);
+                          std::memcmp(presented.frame.data(), machine.vram.data(), pc::kScreenBytes) != 0);
     machine.videoMemoryTouched = false;
     return changed;
 }
@@ -48,7 +48,7 @@ bool WholeScreenChanged(const PresentedScreen& presented) {
 }
 
 void MarkPresented(PresentedScreen& presented) {
-    std::memcpy(presented.frame.data(), machine.vram.data(), kScreenBytes);
+    std::memcpy(presented.frame.data(), machine.vram.data(), pc::kScreenBytes);
     presented.mode = machine.videoMode;
     machine.screenChanged = false;
     ++machine.frames;
@@ -79,10 +79,10 @@ void RenderScreen(std::vector<uint8_t>& rgb, int& width, int& height) {
     std::lock_guard lock(deviceMutex);
     const auto& dac = machine.dac;
     if (machine.videoMode == 0x13) {
-        width = kScreenWidth;
-        height = kScreenHeight;
+        width = pc::kScreenWidth;
+        height = pc::kScreenHeight;
         rgb.resize(static_cast<size_t>(width * height * 3));
-        for (int i = 0; i < kScreenBytes; ++i) {
+        for (int i = 0; i < pc::kScreenBytes; ++i) {
             const uint8_t* c = &dac[machine.vram[static_cast<size_t>(i)] * 3u];
             rgb[static_cast<size_t>(i) * 3] = Expand6(c[0]);
             rgb[static_cast<size_t>(i) * 3 + 1] = Expand6(c[1]);

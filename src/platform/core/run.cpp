@@ -23,7 +23,7 @@ RunEnd RunProgram(const ProgramParts& program) {
         program.initialise();
         program.run();
     });
-    EnableInterrupts();  // a run may end inside a section that disabled them
+    pc::EnableInterrupts();  // a run may end inside a section that disabled them
     BackendProgramEnded();
     if (end.how == RunEnd::Stopped) {
         // The abandon's own platform calls must not stop again.

@@ -27,13 +27,13 @@ double SpeakerFrequency() {
     return static_cast<double>(kTimerClock) / machine.pitDivisor[2];
 }
 
-void Tone(uint16_t hz) {
+void pc::Tone(uint16_t hz) {
     if (hz < 19) hz = 19;  // the count must fit 16 bits
     uint16_t divisor = static_cast<uint16_t>(kTimerClock / hz);
-    PortOut(kPitControlPort, kPitChannel2SquareWave);
-    PortOut(kPitChannel2Port, LowByte(divisor));
-    PortOut(kPitChannel2Port, HighByte(divisor));
-    PortOut(kSpeakerGatePort, PortIn(kSpeakerGatePort) | kSpeakerGateAndData);
+    pc::PortOut(kPitControlPort, kPitChannel2SquareWave);
+    pc::PortOut(kPitChannel2Port, pc::LowByte(divisor));
+    pc::PortOut(kPitChannel2Port, pc::HighByte(divisor));
+    pc::PortOut(kSpeakerGatePort, pc::PortIn(kSpeakerGatePort) | kSpeakerGateAndData);
 }
 
-void Silence() { PortOut(kSpeakerGatePort, PortIn(kSpeakerGatePort) & static_cast<uint8_t>(~kSpeakerGateAndData)); }
+void pc::Silence() { pc::PortOut(kSpeakerGatePort, pc::PortIn(kSpeakerGatePort) & static_cast<uint8_t>(~kSpeakerGateAndData)); }

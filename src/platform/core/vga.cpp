@@ -135,8 +135,8 @@ void VgaWrite(uint16_t port, uint8_t value) {
     }
 }
 
-uint8_t* VideoMemory() {
+uint8_t* pc::VideoMemory() {
     machine.videoMemoryTouched = true;  // a present compares the frame only after this
     return machine.vram.data();
 }
-uint8_t CurrentVideoMode() { return machine.videoMode; }
+uint8_t pc::CurrentVideoMode() { return machine.videoMode; }

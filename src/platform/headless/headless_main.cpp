@@ -122,9 +122,9 @@ std::string ReportText(int status) {
     for (auto k : KeysInRing()) keys.push_back({k.character, k.scan});
     nlohmann::json report = {
         {"exit_status", status},
-        {"runtime_error", RuntimeErrorCode() ? nlohmann::json(RuntimeErrorCode()) : nlohmann::json(nullptr)},
+        {"runtime_error", pc::RuntimeErrorCode() ? nlohmann::json(pc::RuntimeErrorCode()) : nlohmann::json(nullptr)},
         {"text_screen", TextScreenLines()},
-        {"bios_keyboard", {{"head", PeekWord(kBiosDataSegment, kKeyboardHeadOffset)}, {"tail", PeekWord(kBiosDataSegment, kKeyboardTailOffset)}, {"keys", keys}}},
+        {"bios_keyboard", {{"head", pc::PeekWord(kBiosDataSegment, kKeyboardHeadOffset)}, {"tail", pc::PeekWord(kBiosDataSegment, kKeyboardTailOffset)}, {"keys", keys}}},
         {"frames", HeadlessFrames()},
         {"audio_samples", HeadlessAudioSamples()},
         {"virtual_seconds", HeadlessSeconds()},

@@ -106,7 +106,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
                 events.push_back(e);
             }
         } else if (command == "mouse" || command == "click") {
-            if (args.size() != 2 || !ParseCoordinate(args[0], kScreenWidth, e.x) || !ParseCoordinate(args[1], kScreenHeight, e.y))
+            if (args.size() != 2 || !ParseCoordinate(args[0], pc::kScreenWidth, e.x) || !ParseCoordinate(args[1], pc::kScreenHeight, e.y))
                 return fail(command + " takes a screen position X Y (0..319, 0..199)");
             e.kind = ScriptEvent::Mouse;
             events.push_back(e);

@@ -94,21 +94,21 @@ void ScreenPixels(const ChannelShifts& shifts, ChangedRects& changes, int& w, in
         ReadPalette(palette);
         std::array<uint32_t, 256> colours;
         for (size_t i = 0; i < 256; ++i) colours[i] = Pack(shifts, palette[i].r, palette[i].g, palette[i].b);
-        w = kScreenWidth;
-        h = kScreenHeight;
+        w = pc::kScreenWidth;
+        h = pc::kScreenHeight;
         if (desktop.frameW != w || desktop.frameH != h || !SameShifts(shifts, desktop.frameShifts)) changes.whole = true;
-        desktop.frame.resize(kScreenBytes);
+        desktop.frame.resize(pc::kScreenBytes);
         desktop.frameShifts = shifts;
         desktop.frameW = w;
         desktop.frameH = h;
         if (changes.whole) {
-            for (size_t i = 0; i < kScreenBytes; ++i) desktop.frame[i] = colours[screen.frame[i]];
+            for (size_t i = 0; i < pc::kScreenBytes; ++i) desktop.frame[i] = colours[screen.frame[i]];
             return;
         }
         for (int k = 0; k < changes.count; ++k) {
             const PixelRect& r = changes.rects[static_cast<size_t>(k)];
             for (int y = r.y; y < r.y + r.h; ++y) {
-                const size_t row = static_cast<size_t>(y) * kScreenWidth;
+                const size_t row = static_cast<size_t>(y) * pc::kScreenWidth;
                 for (size_t i = row + static_cast<size_t>(r.x); i < row + static_cast<size_t>(r.x + r.w); ++i)
                     desktop.frame[i] = colours[screen.frame[i]];
             }
@@ -322,7 +322,7 @@ void PresentIfChanged() {
     const bool whole = WholeScreenChanged(desktop.presented);
     if (!ScreenChanged(desktop.presented)) return;
     desktop.changes = whole ? ChangedRects{{}, 0, true}
-                            : FindChangedRects(desktop.presented.frame.data(), CurrentScreen().frame, kScreenWidth, kScreenHeight);
+                            : FindChangedRects(desktop.presented.frame.data(), CurrentScreen().frame, pc::kScreenWidth, pc::kScreenHeight);
     MarkPresented(desktop.presented);
     Present();
 }
@@ -353,8 +353,8 @@ bool WindowToScreen(int wx, int wy, int& sx, int& sy) {
     }
     if (ww <= 0 || wh <= 0 || desktop.viewport.w <= 0 || desktop.viewport.h <= 0) return false;
     double px = wx * static_cast<double>(ow) / ww, py = wy * static_cast<double>(oh) / wh;
-    sx = std::clamp(static_cast<int>((px - desktop.viewport.x) * kScreenWidth / desktop.viewport.w), 0, kScreenWidth - 1);
-    sy = std::clamp(static_cast<int>((py - desktop.viewport.y) * kScreenHeight / desktop.viewport.h), 0, kScreenHeight - 1);
+    sx = std::clamp(static_cast<int>((px - desktop.viewport.x) * pc::kScreenWidth / desktop.viewport.w), 0, pc::kScreenWidth - 1);
+    sy = std::clamp(static_cast<int>((py - desktop.viewport.y) * pc::kScreenHeight / desktop.viewport.h), 0, pc::kScreenHeight - 1);
     return true;
 }
 

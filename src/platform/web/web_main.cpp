@@ -86,15 +86,15 @@ uint32_t CanvasPixel(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 void Present() {
-    int w = kScreenWidth, h = kScreenHeight;
+    int w = pc::kScreenWidth, h = pc::kScreenHeight;
     const ScreenView screen = CurrentScreen();
     if (screen.mode == 0x13) {
         std::array<Rgb, 256> palette;
         ReadPalette(palette);
         std::array<uint32_t, 256> colours;
         for (size_t i = 0; i < 256; ++i) colours[i] = CanvasPixel(palette[i].r, palette[i].g, palette[i].b);
-        web.rgba.resize(kScreenBytes);
-        for (size_t i = 0; i < kScreenBytes; ++i) web.rgba[i] = colours[screen.frame[i]];
+        web.rgba.resize(pc::kScreenBytes);
+        for (size_t i = 0; i < pc::kScreenBytes; ++i) web.rgba[i] = colours[screen.frame[i]];
     } else {
         RenderScreen(web.rgb, w, h);
         web.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
