@@ -67,12 +67,12 @@ TEST(Menus, TheMainMenuStartsOnReviewsAndWrapsBothWays) {
     Session s;
     s.ToMainMenu(false);
     s.Check([] {
-        EXPECT_EQ(menus.currentMenu, 1);
-        EXPECT_EQ(menus.MenuTable[1].count, 5);
+        EXPECT_EQ(menus.currentMenu, kMainMenu);
+        EXPECT_EQ(menus.MenuTable[kMainMenu].count, 5);
         ASSERT_EQ(pointer.hotspotCount, 6);  // the button and five entries
         EXPECT_EQ(pointer.HotspotTable[1].keyCode, kKeyEscape);
         const char* captions[] = {"Reviews", "BBS Adverts", "Author's Notes", "Group Scoring", "Options"};
-        for (uint8_t i = 1; i <= 5; ++i) EXPECT_EQ(menus.MenuTable[1].entries[i].caption.view(), captions[i - 1]);
+        for (uint8_t i = 1; i <= 5; ++i) EXPECT_EQ(menus.MenuTable[kMainMenu].entries[i].caption.view(), captions[i - 1]);
         EXPECT_EQ(menus.selectedHotspot, 2);
         EXPECT_TRUE(EntryLit(2));
         for (uint8_t h = 3; h <= 6; ++h) EXPECT_TRUE(EntryDark(h)) << h;
@@ -105,22 +105,22 @@ TEST(Menus, BackFromAListShowsTheGroupMenuFromItsFirstEntry) {
     s.ToMainMenu(false);
     s.Key("Enter");  // Reviews: the group menu
     s.Check([] {
-        EXPECT_EQ(menus.currentMenu, 7);
+        EXPECT_EQ(menus.currentMenu, kGroupsMenu);
         EXPECT_TRUE(ShowsButton(10, 190, "Back"));
     });
     s.Key("Down");
     s.Key("Down");
     s.Key("Enter");  // the third group's list
-    s.Check([] { EXPECT_EQ(menus.currentMenu, 11); });
+    s.Check([] { EXPECT_EQ(menus.currentMenu, kFirstReleaseList + 2); });
     s.Key("Escape");
     s.Check([] {
-        EXPECT_EQ(menus.currentMenu, 7);
+        EXPECT_EQ(menus.currentMenu, kGroupsMenu);
         EXPECT_EQ(menus.selectedHotspot, 2);
         EXPECT_TRUE(EntryLit(2));
         EXPECT_TRUE(EntryDark(4));
     });
     s.Key("Escape");
-    s.Check([] { EXPECT_EQ(menus.currentMenu, 1); });
+    s.Check([] { EXPECT_EQ(menus.currentMenu, kMainMenu); });
     s.Key("Escape", 30);
     EXPECT_EQ(RunMagazine(s, KeyboardOnly()), 0);
 }
@@ -134,7 +134,7 @@ TEST(Menus, EveryReleaseOpensItsReviewInBothSortOrders) {
         // The lists as the magazine builds them, to plan the keys.
         PrepareScreens();
         BuildReleaseLists(sortType);
-        const uint8_t listMenu = sortType == 1 ? 7 : 8;
+        const uint8_t listMenu = ListMenuOf(sortType);
         const auto table = menus.MenuTable;
         const std::vector<ReleaseRecord> records = IssueRecords();
 
@@ -203,7 +203,7 @@ TEST(Menus, TheStatisticsPanelShowsItsFiveLinesInGroupOrderOnly) {
         return std::string(text);
     };
     BuildReleaseLists(1);
-    menus.currentMenu = static_cast<uint8_t>(8 + group);
+    menus.currentMenu = static_cast<uint8_t>(kFirstReleaseList - 1 + group);
     CopyMenuBackdrop();
     ClearHotspots();
     pointer.hotspotCount = 1;
@@ -255,16 +255,16 @@ TEST(Menus, AClickLightsTheEntryThenChoosesIt) {
     c.Line("mouse " + std::to_string(target.first) + " " + std::to_string(target.second), 0.2);
     c.Line("press", 0);
     for (int i = 0; i < 150; ++i) {
-        c.Check([&] { seen.push_back({menus.currentMenu, menus.currentMenu == 1 && EntryLit(3)}); });
+        c.Check([&] { seen.push_back({menus.currentMenu, menus.currentMenu == kMainMenu && EntryLit(3)}); });
         c.Wait(0.002);
     }
     c.Line("release", 0.5);
-    c.Check([] { EXPECT_EQ(menus.currentMenu, 3); });
+    c.Check([] { EXPECT_EQ(menus.currentMenu, kAdvertsMenu); });
     c.Key("Escape");
     c.Key("Escape", 30);
     EXPECT_EQ(RunMagazine(c), 0);
     const auto firstLit = std::find_if(seen.begin(), seen.end(), [](const Seen& v) { return v.lit; });
-    const auto firstOpen = std::find_if(seen.begin(), seen.end(), [](const Seen& v) { return v.menu == 3; });
+    const auto firstOpen = std::find_if(seen.begin(), seen.end(), [](const Seen& v) { return v.menu == kAdvertsMenu; });
     EXPECT_NE(firstLit, seen.end());
     EXPECT_NE(firstOpen, seen.end());
     EXPECT_LT(firstLit - seen.begin(), firstOpen - seen.begin());
@@ -281,7 +281,7 @@ TEST(Menus, EnterWinsOverAClickOfTheSamePass) {
     c.Line("press", 0);
     c.Key("Enter", 0.05);
     c.Line("release", 0.5);
-    c.Check([] { EXPECT_EQ(menus.currentMenu, 7); });
+    c.Check([] { EXPECT_EQ(menus.currentMenu, kGroupsMenu); });
     c.Key("Escape");
     c.Key("Escape", 30);
     EXPECT_EQ(RunMagazine(c), 0);

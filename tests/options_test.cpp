@@ -104,7 +104,7 @@ TEST(Options, LowerCaseLettersActLikeCapitals) {
                   EXPECT_FALSE(settings.soundOn);
                   EXPECT_EQ(settings.sortType, 2);
                   EXPECT_FALSE(settings.ballsOn);
-                  EXPECT_EQ(menus.MenuTable[1].entries[1].argument, 8);  // "Reviews" opens the game types
+                  EXPECT_EQ(menus.MenuTable[kMainMenu].entries[1].argument, kGameTypesMenu);  // "Reviews" opens the game types
                   EXPECT_TRUE(ShowsText(30, 30, Status("Sound is     : ", "off"), kFace));
                   EXPECT_TRUE(ShowsText(30, 36, Status("Sorted by    : ", "Game Type"), kFace));
                   EXPECT_TRUE(ShowsText(30, 42, Status("Keb Balls are: ", "off"), kFace));
@@ -114,7 +114,7 @@ TEST(Options, LowerCaseLettersActLikeCapitals) {
     EXPECT_EQ(Options({"T", "K"}, [] {
                   EXPECT_EQ(settings.sortType, 1);
                   EXPECT_TRUE(settings.ballsOn);
-                  EXPECT_EQ(menus.MenuTable[1].entries[1].argument, 7);
+                  EXPECT_EQ(menus.MenuTable[kMainMenu].entries[1].argument, kGroupsMenu);
                   EXPECT_TRUE(ShowsText(30, 36, Status("Sorted by    : ", "Group"), kFace));
                   EXPECT_TRUE(ShowsText(30, 42, Status("Keb Balls are: ", "on"), kFace));
               }),

@@ -89,7 +89,7 @@ TEST(Viewer, ALongArticlePagesByTwentyNineLinesAndStopsAtBothEnds) {
     s.Key("Up");
     s.Check([&] { tops.push_back(viewer.topLine); });
     s.Key("Escape");
-    EXPECT_EQ(RunScreen(s, [] { PageViewer(103); }), std::nullopt);
+    EXPECT_EQ(RunScreen(s, [] { PageViewer(kScoringSystemPage); }), std::nullopt);
     EXPECT_EQ(tops, (std::vector<int>{30, 59, 88, 88, 59, 1}));
 }
 
@@ -112,7 +112,7 @@ TEST(Viewer, AThirtyLineArticleHasNoPageButtonsButDownStillShowsItsLastLine) {
     s.Key("Up");
     s.Check([] { EXPECT_EQ(viewer.topLine, 1); });
     s.Key("q");
-    EXPECT_EQ(RunScreen(s, [] { PageViewer(104); }), std::nullopt);
+    EXPECT_EQ(RunScreen(s, [] { PageViewer(kProgrammersNotePage); }), std::nullopt);
 }
 
 TEST(Viewer, AReviewShowsItsBarsAndButtons) {
@@ -175,7 +175,7 @@ TEST(Viewer, EveryLeaveKeyLeaves) {
         s.Wait(0.2);
         s.Key(key);
         s.Check([] { ADD_FAILURE() << "still in the viewer"; });
-        EXPECT_EQ(RunScreen(s, [] { PageViewer(100); }), std::nullopt);
+        EXPECT_EQ(RunScreen(s, [] { PageViewer(kEditorsNotesPage); }), std::nullopt);
     }
 }
 
@@ -214,7 +214,7 @@ TEST(Viewer, ExtractWritesTheReviewWithoutCodesAndPlaysTheJingle) {
 TEST(Viewer, ExtractDoesNothingOnAnArticleOrARankingAndIsSilentWithSoundOff) {
     TempDirectory dir;
     PrepareScreens();
-    for (uint8_t page : {100, 60, 61}) {
+    for (uint8_t page : {kEditorsNotesPage, kRankingsBySizePage, kRankingsByScorePage}) {
         Session s;
         s.Wait(0.2);
         s.Key("E", 1);

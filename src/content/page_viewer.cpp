@@ -36,11 +36,11 @@ bool IsNextKey(KeyCode code) { return code == kKeyDown || code == kKeyPageDown; 
 // The article block shown as page `page`, or 0 for a page that is not an article.
 uint8_t ArticleOfPage(uint8_t page) {
     switch (page) {
-        case 100: return 1;
-        case 101: return 2;
-        case 103: return 3;
-        case 113: return 4;
-        case 104: return 5;
+        case kEditorsNotesPage: return 1;
+        case kWarezPage: return 2;
+        case kScoringSystemPage: return 3;
+        case kReviewPolicyPage: return 4;
+        case kProgrammersNotePage: return 5;
         default: return 0;
     }
 }
@@ -117,19 +117,19 @@ void LoadPage(uint8_t page) {
     for (PageLine& line : viewer.PageLines) line.clear();
     viewer.PageTextLength = 0;
     viewer.PageLineCount = 0;
-    if (page <= 50) {
+    if (page <= kLastReviewPage) {
         BuildReviewPage(page);
-    } else if (page == 60) {
+    } else if (page == kRankingsBySizePage) {
         BuildMeggageRankings();
-    } else if (page == 61) {
+    } else if (page == kRankingsByScorePage) {
         BuildScoreRankings();
     } else if (uint8_t block = ArticleOfPage(page)) {
         LoadArticle(block);
     }
     viewer.LinesPerPage = 26;
-    if (page <= 70) {
+    if (page <= kLastShortPage) {
         // A page number no menu produces shows an empty page, never an old review.
-        if (page > 50 && page != 60 && page != 61) ResetCurrentRelease();
+        if (page > kLastReviewPage && page != kRankingsBySizePage && page != kRankingsByScorePage) ResetCurrentRelease();
         return;
     }
     viewer.LinesPerPage = 29;

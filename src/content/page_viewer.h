@@ -34,6 +34,18 @@ void ResetPageLines();  // the defaults: every line empty, counts 0, no text
 // Sets line n (1..125) to text cut to 60 characters; n outside the table is ignored.
 void SetPageLine(int n, std::string_view text);
 
+// The pages: 0..50 the review of that release record, 60 and 61 the rankings, 100 and
+// up the articles. Pages up to 70 show 26 lines a screen, the articles 29.
+constexpr uint8_t kLastReviewPage = 50;
+constexpr uint8_t kRankingsBySizePage = 60;
+constexpr uint8_t kRankingsByScorePage = 61;
+constexpr uint8_t kLastShortPage = 70;
+constexpr uint8_t kEditorsNotesPage = 100;     // article 1
+constexpr uint8_t kWarezPage = 101;            // article 2
+constexpr uint8_t kScoringSystemPage = 103;    // article 3
+constexpr uint8_t kReviewPolicyPage = 113;     // article 4
+constexpr uint8_t kProgrammersNotePage = 104;  // article 5
+
 void LoadPage(uint8_t page);
 void LoadArticle(uint8_t block);  // block 1..5
 void PageViewer(uint8_t page);

@@ -61,7 +61,7 @@ void RegisterButton() {
 }
 
 void DrawStatisticsPanel(int top, int n) {
-    const int g = menus.currentMenu - 8;
+    const int g = menus.currentMenu - (kFirstReleaseList - 1);  // the group of list 9..22
     const GroupStatsEntry& s = GroupStats[static_cast<size_t>(g)];
     const std::string lines[5] = {
         "\xFA" "4# of Releases               : \xFA" "3" + FormatThousands(s.releaseCount),
@@ -105,22 +105,25 @@ void AppendMenuEntry(uint8_t menu, std::string_view caption, uint8_t kind, uint8
 
 void InitMenus() {
     ResetMenus();
-    AppendMenuEntry(1, "Reviews", kMenuOpen, settings.sortType == 1 ? 7 : 8);
-    AppendMenuEntry(1, "BBS Adverts", kMenuOpen, 3);
-    AppendMenuEntry(1, "Author's Notes", kMenuOpen, 2);
-    AppendMenuEntry(1, "Group Scoring", kMenuOpen, 6);
-    AppendMenuEntry(1, "Options", kMenuOptions, 1);
-    AppendMenuEntry(2, "Notes from the Editor", kMenuPage, 100);
-    AppendMenuEntry(2, "Programmer's Note", kMenuPage, 104);
-    AppendMenuEntry(2, "Warez in this Issue", kMenuPage, 101);
-    AppendMenuEntry(2, "Keb Review Policy", kMenuPage, 113);
-    for (uint8_t i = 1; i <= kAdvertCount; ++i) AppendMenuEntry(3, AdvertCaptions[i], kMenuPicture, i);
-    AppendMenuEntry(6, "Group Scoring System Revision II", kMenuPage, 103);
-    AppendMenuEntry(6, "Group Rankings by Size", kMenuBySize, 0);
-    AppendMenuEntry(6, "Group Rankings by Score", kMenuByScore, 0);
-    for (uint8_t i = 1; i <= kGroupCount; ++i) AppendMenuEntry(7, GroupCaptions[i], kMenuOpen, static_cast<uint8_t>(8 + i));
-    AppendMenuEntry(7, "Other", kMenuOpen, 23);
-    for (uint8_t i = 1; i <= 14; ++i) AppendMenuEntry(8, kGameTypeMenu[i - 1], kMenuOpen, static_cast<uint8_t>(8 + i));
+    AppendMenuEntry(kMainMenu, "Reviews", kMenuOpen, ListMenuOf(settings.sortType));
+    AppendMenuEntry(kMainMenu, "BBS Adverts", kMenuOpen, kAdvertsMenu);
+    AppendMenuEntry(kMainMenu, "Author's Notes", kMenuOpen, kAuthorsNotesMenu);
+    AppendMenuEntry(kMainMenu, "Group Scoring", kMenuOpen, kGroupScoringMenu);
+    AppendMenuEntry(kMainMenu, "Options", kMenuOptions, 1);
+    AppendMenuEntry(kAuthorsNotesMenu, "Notes from the Editor", kMenuPage, kEditorsNotesPage);
+    AppendMenuEntry(kAuthorsNotesMenu, "Programmer's Note", kMenuPage, kProgrammersNotePage);
+    AppendMenuEntry(kAuthorsNotesMenu, "Warez in this Issue", kMenuPage, kWarezPage);
+    AppendMenuEntry(kAuthorsNotesMenu, "Keb Review Policy", kMenuPage, kReviewPolicyPage);
+    for (uint8_t i = 1; i <= kAdvertCount; ++i) AppendMenuEntry(kAdvertsMenu, AdvertCaptions[i], kMenuPicture, i);
+    AppendMenuEntry(kGroupScoringMenu, "Group Scoring System Revision II", kMenuPage, kScoringSystemPage);
+    AppendMenuEntry(kGroupScoringMenu, "Group Rankings by Size", kMenuBySize, 0);
+    AppendMenuEntry(kGroupScoringMenu, "Group Rankings by Score", kMenuByScore, 0);
+    // Entry i of either list menu opens release list 8 + i.
+    for (uint8_t i = 1; i <= kGroupCount; ++i)
+        AppendMenuEntry(kGroupsMenu, GroupCaptions[i], kMenuOpen, static_cast<uint8_t>(kFirstReleaseList - 1 + i));
+    AppendMenuEntry(kGroupsMenu, "Other", kMenuOpen, kOtherGroupList);
+    for (uint8_t i = 1; i <= 14; ++i)
+        AppendMenuEntry(kGameTypesMenu, kGameTypeMenu[i - 1], kMenuOpen, static_cast<uint8_t>(kFirstReleaseList - 1 + i));
 }
 
 void DrawMenu() {
@@ -149,7 +152,7 @@ void DrawMenu() {
         DrawStyledText(static_cast<int16_t>(left + 15), static_cast<int16_t>(y + 5), 1, e.caption.view(), 2);
     }
     menus.selectedHotspot = 0;
-    if (settings.sortType == 1 && menus.currentMenu >= 9 && menus.currentMenu <= 22) DrawStatisticsPanel(top, n);
+    if (settings.sortType == 1 && menus.currentMenu >= kFirstReleaseList && menus.currentMenu < kOtherGroupList) DrawStatisticsPanel(top, n);
     textState.styledTextMode = savedMode;
 }
 
@@ -237,8 +240,8 @@ void DispatchEntry(uint8_t entry) {
         case kMenuPicture: ShowAdvertPicture(e.argument); break;
         case kMenuPage: PageViewer(e.argument); break;
         case kMenuOptions: OptionsScreen(); break;
-        case kMenuBySize: PageViewer(60); break;
-        case kMenuByScore: PageViewer(61); break;
+        case kMenuBySize: PageViewer(kRankingsBySizePage); break;
+        case kMenuByScore: PageViewer(kRankingsByScorePage); break;
         default: break;
     }
 }

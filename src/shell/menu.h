@@ -8,6 +8,20 @@
 #include "text/short_string.h"
 
 constexpr int kMenuCount = 23;
+
+// The menus by number: the fixed ones, then the release lists 9..23 that the lists of
+// groups (7) and of game types (8) open; "Other" in the groups' list opens 23.
+constexpr uint8_t kMainMenu = 1;
+constexpr uint8_t kAuthorsNotesMenu = 2;
+constexpr uint8_t kAdvertsMenu = 3;
+constexpr uint8_t kGroupScoringMenu = 6;
+constexpr uint8_t kGroupsMenu = 7;
+constexpr uint8_t kGameTypesMenu = 8;
+constexpr uint8_t kFirstReleaseList = 9;
+constexpr uint8_t kLastReleaseList = 23;
+constexpr uint8_t kOtherGroupList = 23;
+// The list menu of a sort order (1 by group, 2 by game type).
+constexpr uint8_t ListMenuOf(uint8_t sortType) { return sortType == 1 ? kGroupsMenu : kGameTypesMenu; }
 constexpr int kMenuEntries = 16;
 constexpr int kCaptionChars = 50;
 

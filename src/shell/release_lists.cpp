@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kMainMenu = 1;
-constexpr uint8_t kFirstList = 9;
-constexpr uint8_t kLastList = 23;
-
-uint8_t ListMenu(uint8_t sortType) { return sortType == 1 ? 7 : 8; }
 
 // The release list that entry `key` of the list menu opens.
 uint8_t Target(uint8_t listMenu, uint8_t key) { return menus.MenuTable[listMenu].entries[key].argument; }
@@ -21,9 +16,9 @@ uint8_t Target(uint8_t listMenu, uint8_t key) { return menus.MenuTable[listMenu]
 }  // namespace
 
 void BuildReleaseLists(uint8_t sortType) {
-    const uint8_t L = ListMenu(sortType);
+    const uint8_t L = ListMenuOf(sortType);
     menus.MenuTable[kMainMenu].entries[1].argument = L;
-    for (uint8_t m = kFirstList; m <= kLastList; ++m) menus.MenuTable[m] = Menu{};
+    for (uint8_t m = kFirstReleaseList; m <= kLastReleaseList; ++m) menus.MenuTable[m] = Menu{};
     ResetGroupStats();
 
     const uint8_t keys = sortType == 1 ? kGroupCount : kGameTypeCount;
@@ -71,5 +66,7 @@ void BuildReleaseLists(uint8_t sortType) {
             AppendMenuEntry(T, sortType == 1 ? "This group has not released any warez." : "No releases of this type.",
                             kMenuText, 0);
     }
-    if (sortType == 1 && menus.MenuTable[7].count == 15 && menus.MenuTable[Target(7, 15)].count == 0) menus.MenuTable[7].count = 14;
+    // "Other" without a release leaves the groups' list.
+    if (sortType == 1 && menus.MenuTable[kGroupsMenu].count == 15 && menus.MenuTable[Target(kGroupsMenu, 15)].count == 0)
+        menus.MenuTable[kGroupsMenu].count = 14;
 }
