@@ -110,20 +110,7 @@ void FreeModule() {
 
 void ResetModulePlayer() {
     FreeModule();
-    const ModulePlayer powerOn;
-    player.orderPosition.store(powerOn.orderPosition.load());
-    player.songLength.store(powerOn.songLength.load());
-    player.headerBuffer = powerOn.headerBuffer;
-    player.orderTable = powerOn.orderTable;
-    player.patternTable = powerOn.patternTable;
-    player.patternCount = powerOn.patternCount;
-    player.samples = powerOn.samples;
-    player.channels = powerOn.channels;
-    player.rowPosition = powerOn.rowPosition;
-    player.notePattern = powerOn.notePattern;
-    player.noteReader = powerOn.noteReader;
-    player.speed = powerOn.speed;
-    player.tickCounter = powerOn.tickCounter;
+    player = ModulePlayer{};
 }
 
 uint8_t LoadModule(const char* fileName) {

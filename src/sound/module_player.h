@@ -4,13 +4,13 @@
 // Once the driver has installed its interrupt, everything here except LoadModule and
 // FreeModule runs inside that interrupt. The foreground shares only the player's
 // `orderPosition` (the event pump sets it to 0 when the song has reached its end) and
-// reads its `songLength`; both are atomics, so the player is put back field by field
-// (ResetModulePlayer), never by assignment.
+// reads its `songLength`; both are atomics (SharedValue), each read and written whole.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
+
+#include "sound/shared_value.h"
 
 constexpr int kSampleCount = 31;
 constexpr int kChannelCount = 4;
@@ -45,8 +45,8 @@ struct ChannelState {
 
 // The defaults are the power-on state.
 struct ModulePlayer {
-    std::atomic<uint16_t> orderPosition{1};  // 1-based order being played
-    std::atomic<uint8_t> songLength{1};
+    SharedValue<uint16_t> orderPosition{1};  // 1-based order being played
+    SharedValue<uint8_t> songLength{1};
     uint8_t* headerBuffer = nullptr;  // the file's first 4,096 bytes
     std::array<uint8_t, kOrderCount> orderTable{};
     std::array<uint8_t*, kOrderCount> patternTable{};

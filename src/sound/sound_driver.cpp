@@ -74,17 +74,7 @@ void InitSoundDriver() {
 }
 
 void ResetSoundDriver() {
-    const SoundDriver powerOn;
-    soundDriver.soundPort = powerOn.soundPort;
-    soundDriver.masterVolume.store(powerOn.masterVolume.load());
-    soundDriver.timerDivisor = powerOn.timerDivisor;
-    soundDriver.samplesPerTick = powerOn.samplesPerTick;
-    soundDriver.stepNumerator = powerOn.stepNumerator;
-    soundDriver.tickCountdown = powerOn.tickCountdown;
-    soundDriver.playing = powerOn.playing;
-    soundDriver.savedTimerVector = powerOn.savedTimerVector;
-    soundDriver.savedIrqMask = powerOn.savedIrqMask;
-    soundDriver.droppedSamples = powerOn.droppedSamples;
+    soundDriver = SoundDriver{};
     ResetModulePlayer();
 }
 

@@ -4,19 +4,18 @@
 // Between StartModule and StopModule the interrupt owns every value of the player and
 // of this driver except `masterVolume` (written by the options screen and the shutdown
 // fade) and the player's `orderPosition`; both are atomics, so a change is seen by the
-// interrupt either before or after it, never half-made. For the same reason the driver's
-// state is put back field by field (ResetSoundDriver), never by assignment.
+// interrupt either before or after it, never half-made.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "platform/pc.h"
+#include "sound/shared_value.h"
 
 // The defaults are the power-on state.
 struct SoundDriver {
     uint16_t soundPort = 0;                  // DSP write port (base + 0Ch), 0 = none
-    std::atomic<uint16_t> masterVolume{256};  // 0..256, read by the interrupt
+    SharedValue<uint16_t> masterVolume{256};  // 0..256, read by the interrupt
     uint16_t timerDivisor = 0;     // PIT channel 0 divisor while playing
     uint16_t samplesPerTick = 0;   // interrupts per tracker tick
     uint32_t stepNumerator = 0;    // 768 x timerDivisor; divided by a period gives a step
