@@ -17,6 +17,8 @@ set_tests_properties(issue_music.other_players_read_it PROPERTIES TIMEOUT 300)
 # with the other channels taken out.
 add_executable(music_pitch ${CMAKE_CURRENT_SOURCE_DIR}/tools/music_pitch.cpp)
 target_link_libraries(music_pitch PRIVATE corvanta_magazine corvanta_headless_backend)
+# Its own loops (reading the levels back, the spectra) run optimised in every build.
+target_compile_options(music_pitch PRIVATE -O2)
 add_test(NAME issue_music.looped_notes_in_tune
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/issue_music_pitch.sh
           $<TARGET_FILE:corvanta-headless> $<TARGET_FILE:music_pitch> ${CMAKE_SOURCE_DIR}/issue/music/keb.snd)

@@ -105,10 +105,11 @@ struct Level {
     int16_t dac = -1;  // 0..255, or -1 where the card's output was not on
 };
 
-// The level behind every WAV sample; stops at the first sample that no level explains
-// (the PC speaker sounding, for instance) and returns how far it got.
-std::vector<int16_t> DecodeLevels(const std::vector<int16_t>& wav, size_t& decoded) {
-    std::vector<int16_t> levels(wav.size(), -1);
+// The level behind each of the first `count` WAV samples; stops at the first sample that
+// no level explains (the PC speaker sounding, for instance) and says how far it got.
+std::vector<int16_t> DecodeLevels(const std::vector<int16_t>& wav, size_t count, size_t& decoded) {
+    count = std::min(count, wav.size());
+    std::vector<int16_t> levels(count, -1);
     AudioSynth synth;
     synth.rate = kWavRate;
     int previous = -1;  // -1: the card's speaker output off
@@ -116,26 +117,26 @@ std::vector<int16_t> DecodeLevels(const std::vector<int16_t>& wav, size_t& decod
         const float v = SynthSample(s, static_cast<uint8_t>(std::max(level, 0)), level >= 0, 0.0);
         return static_cast<int16_t>(v * 32000.0f);
     };
-    for (decoded = 0; decoded < wav.size(); ++decoded) {
+    const double r = 1.0 - 2.0 * kPi * 8.0 / kWavRate;
+    for (decoded = 0; decoded < count; ++decoded) {
         const int16_t want = wav[decoded];
-        // The level that the filter's step points at first, then its neighbours, then all.
-        const double r = 1.0 - 2.0 * kPi * 8.0 / kWavRate;
+        // The level held before, then the one the filter's step points at and its
+        // neighbours, then every level.
         const double in = want / 32000.0 + synth.previousIn - r * synth.previousOut;
         const int guess = std::clamp(static_cast<int>(std::lround(in / 0.8 * 128.0 + 128.0)), 0, 255);
-        std::vector<int> order = {previous, guess, guess - 1, guess + 1, guess - 2, guess + 2};
-        for (int l = -1; l <= 255; ++l) order.push_back(l);
-        bool found = false;
-        for (int level : order) {
-            if (level < -1 || level > 255) continue;
+        const auto tryLevel = [&](int level) {
+            if (level < -1 || level > 255) return false;
             AudioSynth trial = synth;
-            if (produce(trial, level) == want) {
-                synth = trial;
-                previous = level;
-                levels[decoded] = static_cast<int16_t>(level);
-                found = true;
-                break;
-            }
-        }
+            if (produce(trial, level) != want) return false;
+            synth = trial;
+            previous = level;
+            levels[decoded] = static_cast<int16_t>(level);
+            return true;
+        };
+        bool found = tryLevel(previous);
+        for (int d : {0, -1, 1, -2, 2})
+            if (!found) found = tryLevel(guess + d);
+        for (int level = -1; level <= 255 && !found; ++level) found = tryLevel(level);
         if (!found) break;
     }
     return levels;
@@ -345,10 +346,13 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> module = ReadFile(argv[1]);
     const std::vector<int16_t> wav = ReadWav(argv[2]);
 
-    size_t decoded = 0;
-    const std::vector<int16_t> levels = DecodeLevels(wav, decoded);
     Playback play = Play(module);
     const double clock = static_cast<double>(kPitClock) / play.timerDivisor;  // interrupts a second
+    // The music starts within the run's first seconds; the levels are read to a little
+    // past the end of the pass.
+    size_t decoded = 0;
+    const auto needed = static_cast<size_t>((play.passEnd / clock + 30) * kWavRate);
+    const std::vector<int16_t> levels = DecodeLevels(wav, needed, decoded);
     const double kClock = clock * play.stepNumerator / 256.0;         // bytes a second at period 1
 
     // Where the music starts: the first sample that shows the player's first non-silent
@@ -400,10 +404,10 @@ int main(int argc, char** argv) {
         // ScaleSample at 255 gives (mix + 128) - 1 for every mix above -128.
         heard[k] = levels[j] - 127;
     }
-    std::printf("render: %.1f s of music, one pass of the song (%d orders, %.1f s); %lld of %lld levels differ "
-                "from the player's mix\n",
-                (static_cast<double>(decoded) - firstHeard) / kWavRate, play.songLength, passSamples / clock,
-                static_cast<long long>(mismatches), static_cast<long long>(passSamples));
+    std::printf("render: one pass of the song (%d orders, %.1f s) read back from %.1f s into the run; %lld of %lld "
+                "levels differ from the player's mix\n",
+                play.songLength, passSamples / clock, firstHeard / kWavRate, static_cast<long long>(mismatches),
+                static_cast<long long>(passSamples));
     if (mismatches) {
         std::fprintf(stderr, "music_pitch: the render is not the player's mix from interrupt %lld (%.3f s) on\n",
                      static_cast<long long>(firstMismatch), firstMismatch / clock);
