@@ -57,7 +57,7 @@ constexpr double kWavRate = 22050.0;
 constexpr int64_t kPitClock = 1193180;
 constexpr uint16_t kPlayVolume = 255;  // the master volume while the music plays
 constexpr double kSearchCents = 300.0;
-constexpr int kMinimumCycles = 4;  // a looped part shorter than this is too short to measure
+constexpr int kMinimumCycles = 4;  // a window shorter than this is too short to measure
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "music_pitch: %s\n", what.c_str());
@@ -101,12 +101,9 @@ std::vector<int16_t> ReadWav(const std::string& path) {
 // ---------------------------------------------------------------------------
 // 1. The card's output levels, back out of the render
 
-struct Level {
-    int16_t dac = -1;  // 0..255, or -1 where the card's output was not on
-};
-
-// The level behind each of the first `count` WAV samples; stops at the first sample that
-// no level explains (the PC speaker sounding, for instance) and says how far it got.
+// The level behind each of the first `count` WAV samples (0..255, or -1 where the card's
+// output was not on); stops at the first sample that no level explains (the PC speaker
+// sounding, for instance) and says how far it got.
 std::vector<int16_t> DecodeLevels(const std::vector<int16_t>& wav, size_t count, size_t& decoded) {
     count = std::min(count, wav.size());
     std::vector<int16_t> levels(count, -1);
@@ -195,7 +192,6 @@ Playback Play(const std::vector<uint8_t>& module) {
     }
 
     std::array<int, kChannelCount + 1> open{};  // index into notes + 1, 0 = none
-    std::array<uint32_t, kChannelCount + 1> lastPosition{};
     int order = 1;
     bool secondPass = false;
     for (int64_t i = 0; !secondPass; ++i) {
@@ -214,7 +210,6 @@ Playback Play(const std::vector<uint8_t>& module) {
                     open[c] = 0;
                 }
             }
-            lastPosition[c] = after.position;
             out.channel[c].push_back(v);
             mix += v;
         }
