@@ -17,11 +17,20 @@
 // octave where possible, so that its steps are long and the images of the
 // drop-sample resampling stay faint.
 //
+// A tone's loop holds whole cycles, at least 1,024 bytes of them. When the player
+// runs past a loop's end it starts the loop again at its first byte and drops the
+// overshoot, up to a step's worth of bytes (six at the top notes): over a loop of
+// one 32-byte cycle that lost part of a cycle on every pass and played the note up
+// to two semitones flat; over 1,024 bytes it costs a few cents at most.
+//
 // The song uses only what plays the same in the magazine and in other players:
 // notes with their sample, set volume (C), speed 1..31 (F), slides (1, 2),
 // volume slides with one nibble (A). A note never comes without its sample
 // number and no sample number comes without a note. Looped samples loop from
 // a word after 0, non-looped ones have loop start 0 and length 1 word.
+//
+// The sample names carry the credits and the greetings, 22 characters a line,
+// as trackers show them.
 
 #include <algorithm>
 #include <array>
@@ -139,27 +148,42 @@ Sample Make(std::string name, std::vector<double> wave, int volume, int loopStar
     return s;
 }
 
+// A slot that carries only its name: eight silent bytes at volume 0.
+Sample Silence(std::string name) {
+    Sample s;
+    s.name = std::move(name);
+    s.volume = 0;
+    s.data.assign(8, 0);
+    return s;
+}
+
 void FadeTail(std::vector<double>& wave, double seconds, double rate) {
     const int n = std::min<int>(static_cast<int>(seconds * rate), static_cast<int>(wave.size()));
     for (int i = 0; i < n; ++i) wave[wave.size() - 1 - i] *= static_cast<double>(i) / n;
 }
+
+// The shortest loop of a tone: whole cycles, at least this many bytes.
+constexpr int kMinimumLoop = 1024;
 
 // A tonal sample for one register: `cycle` bytes a period, its highest note at
 // period table index `top`. Partial k then sounds at most k * Hz(top).
 struct Register {
     int cycle;
     int top;
+    int loop = kMinimumLoop;  // bytes, a whole number of cycles
     double Hz(int k) const { return k * Rate(top) / cycle; }
 };
 
 // A periodic tone whose partial amplitudes change with time: amp(k, t) for
 // partial k at byte t. From byte `attack` on the amplitudes must be constant,
-// and the last `cycle` bytes after it are the loop.
+// and the register's loop of whole cycles after it is the loop.
 template <class Amp>
 Sample Tone(std::string name, const Register& reg, int partials, int attackCycles, int volume,
             Amp amp) {
     const int attack = attackCycles * reg.cycle;
-    std::vector<double> wave(attack + reg.cycle);
+    const int loop = reg.loop;
+    if (loop < kMinimumLoop || loop % reg.cycle) Fail(name + ": a loop of whole cycles, 1,024 bytes or more");
+    std::vector<double> wave(attack + loop);
     for (int t = 0; t < static_cast<int>(wave.size()); ++t) {
         double v = 0;
         for (int k = 1; k <= partials; ++k) {
@@ -168,7 +192,7 @@ Sample Tone(std::string name, const Register& reg, int partials, int attackCycle
         }
         wave[t] = v;
     }
-    return Make(std::move(name), std::move(wave), volume, attack, reg.cycle);
+    return Make(std::move(name), std::move(wave), volume, attack, loop);
 }
 
 // ---------------------------------------------------------------------------
@@ -191,7 +215,7 @@ std::vector<double> KickWave(double seconds) {
     return w;
 }
 
-Sample Kick() { return Make("kick", KickWave(0.30), 64); }
+Sample Kick() { return Make("kick", KickWave(0.26), 64); }
 
 Sample Snare() {
     const double r = kOneShotRate;
@@ -252,7 +276,7 @@ std::vector<double> Metal(double seconds, double decay, uint32_t seed, double cu
 }
 
 Sample ClosedHat() { return Make("closed hat", Metal(0.05, 0.016, 0x4a7u, 2000), 64); }
-Sample OpenHat() { return Make("open hat", Metal(0.30, 0.08, 0x0b3au, 1800), 64); }
+Sample OpenHat() { return Make("open hat", Metal(0.22, 0.08, 0x0b3au, 1800), 64); }
 
 // A crash cymbal over a kick, so that one channel can mark a downbeat with both.
 Sample Crash(int bytes) {
@@ -277,7 +301,7 @@ Sample Crash(int bytes) {
 
 Sample Tom() {
     const double r = kOneShotRate;
-    std::vector<double> w(static_cast<int>(0.34 * r));
+    std::vector<double> w(static_cast<int>(0.28 * r));
     Rng rng{0x7031u};
     double phase = 0;
     for (size_t i = 0; i < w.size(); ++i) {
@@ -309,7 +333,7 @@ Sample Clap() {
 }
 
 // A cymbal swelling towards its end: `bytes` long, it ends on the downbeat
-// eight rows after it starts (6 ticks of 94 output samples a row).
+// four rows after it starts (6 ticks of 94 output samples a row).
 Sample ReverseCymbal(int bytes) {
     const double r = kOneShotRate;
     std::vector<double> w = Noise(bytes, 0x2e7u, 900);
@@ -348,7 +372,7 @@ Sample Rim() {
 // orchestra hit that fits minor and major chords alike. Native root A3.
 Sample OrchestraHit() {
     const double r = kOneShotRate;
-    std::vector<double> w(static_cast<int>(0.55 * r));
+    std::vector<double> w(static_cast<int>(0.45 * r));
     Rng rng{0x0c4u};
     OnePole lp(1500, r);
     constexpr std::array<double, 5> tones = {110.0, 220.0, 330.0, 440.0, 660.0};
@@ -376,7 +400,7 @@ Sample OrchestraHit() {
 
 // A plucked saw through a resonant low-pass that closes, then sustains.
 Sample Bass(std::string name, const Register& reg) {
-    constexpr int attack = 12;
+    constexpr int attack = 6;
     return Tone(std::move(name), reg, 48, attack, 58, [&](int k, int t) {
         const double c = static_cast<double>(t) / reg.cycle;
         const double w = Settle(c, attack, 3.0);
@@ -386,7 +410,7 @@ Sample Bass(std::string name, const Register& reg) {
 }
 
 Sample SubBass(const Register& reg) {
-    return Tone("sub bass", reg, 3, 3, 36, [&](int k, int t) {
+    return Tone("sub bass", reg, 3, 2, 36, [&](int k, int t) {
         const double a = Smooth(static_cast<double>(t) / reg.cycle / 2.0);
         return a * (k == 1 ? 1.0 : k == 2 ? 0.28 : 0.1);
     });
@@ -724,15 +748,20 @@ Song Compose() {
     Song song;
     std::vector<Sample>& s = song.samples;
 
-    // Registers: cycle bytes and the highest table index each sample is played at.
-    const Register bassLow{128, 11}, bassMid{128, 23}, bassHigh{128, 35};
-    const Register lead1{64, 30}, lead2{64, 35}, lead3{32, 30}, lead4{32, 35};
-    const Register brass1{64, 32}, brass2{32, 28}, brass3{32, 35};
-    const Register pluck1{128, 35}, pluck2{64, 35}, pluck3{32, 35};
-    const Register flute1{64, 35}, flute2{32, 35};
+    // Registers: cycle bytes, the highest table index each sample is played at and
+    // the loop. Where a sample plays at steps of four bytes and more, its loop is a
+    // few cycles longer than 1,024 bytes, at a length where the bytes the wraps drop
+    // come to fewer cents at the periods the song plays it at (every pass of the
+    // loop starts from the same note start, so the drops repeat exactly).
+    const Register bassLow{128, 11}, bassMid{128, 26}, sub{128, 35};
+    const Register lead2{64, 35}, lead3{32, 30}, lead4{32, 35, 1120};
+    const Register brass2{32, 28, 1184}, brass3{32, 35, 1184};
+    const Register pluck1{128, 35, 1280}, pluck2{64, 35, 1536}, pluck3{32, 35, 1152};
+    const Register flute{32, 35};
 
     // Slots 1..31. The crash, slot 5, is made last: its length makes the
-    // module exactly kModuleBytes long.
+    // module exactly kModuleBytes long. Slots 13, 15, 19 and 30 hold no sound,
+    // only their names.
     s.push_back(Kick());                                  // 1
     s.push_back(Snare());                                 // 2
     s.push_back(ClosedHat());                             // 3
@@ -740,53 +769,54 @@ Song Compose() {
     s.push_back(Sample{"crash", {}, 64, 0, 0});           // 5, below
     s.push_back(Tom());                                   // 6
     s.push_back(Clap());                                  // 7
-    s.push_back(ReverseCymbal(4478));                     // 8
+    s.push_back(ReverseCymbal(2240));                     // 8
     s.push_back(Shaker());                                // 9
     s.push_back(Rim());                                   // 10
     s.push_back(Bass("bass e1-b1", bassLow));             // 11
-    s.push_back(Bass("bass c2-b2", bassMid));             // 12
-    s.push_back(Bass("bass c3-b3", bassHigh));            // 13
-    s.push_back(SubBass(bassHigh));                       // 14
-    s.push_back(PulseLead("lead c4-f#4", lead1));         // 15
+    s.push_back(Bass("bass c2-d3", bassMid));             // 12
+    s.push_back(Silence("slot 13"));                      // 13
+    s.push_back(SubBass(sub));                            // 14
+    s.push_back(Silence("slot 15"));                      // 15
     s.push_back(PulseLead("lead g4-b4", lead2));          // 16
     s.push_back(PulseLead("lead c5-f#5", lead3));         // 17
     s.push_back(PulseLead("lead g5-b5", lead4));          // 18
-    s.push_back(BrassLead("brass c4-g#4", brass1));       // 19
-    s.push_back(BrassLead("brass a4-e5", brass2));        // 20
+    s.push_back(Silence("slot 19"));                      // 19
+    s.push_back(BrassLead("brass g4-e5", brass2));        // 20
     s.push_back(BrassLead("brass f5-b5", brass3));        // 21
-    s.push_back(Pluck("pluck e3-b3", pluck1, 14));        // 22
-    s.push_back(Pluck("pluck c4-b4", pluck2, 22));        // 23
-    s.push_back(Pluck("pluck c5-b5", pluck3, 34));        // 24
-    // Pads: root 64 cycles over a loop of 4,096 bytes (one cycle 64 bytes),
-    // played with roots E3..D4 (table index 16..26).
-    const double padTop = Rate(26);
+    s.push_back(Pluck("pluck e3-b3", pluck1, 10));        // 22
+    s.push_back(Pluck("pluck c4-b4", pluck2, 16));        // 23
+    s.push_back(Pluck("pluck c5-b5", pluck3, 24));        // 24
+    // Pads: root 64 cycles over a loop of 2,048 bytes (one cycle 32 bytes),
+    // played with roots E3..D4 (table index 4..14).
+    const double padTop = Rate(14);
     s.push_back(Chord("pad minor", {{64, 1.0}, {65, 0.6}, {96, 0.8}, {95, 0.5}, {128, 0.6}, {129, 0.45},
                                     {154, 0.55}, {153, 0.4}},
-                      4096, 1024, padTop, 1.3, 34, 1024.0));  // 25
+                      2048, 512, padTop, 1.3, 34, 512.0));  // 25
     s.push_back(Chord("pad major", {{64, 1.0}, {65, 0.6}, {96, 0.8}, {95, 0.5}, {128, 0.6}, {129, 0.45},
                                     {160, 0.55}, {161, 0.4}},
-                      4096, 1024, padTop, 1.3, 34, 1024.0));  // 26
-    // Stabs: just chords, root 64 bytes a cycle: 10:12:15 and 4:5:6.
-    s.push_back(Chord("stab minor", {{10, 1.0}, {15, 0.8}, {20, 0.7}, {24, 0.6}}, 640, 640, Rate(28), 1.0, 40,
+                      2048, 512, padTop, 1.3, 34, 512.0));  // 26
+    // Stabs: just chords, root 64 bytes a cycle: 10:12:15 and 4:5:6, over loops
+    // of 20 and 16 root cycles; a cycle of lead-in fades them in.
+    s.push_back(Chord("stab minor", {{20, 1.0}, {30, 0.8}, {40, 0.7}, {48, 0.6}}, 1280, 64, Rate(28), 1.0, 40,
                       12.0));  // 27
-    s.push_back(Chord("stab major", {{4, 1.0}, {6, 0.8}, {8, 0.7}, {10, 0.6}}, 256, 256, Rate(28), 1.0, 40,
+    s.push_back(Chord("stab major", {{16, 1.0}, {24, 0.8}, {32, 0.7}, {40, 0.6}}, 1024, 64, Rate(28), 1.0, 40,
                       12.0));  // 28
     s.push_back(OrchestraHit());                          // 29
-    s.push_back(Flute("flute c4-b4", flute1));            // 30
-    s.push_back(Flute("flute c5-b5", flute2));            // 31
+    s.push_back(Silence("slot 30"));                      // 30
+    s.push_back(Flute("flute g4-b5", flute));             // 31
 
     song.instruments = {
-        {"bass", {{11, 28, 35, 24}, {12, 36, 47, 24}, {13, 48, 59, 24}}},
+        {"bass", {{11, 28, 35, 24}, {12, 36, 50, 24}}},
         {"sub", {{14, 28, 59, 24}}},
-        {"lead", {{15, 60, 66, 36}, {16, 67, 71, 36}, {17, 72, 78, 48}, {18, 79, 83, 48}}},
-        {"brass", {{19, 60, 68, 36}, {20, 69, 76, 48}, {21, 77, 83, 48}}},
+        {"lead", {{16, 67, 71, 36}, {17, 72, 78, 48}, {18, 79, 83, 48}}},
+        {"brass", {{20, 67, 76, 48}, {21, 77, 83, 48}}},
         {"pluck", {{22, 52, 59, 24}, {23, 60, 71, 36}, {24, 72, 83, 48}}},
-        {"padm", {{25, 52, 62, 36}}},
-        {"padM", {{26, 52, 62, 36}}},
+        {"padm", {{25, 52, 62, 48}}},
+        {"padM", {{26, 52, 62, 48}}},
         {"stabm", {{27, 52, 64, 36}}},
         {"stabM", {{28, 52, 64, 36}}},
         {"hit", {{29, 55, 65, 55}}},
-        {"flute", {{30, 60, 71, 36}, {31, 72, 83, 48}}},
+        {"flute", {{31, 67, 83, 48}}},
     };
 
     const std::vector<Drum> kit = {
@@ -805,7 +835,7 @@ Song Compose() {
 
     enum { kDrum = 0, kBassCh = 1, kMelody = 2, kHarmony = 3 };
     std::vector<Pattern>& pats = song.patterns;
-    pats.assign(16, Pattern{});
+    pats.assign(22, Pattern{});
 
     // Chords of the theme: Am F C G; its answer: Am F G Am.
     const std::string introArp = "@pluck " + ArpBar("a3 e4 a4 c5 e5 c5 a4 e4") + ArpBar("f3 c4 f4 a4 c5 a4 f4 c4") +
@@ -827,7 +857,7 @@ Song Compose() {
     // 0: intro, pads and broken chords; a reverse cymbal leads in the drums.
     {
         Pattern& p = pats[0];
-        Drums(song, p, kDrum, "................ ................ ................ ........r.......", kit);
+        Drums(song, p, kDrum, "................ ................ ................ ............r...", kit);
         Line(song, p, kBassCh, "@sub a1*16 | f1*16 | c2*16 | g1*16");
         Line(song, p, kMelody, introArp);
         Line(song, p, kHarmony, themePads);
@@ -989,10 +1019,92 @@ Song Compose() {
              "g5*3 e5*3 c5*2 g5*4 a5*2 g5*2 | d5*4 g5*4 b5*8v");
         Line(song, p, kHarmony, introArp, 26);
     }
+    // 16: the breakdown after the first round: drums, bass and orchestra hits,
+    // Am F Dm E, the pluck picking out the roots.
+    {
+        Pattern& p = pats[16];
+        Drums(song, p, kDrum, "C...x...K.K.x..i K...x...K.K.x.ii K...x...K.K.x..i K...x.t.t.m.m.l.", kit);
+        Line(song, p, kBassCh, "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("d2", "d3") +
+                                   DrivingBar("e1", "e2"));
+        Line(song, p, kMelody,
+             "@pluck a4*2 . . e5*2 . . a4*2 c5*2 b4*2 e5*2 | f4*2 . . c5*2 . . f4*2 a4*2 c5*2 f4*2 | "
+             "d5*2 . . a4*2 . . d5*2 f5*2 e5*2 a4*2 | e5*2 . . b4*2 . . g#4*2 b4*2 e5*2 b5*2",
+             40);
+        Line(song, p, kHarmony, "@hit a3*8 . . . . a3*4 | f4*8 . . . . f4*4 | d4*8 . . . . d4*4 | e4*8 e4*4 e4*2 e4*2");
+    }
+    // 17, 18: the development, round the circle of fifths: Am Dm G C, F Dm E E;
+    // a new tune on the lead over broken chords.
+    {
+        Pattern& p = pats[17];
+        Drums(song, p, kDrum, "C.h.S.h.K.hKS.ho K.h.S.h.K.hKS.h. K.h.S.h.K.hKS.ho K.h.S.h.K.hKSSSS", kit);
+        Line(song, p, kBassCh, "@bass " + SyncopatedBar("a1", "a2", "e2") + SyncopatedBar("d2", "d3", "a1") +
+                                   SyncopatedBar("g1", "g2", "d2") + SyncopatedBar("c2", "c3", "g1"));
+        Line(song, p, kMelody,
+             "@lead a4*4 c5*2 e5*2 a5*6v g5*2 | f5*4 e5*2 d5*2 a4*4 d5*4 | b4*4 d5*2 g5*2 f5*6v e5*2 | "
+             "e5*4 d5*2 c5*2 g4*4 c5*4");
+        Line(song, p, kHarmony,
+             "@pluck " + ArpBar("a3 e4 a4 c5 e5 c5 a4 e4") + ArpBar("d4 f4 a4 d5 f5 d5 a4 f4") +
+                 ArpBar("g3 d4 g4 b4 d5 b4 g4 d4") + ArpBar("c4 g4 c5 e5 g5 e5 c5 g4"),
+             26);
+    }
+    {
+        Pattern& p = pats[18];
+        Drums(song, p, kDrum, "K.h.S.h.K.hKS.ho K.h.S.h.K.hKS.h. K.h.S.h.K.hKS.ho K.h.S.h.t.t.m.l.", kit);
+        Line(song, p, kBassCh, "@bass " + SyncopatedBar("f1", "f2", "c2") + SyncopatedBar("d2", "d3", "a1") +
+                                   SyncopatedBar("e1", "e2", "b1") + OctaveBar("e1", "e2"));
+        Line(song, p, kMelody,
+             "@lead a5*4 g5*2 f5*2 c5*4 a4*4 | d5*4 f5*2 a5*2 g5*4 f5*4 | e5*4 g#5*2 b5*2 a5*4 g#5*4 | "
+             "e5*12v d5*2 b4*2");
+        Line(song, p, kHarmony,
+             "@pluck " + ArpBar("f3 c4 f4 a4 c5 a4 f4 c4") + ArpBar("d4 f4 a4 d5 f5 d5 a4 f4") +
+                 ArpBar("e3 b3 e4 g#4 b4 g#4 e4 b3") + ArpBar("e3 b3 e4 g#4 b4 d5 b4 g#4"),
+             26);
+    }
+    // 19: the answer again, now over a broken-chord counter line and claps.
+    {
+        Pattern& p = pats[19];
+        Drums(song, p, kDrum, clapGroove + " " + clapGroove + " " + clapGroove + " K.H.x.h.t.t.m.l.", kit);
+        Line(song, p, kBassCh, "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("g1", "g2") +
+                                   OctaveBar("a1", "a2"));
+        Line(song, p, kMelody, answer);
+        Line(song, p, kHarmony,
+             "@pluck " + ArpBar("a3 e4 a4 c5 e5 c5 a4 e4") + ArpBar("f3 c4 f4 a4 c5 a4 f4 c4") +
+                 ArpBar("g3 d4 g4 b4 d5 b4 g4 d4") + ArpBar("a3 e4 a4 c5 e5 c5 a4 e4"),
+             24);
+    }
+    // 20: the break come back changed: another flute tune over broken chords,
+    // F G Em Am, the shaker alone; pattern 9 follows it as before.
+    {
+        Pattern& p = pats[20];
+        Drums(song, p, kDrum, "..z...z...z...z. ..z...z...z...z. ..z...z...z...z. ..z...z...z..zz.", kit);
+        Line(song, p, kBassCh, "@sub f1*16 | g1*16 | e1*16 | a1*16", 24);
+        Line(song, p, kMelody, "@flute c5*8v a4*4 c5*4 | d5*8v b4*4 g4*4 | e5*4 g5*4 e5*4 b4*4 | c5*16v", 26);
+        Line(song, p, kHarmony,
+             "@pluck " + ArpBar("f3 c4 f4 a4 c5 a4 f4 c4") + ArpBar("g3 d4 g4 b4 d5 b4 g4 d4") +
+                 ArpBar("e3 b3 e4 g4 b4 g4 e4 b3") + ArpBar("a3 e4 a4 c5 e5 c5 a4 e4"),
+             18);
+        Speed(p, 0, kDrum, 7);
+    }
+    // 21: the theme on brass over driving stabs, before the ending.
+    {
+        Pattern& p = pats[21];
+        Drums(song, p, kDrum, "C.H.x.H.K.HKx.hO K.H.x.H.K.HKx.hO K.H.x.H.K.HKx.hO K.H.x.H.K.xK5678", kit);
+        Line(song, p, kBassCh, "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("c2", "c3") +
+                                   DrivingBar("g1", "g2"));
+        Line(song, p, kMelody,
+             "@brass e5*3 e5*3 d5*2 c5*4 d5*2 e5*2 | f5*6v e5*2 c5*4 a4*4 | "
+             "g4*3 c5*3 e5*2 g5*4 f5*2 e5*2 | d5*10v b4*2 c5*2 d5*2");
+        Line(song, p, kHarmony, DrivenStabBar("stabm", "a3") + DrivenStabBar("stabM", "f3") +
+                                    DrivenStabBar("stabM", "c4") + DrivenStabBar("stabM", "g3"));
+    }
     return song;
 }
 
-constexpr std::array<int, 16> kOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 12};
+// The song: the first round as it always was, then the breakdown, the development
+// and the theme's return, the break and the bridge again, the development once more
+// and the themes to the ending, which fades into the intro.
+constexpr std::array<int, 39> kOrder = {0,  1,  2,  3,  4,  5,  6,  7, 8,  9,  10, 11, 13, 14, 15, 16, 17, 18, 21, 19,
+                                        4,  5,  20, 9,  10, 11, 16, 17, 18, 13, 14, 1,  2,  3,  6,  7,  15, 21, 12};
 
 // ---------------------------------------------------------------------------
 // Checks and the file
@@ -1020,6 +1132,17 @@ void CheckCell(const Cell& c, int ch) {
     }
 }
 
+// The names the tracker shows for slots 1..31: the credits and the greetings.
+constexpr std::array<std::string_view, kSampleSlots> kSampleNames = {
+    "corvanta issue 2 '93",  "music by jacquard",     "of brimwork, jan 93",   "every sample selfmade",
+    "none ripped. honest!",  "pictures: vellum/brm",  "code: deadbolt/brm",    "words: the keb staff",
+    "-=-=-=-=-=-=-=-=-=-=-", "greets fly out to:",    "cinderfall, blackvane", "duskmoon, ironwake,",
+    "tarnhelm, glasswing,",  "wyrmgate, nullpoint,",  "havoc mill, starveil,", "helix nine, vexation",
+    "orbweaver, saltmarsh",  "and kilnworks. hi!",    "-=-=-=-=-=-=-=-=-=-=-", "boards: the crooked",
+    "lantern, ashfall stn,", "mirage harbor and the", "vault of kerrow.",      "hi lamplighter, quill,",
+    "cobalt jack, sandpiper", "tidewater, thornquist", "and every courier who",  "sat up at 14k4 for us",
+    "-=-=-=-=-=-=-=-=-=-=-", "tracked on an old a500", "jacquard signs off."};
+
 void Put16(std::vector<uint8_t>& out, size_t at, int v) {
     out[at] = static_cast<uint8_t>(v >> 8);
     out[at + 1] = static_cast<uint8_t>(v & 0xFF);
@@ -1034,7 +1157,7 @@ std::vector<uint8_t> Build(Song& song) {
     int sampleBytes = 0;
     for (const Sample& s : song.samples) sampleBytes += static_cast<int>(s.data.size());
     const int crash = kModuleBytes - 1084 - patternBytes - sampleBytes;
-    if (crash < 6000 || crash % 2 || crash > 65534) Fail("the crash would be " + std::to_string(crash) + " bytes");
+    if (crash < 3000 || crash % 2 || crash > 65534) Fail("the crash would be " + std::to_string(crash) + " bytes");
     song.samples[4] = Crash(crash);
     if (song.samples.size() != kSampleSlots) Fail("not 31 samples");
 
@@ -1048,7 +1171,8 @@ std::vector<uint8_t> Build(Song& song) {
         if (s.loopLength && (s.loopStart < 2 || s.loopStart % 2 || s.loopLength % 2 || s.loopLength < 10 ||
                              s.loopStart + s.loopLength != static_cast<int>(s.data.size())))
             Fail(s.name + ": bad loop");
-        PutText(out, at, s.name, 22);
+        if (kSampleNames[i].size() > 22) Fail("sample name " + std::to_string(i + 1) + " is over 22 characters");
+        PutText(out, at, kSampleNames[i], 22);
         Put16(out, at + 22, words);
         out[at + 24] = 0;
         out[at + 25] = static_cast<uint8_t>(s.volume);

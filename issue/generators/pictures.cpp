@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -925,10 +926,13 @@ constexpr std::array<FaceGlyph, 12> kSlabGlyphs = {{
 }};
 constexpr Face kSlabFace = {kSlabGlyphs.data(), static_cast<int>(kSlabGlyphs.size()), Pen::Solid};
 
-// The station's face: letters of square plates on a grid of 4 x 5 cells.
+// The station's face: letters of square plates on a grid of 4 x 5 cells. A
+// letter with a diagonal (the N) also has a stroke one cell wide running from the
+// top of its first column to the foot of its last, in plates sheared to follow it.
 struct BlockGlyph {
     char ch;
     std::array<const char*, 5> rows;  // '#' a plate
+    bool diagonal = false;
 };
 
 constexpr std::array<BlockGlyph, 9> kBlockFont = {{
@@ -937,7 +941,7 @@ constexpr std::array<BlockGlyph, 9> kBlockFont = {{
     {'H', {"#..#", "#..#", "####", "#..#", "#..#"}},
     {'I', {"###", ".#.", ".#.", ".#.", "###"}},
     {'L', {"#...", "#...", "#...", "#...", "####"}},
-    {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
+    {'N', {"#...#", "#...#", "#...#", "#...#", "#...#"}, true},
     {'O', {"####", "#..#", "#..#", "#..#", "####"}},
     {'S', {"####", "#...", "####", "...#", "####"}},
     {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
@@ -981,6 +985,20 @@ void LayOutBlocks(std::array<uint8_t, kWidth * 200>& plate, std::string_view tex
                             plate[py * kWidth + px] = static_cast<uint8_t>((1 + row) | (seam ? 0x80 : 0));
                     }
             }
+        if (g->diagonal) {
+            const int height = 5 * cell, run = (w - 1) * cell;
+            for (int t = 0; t < height; ++t) {
+                const int from = pen + (t * run + height / 2) / height;
+                const int row = t / cell;
+                const bool seam = t % cell == cell - 1 && row < 4;
+                for (int u = 0; u < cell; ++u) {
+                    const int px = from + u, py = y + t;
+                    if (px < 0 || px >= kWidth || py < 0 || py >= 200) continue;
+                    uint8_t& at = plate[py * kWidth + px];
+                    if (!at) at = static_cast<uint8_t>((1 + row) | (seam ? 0x80 : 0));
+                }
+            }
+        }
         pen += (w + 1) * cell;
     }
 }
@@ -1000,29 +1018,34 @@ int BlocksWidth(std::string_view text, int cell) {
 // The four bulletin-board adverts.
 
 struct AdvertText {
-    std::string_view name;     // the logo
-    std::string_view number;   // the telephone number, drawn large
-    std::string_view nodes, speeds, sysop, cosysop;  // cosysop may be ""
-    std::array<std::string_view, 3> affiliations;    // "" where a board has fewer
-    std::string_view extra, slogan;
+    std::string_view name;    // the logo
+    std::string_view number;  // the telephone number, drawn large
+    // The facts under the number, one a line, in the order the board lists them:
+    // nodes and modems, the sysops, the affiliations, software, files and ratios.
+    std::array<std::string_view, 8> facts;
+    std::string_view slogan;
 };
 
 constexpr std::array<AdvertText, 4> kAdverts = {{
-    {"THE CROOKED LANTERN", "(555) 743-2210", "4 NODES", "2400 - 14,400 BPS  V.32BIS", "SYSOP: LAMPLIGHTER",
-     "CO-SYSOP: QUILL", {"KEB WORLD HEADQUARTERS", "CINDERFALL WORLD HEADQUARTERS", "TARNHELM MEMBER BOARD"},
-     "900 MEGS ONLINE", "A LIGHT IN THE DARK SINCE 1991"},
-    {"ASHFALL STATION", "(555) 319-0667", "2 NODES", "9600 / 14,400 BPS  V.32BIS", "SYSOP: COBALT JACK", "",
-     {"BLACKVANE WORLD HEADQUARTERS", "DUSKMOON US HEADQUARTERS", ""}, "ELITE ONLY - NO LAMERS",
+    {"THE CROOKED LANTERN", "(555) 743-2210",
+     {"4 NODES  USR DUAL STANDARD", "2400 - 14,400 BPS  V.32BIS", "SYSOPS: LAMPLIGHTER, QUILL", "KEB WORLD HEADQUARTERS",
+      "CINDERFALL WORLD HEADQUARTERS", "TARNHELM MEMBER BOARD", "RUNNING TELEGARD 2.7", "900 MEGS ONLINE  1:3 RATIO"},
+     "A LIGHT IN THE DARK SINCE 1991"},
+    {"ASHFALL STATION", "(555) 319-0667",
+     {"2 NODES  USR DUAL STANDARD", "9600 / 14,400 BPS  V.32BIS", "SYSOP: COBALT JACK", "BLACKVANE WORLD HEADQUARTERS",
+      "DUSKMOON US HEADQUARTERS", "ELITE ONLY - NO LAMERS"},
      "WHERE THE WAREZ LAND FIRST"},
-    {"MIRAGE HARBOR", "(555) 862-4096", "6 NODES", "2400 - 14,400 BPS  V.32BIS  V.42BIS", "SYSOP: SANDPIPER",
-     "CO-SYSOP: TIDEWATER", {"IRONWAKE WORLD HEADQUARTERS", "HELIX NINE DISTRIBUTION SITE", "NULLPOINT MEMBER BOARD"},
-     "1.2 GIGS ONLINE", "SIX NODES. NO BUSY SIGNAL."},
-    {"THE VAULT OF KERROW", "(555) 204-7731", "3 NODES", "14,400 BPS  V.32BIS ON ALL NODES", "SYSOP: THORNQUIST", "",
-     {"ORBWEAVER WORLD HEADQUARTERS", "WYRMGATE HEADQUARTERS", "STARVEIL MEMBER BOARD"},
-     "NEW USERS WELCOME - APPLY ONLINE", "ENTER THE VAULT. LEAVE WITH MORE."},
+    {"MIRAGE HARBOR", "(555) 862-4096",
+     {"6 NODES  2400 - 14,400 BPS", "V.32BIS  V.42BIS  HST ON NODE 1", "SYSOPS: SANDPIPER, TIDEWATER",
+      "IRONWAKE WORLD HEADQUARTERS", "HELIX NINE DISTRIBUTION SITE", "NULLPOINT MEMBER BOARD",
+      "1.2 GIGS ONLINE - NO RATIOS"},
+     "SIX NODES. NO BUSY SIGNAL."},
+    {"THE VAULT OF KERROW", "(555) 204-7731",
+     {"3 NODES, ALL 14,400 V.32BIS", "SYSOP: THORNQUIST", "ORBWEAVER WORLD HEADQUARTERS", "WYRMGATE HEADQUARTERS",
+      "STARVEIL MEMBER BOARD", "RENEGADE BBS  1:4 RATIO", "NEW USERS: APPLY ONLINE"},
+     "ENTER THE VAULT. LEAVE WITH MORE."},
 }};
 
-// The facts under the number, one a line, in the order the board lists them.
 struct FactLines {
     std::array<std::string_view, 8> lines{};
     int count = 0;
@@ -1030,8 +1053,7 @@ struct FactLines {
 
 FactLines Facts(const AdvertText& a) {
     FactLines f;
-    for (std::string_view s : {a.nodes, a.speeds, a.sysop, a.cosysop, a.affiliations[0], a.affiliations[1],
-                               a.affiliations[2], a.extra})
+    for (std::string_view s : a.facts)
         if (!s.empty()) f.lines[f.count++] = s;
     return f;
 }
@@ -1099,7 +1121,32 @@ void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
         const double dx = (x - glowX) / 50.0, dy = (y - glowY) / 62.0;
         return std::exp(-(dx * dx + dy * dy) / 2);
     };
-    const int ground = 185;
+    // The name's size and the place of every line of text under it, so that the
+    // stars keep clear of the lines and the last line stands clear of the cobbles.
+    const double gap = 1.0, space = 2.2;
+    const std::string_view line1 = "THE CROOKED", line2 = "LANTERN";
+    const double u1 = FitUnit(kNibFace, line1, 200, gap, space, 1.0, 3.9);
+    const double u2 = FitUnit(kNibFace, line2, 200, gap, space, 1.0, 4.7);
+    const int y1 = 8, y2 = y1 + static_cast<int>(6 * u1) + 9;
+    const double top = y1, bottom = y2 + 6 * u2;
+    const int left = 12;
+    const int sloganY = static_cast<int>(bottom) + 7, numberY = sloganY + 12, factsY = numberY + 18;
+    const FactLines facts = Facts(text);
+    constexpr int kFactPitch = 10;
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes = {{left, sloganY, left + TextWidth(text.slogan), sloganY + 6},
+                              {left, numberY, left + TextWidth(text.number, 2), numberY + 13}};
+    for (int i = 0; i < facts.count; ++i)
+        boxes.push_back({left, factsY + i * kFactPitch, left + TextWidth(facts.lines[i]), factsY + i * kFactPitch + 6});
+    auto nearText = [&](int x, int y) {
+        for (const Box& b : boxes)
+            if (x <= b.x1 + 4 && y >= b.y0 - 4 && y <= b.y1 + 4) return true;  // the column runs to the edge
+        return false;
+    };
+    const int ground = 188;
+    if (boxes.back().y1 > ground - 8) Fail("AdvertPicture1: the facts run down to the cobbles");
     for (int y = 0; y < 199; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const double g = glowAt(x, y);
@@ -1114,7 +1161,7 @@ void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
             } else {
                 const double night = 0.04 + 0.1 * y / 199.0;
                 e = 17 + static_cast<int>(std::lround(Clamp01(night + 0.8 * g) * 63));
-                if (g < 0.12 && y < 150 && Hash(x, y, 131) % 190 == 0) e = 1 + Hash(x, y, 137) % 16;
+                if (g < 0.12 && y < 150 && !nearText(x, y) && Hash(x, y, 131) % 190 == 0) e = 1 + Hash(x, y, 137) % 16;
             }
             Put(pic, x, y, e);
         }
@@ -1175,18 +1222,12 @@ void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
         }
 
     // The name in two lines at the top left, in brass.
-    const double gap = 1.0, space = 2.2;
-    const std::string_view line1 = "THE CROOKED", line2 = "LANTERN";
-    const double u1 = FitUnit(kNibFace, line1, 212, gap, space, 1.0, 4.2);
-    const double u2 = FitUnit(kNibFace, line2, 214, gap, space, 1.0, 5.4);
     Lettering logo;
-    const int y1 = 9, y2 = y1 + static_cast<int>(6 * u1) + 10;
     LayOutFace(logo, kNibFace, line1, 12, y1, u1, gap, space, 1.0, 0.08, 0.9);
     LayOutFace(logo, kNibFace, line2, 12 + 3 * u1, y2, u2, gap, space, 1.0, 0.08, 0.9);
     const PenShape nib{u2 * 0.62, 0.62, 0.3};
     Field f;
     FillLetteringField(f, logo, kNibFace, nib, 0, 100, 0, 240);
-    const double top = y1, bottom = y2 + 6 * u2;
     PaintField(pic, f, 0, 100, [&](double d, double light, int x, int y) {
         if (d < 0) {
             const double ty = Clamp01((y - top) / (bottom - top));
@@ -1197,15 +1238,11 @@ void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
     });
 
     // The slogan, the number and the facts, left-aligned under the name.
-    const int left = 12;
-    int y = static_cast<int>(bottom) + 9;
     auto cream = [](int r) { return 129 + r; };
-    DrawAligned(pic, left, y, text.slogan, Align::Left, [](int r) { return 135 + r * 2; }, -1, 0);
-    y += 13;
-    DrawAligned(pic, left, y, text.number, Align::Left, [](int r) { return 129 + r; }, -1, 0, 2);
-    y += 19;
-    const FactLines facts = Facts(text);
-    for (int i = 0; i < facts.count; ++i, y += 9) DrawAligned(pic, left, y, facts.lines[i], Align::Left, cream, -1, 0);
+    DrawAligned(pic, left, sloganY, text.slogan, Align::Left, [](int r) { return 135 + r * 2; }, -1, 0);
+    DrawAligned(pic, left, numberY, text.number, Align::Left, [](int r) { return 129 + r; }, -1, 0, 2);
+    for (int i = 0; i < facts.count; ++i)
+        DrawAligned(pic, left, factsY + i * kFactPitch, facts.lines[i], Align::Left, cream, -1, 0);
 }
 
 // -- Advert 2: a landing station under a smoking volcano: the name in hot iron
@@ -1266,9 +1303,14 @@ void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
             }
             Put(pic, x, y, e);
         }
-    // Embers and ash in the air.
+    // Embers and ash in the air, none on the slogan's line.
+    const int cell = 7;
+    const int left = 9;
+    const int sloganY = 7 + 12 * cell - 1;
+    const int sloganRight = left + TextWidth(text.slogan);
     for (int y = 0; y < ground; ++y)
         for (int x = 0; x < kWidth; ++x) {
+            if (y >= sloganY - 3 && y <= sloganY + 9 && x <= sloganRight + 4) continue;
             const uint32_t h = Hash(x, y, 139);
             if (h % 260 == 0) Put(pic, x, y, 70 + h / 260 % 20);
             else if (h % 211 == 0) Put(pic, x, y, 228 + h / 211 % 10);
@@ -1314,7 +1356,6 @@ void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
 
     // The name: plates on a grid, glowing from below, a heat haze round them.
     std::array<uint8_t, kWidth * 200> plate{};
-    const int cell = 7;
     LayOutBlocks(plate, "ASHFALL", 9, 7, cell);
     LayOutBlocks(plate, "STATION", 9 + (BlocksWidth("ASHFALL", cell) - BlocksWidth("STATION", cell)) / 2, 7 + 6 * cell,
                  cell);
@@ -1346,8 +1387,6 @@ void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
         }
 
     // The slogan, then the board: the number and a slat for every fact.
-    const int left = 9;
-    const int sloganY = 7 + 12 * cell - 1;
     DrawAligned(pic, left, sloganY, text.slogan, Align::Left, [](int r) { return 144 + r * 2; }, -1, 0);
     const int bx0 = 5, by0 = sloganY + 12, bx1 = 196, by1 = 195;
     for (int y = by0; y <= by1; ++y)
@@ -1658,7 +1697,7 @@ void DrawAdvertVault(Picture& pic, Palette& pal, const AdvertText& text) {
     DrawAligned(pic, kWidth / 2, lintel + 6, text.slogan, Align::Centre, [](int r) { return 140 - r * 3; }, 0, -1);
 
     // The plate: dark glass with a gold frame, the facts on it.
-    const int px0 = 113, py0 = 52, px1 = 317, py1 = 157;
+    const int px0 = 113, py0 = 52, px1 = 317, py1 = 161;
     for (int y = py0; y <= py1; ++y)
         for (int x = px0; x <= px1; ++x) {
             int e = Get(pic, x, y);  // the stone shows faintly through the glass
@@ -1676,9 +1715,10 @@ void DrawAdvertVault(Picture& pic, Palette& pal, const AdvertText& text) {
         }
     const int mid = (px0 + px1) / 2;
     DrawAligned(pic, mid, py0 + 8, text.number, Align::Centre, [](int r) { return 144 - r; }, 0, -1, 2);
-    int y = py0 + 29;
+    int y = py0 + 30;
     const FactLines facts = Facts(text);
-    for (int i = 0; i < facts.count; ++i, y += 11)
+    if (y + 10 * facts.count - 3 > py1 - 9) Fail("AdvertPicture4: the facts run into the plate's frame");
+    for (int i = 0; i < facts.count; ++i, y += 10)
         DrawAligned(pic, mid, y, facts.lines[i], Align::Centre, [](int r) { return (r < 2 ? 145 : 149) + r * 2; }, 0,
                     -1);
 }

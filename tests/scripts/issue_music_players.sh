@@ -1,6 +1,6 @@
 #!/bin/bash
 # Loads the music module in libopenmpt and libxmp (their command-line players)
-# and checks what they report: 4 channels, 31 samples, at least 90 seconds
+# and checks what they report: 4 channels, 31 samples, at least 5 minutes
 # before the song repeats. Then renders it with libxmp as the magazine plays it,
 # 4,716 Hz without interpolation, and checks the sound with sox: no clipped
 # samples and no silence of 2 seconds or more.
@@ -27,7 +27,7 @@ duration=$(field "$info" Duration)   # MM:SS.mmm or HH:MM:SS.mmm
 seconds=$(awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%d", s }' <<<"$duration")
 [ "$channels" = 4 ] || fail "openmpt123: $channels channels, not 4"
 [ "$samples" = 31 ] || fail "openmpt123: $samples samples, not 31"
-[ "${seconds:-0}" -ge 90 ] || fail "openmpt123: the song lasts $duration, less than 90 seconds"
+[ "${seconds:-0}" -ge 300 ] || fail "openmpt123: the song lasts $duration, less than 5 minutes"
 
 info=$(xmp --load-only -v "$work/keb.mod" 2>&1) || fail "xmp cannot read the module: $info"
 channels=$(field "$info" Channels | awk '{ print $1 }')
@@ -36,7 +36,7 @@ duration=$(field "$info" Duration)   # e.g. "2min03s", perhaps with a note after
 seconds=$(sed -n 's/^\([0-9]*\)min\([0-9]*\)s.*/\1 \2/p' <<<"$duration" | awk '{ print $1 * 60 + $2 }')
 [ "$channels" = 4 ] || fail "xmp: $channels channels, not 4"
 [ "$samples" = 31 ] || fail "xmp: $samples samples, not 31"
-[ "${seconds:-0}" -ge 90 ] || fail "xmp: the song lasts $duration, less than 90 seconds"
+[ "${seconds:-0}" -ge 300 ] || fail "xmp: the song lasts $duration, less than 5 minutes"
 
 xmp -q -f 4716 -i nearest -m -o "$work/keb.wav" "$work/keb.mod" >/dev/null 2>&1 || fail "xmp cannot render the module"
 if [ -s "$work/keb.wav" ]; then
