@@ -178,11 +178,11 @@ Playback Play(const std::vector<uint8_t>& module) {
     HeadlessReset();
     ResetSoundDriver();
     InitSoundDriver();
-    masterVolume = kPlayVolume;
+    soundDriver.masterVolume = kPlayVolume;
     if (StartModule("keb.snd", DetectSoundBlaster(), 4700) != 0) Fail("the player cannot load the module");
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(dir);
-    out.songLength = songLength.load();
+    out.songLength = player.songLength.load();
     out.timerDivisor = soundDriver.timerDivisor;
     out.stepNumerator = soundDriver.stepNumerator;
     for (int s = 1; s <= kSampleCount; ++s) {
@@ -256,14 +256,14 @@ Playback Play(const std::vector<uint8_t>& module) {
         }
         // The pattern that the next row reads from, and the event pump's wrap.
         if (rowTick && player.rowPosition == 1) {
-            const int entered = orderPosition.load();
+            const int entered = player.orderPosition.load();
             if (entered < order) {
                 secondPass = true;
                 out.passEnd = next;
             }
             order = entered;
         }
-        if (orderPosition.load() >= songLength.load()) orderPosition.store(0);
+        if (player.orderPosition.load() >= player.songLength.load()) player.orderPosition.store(0);
     }
     for (int c = 1; c <= kChannelCount; ++c)
         if (open[c]) out.notes[open[c] - 1].end = out.passEnd;
