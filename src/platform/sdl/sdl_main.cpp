@@ -13,7 +13,14 @@ namespace {
 
 uint64_t counterStart = 0;  // the performance counter at power-on
 
-void OnSignal(int) { RequestStop(); }
+// Whether SIGINT or SIGTERM came: PowerOn clears the stop request, so a signal taken
+// during the start-up is asked for again after it.
+volatile std::sig_atomic_t stopSignalled = 0;
+
+void OnSignal(int) {
+    stopSignalled = 1;
+    RequestStop();
+}
 
 }  // namespace
 
@@ -56,17 +63,18 @@ void BackendTextFileClosed(const char*) {}
 void BackendProgramEnded() { FinishAudio(); }
 
 int main(int, char**) {
-    if (!OpenVideo()) return 1;
-    const double audioRate = OpenAudio();
-
+    // Ctrl+C or SIGTERM ends the run cleanly from here on, even during the start-up.
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    if (!OpenVideo()) return 1;
+    const double audioRate = OpenAudio();
 
     MachineSettings settings;
     settings.soundCard = audioRate > 0.0;
     settings.wallClock = true;
     if (audioRate > 0.0) settings.audioRate = audioRate;
     PowerOn(settings);
+    if (stopSignalled) RequestStop();
     counterStart = SDL_GetPerformanceCounter();
     StartAudio();
     PresentWhole();
