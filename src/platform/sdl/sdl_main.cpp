@@ -70,7 +70,13 @@ struct Desktop {
 
 Desktop desktop;
 
-void OnSignal(int) { hostStopRequested = true; }
+// Whether SIGINT or SIGTERM came, kept apart from hostStopRequested, which PowerOn clears.
+volatile std::sig_atomic_t stopSignalled = 0;
+
+void OnSignal(int) {
+    stopSignalled = 1;
+    hostStopRequested = true;
+}
 
 // ----- audio: the timer interrupt runs here, one output sample of the card per call.
 
@@ -645,6 +651,9 @@ void BackendTimerInterruptsDue() {}
 void BackendTextFileClosed(const char*) {}
 
 int main(int, char**) {
+    // Ctrl+C or SIGTERM ends the run cleanly from here on, even during the start-up.
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
     // The window's own pixels, not a texture behind them: the surface path draws there.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -671,10 +680,8 @@ int main(int, char**) {
     SDL_ShowCursor(SDL_DISABLE);
     OpenAudio();
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-
     PowerOn(desktop.audio != 0, true, 400 * 1024);
+    if (stopSignalled) hostStopRequested = true;  // a signal during the start-up still stops the run
     machine.wallClock = true;
     desktop.counterStart = SDL_GetPerformanceCounter();
     if (desktop.audio) SDL_PauseAudioDevice(desktop.audio, 0);
