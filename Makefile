@@ -62,14 +62,11 @@ debug: deps-test
 run: release
 	mkdir -p run && cd run && ../$(BUILD_RELEASE)/corvanta
 
-# The bounded fuzz run first, then CTest, then the browser build in Chromium, whose
-# summary line closes the output. A test that fails is run once more before it counts as
-# failed: the desktop tests share the machine's X servers with everything else running,
-# and one now and then loses its window to a loaded machine; every other test is
-# deterministic and fails twice.
+# The bounded fuzz run first, then CTest (every test once: a test that fails has failed),
+# then the browser build in Chromium, whose summary line closes the output.
 test: deps-test deps-web deps-web-test debug
 	@if [ -x fuzz/run.sh ]; then fuzz/run.sh; fi
-	cd $(BUILD_DEBUG) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(BUILD_DEBUG) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory web-test
 
 bench: deps-bench web

@@ -115,13 +115,17 @@ echo "  the fade: RMS $menu_rms before Escape, $fading_rms 0.3 s before the end,
 grep -q "^late_callbacks 0$" report.txt || echo "  note: $(grep late_callbacks report.txt) (a loaded machine)"
 
 # Without an audio device: one line of our own on standard error, none of the audio
-# libraries', and the magazine runs without its sound card.
+# libraries', and the magazine runs without its sound card. The output files are emptied
+# before the start, so that the wait below cannot read the first run's prompt.
+: >stdout.txt; : >stderr.txt
 ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent "$program" >stdout.txt 2>stderr.txt &
 pid=$!
-for i in $(seq 300); do grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt && break; sleep 0.1; done
+wait_for "$LIMIT" grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt || fail "no start-up prompt without an audio device"
 kill -TERM $pid
 wait $pid
+status=$?
 pid=""
+[ $status -eq 0 ] || fail "exit status $status after SIGTERM"
 grep -q "Soundblaster not detected." stdout.txt || fail "a sound card without an audio device"
 [ "$(cat stderr.txt)" = "corvanta: no audio output found; the magazine runs without a sound card" ] ||
     fail "without an audio device standard error is not the one line"

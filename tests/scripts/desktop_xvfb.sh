@@ -17,9 +17,16 @@ running() { kill -0 "$pid" 2>/dev/null; }
 stopped() { ! running; }
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; kill $pid 2>/dev/null; exit 1; }
 
+# start: runs the program in the background, its process id in $pid. Its output files
+# are emptied first, here: the child shell opens them only some time after `&`, and a
+# wait that read an earlier run's prompt there would send its signal too soon.
 # Leaks inside the X and audio libraries are not ours to report.
-ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >stdout.txt 2>stderr.txt &
-pid=$!
+start() {
+  : >stdout.txt; : >stderr.txt
+  ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >stdout.txt 2>stderr.txt &
+  pid=$!
+}
+start
 window=""
 find_window() {
   window=$(xdotool search --name 'Corvanta' 2>/dev/null | head -n 1)
@@ -47,8 +54,7 @@ status=$?
 [ ! -e keb.snd ] && [ ! -e kebissue.idx ] && [ ! -e kebissue.txt ] || fail "data files left behind"
 
 # SIGTERM ends a run as cleanly as a closed window.
-ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >stdout.txt 2>stderr.txt &
-pid=$!
+start
 wait_for "$LIMIT" prompted || fail "no start-up prompt in $LIMIT s"
 kill -TERM $pid
 wait_for "$LIMIT" stopped || fail "the program did not end on SIGTERM"
@@ -56,4 +62,15 @@ wait $pid
 status=$?
 [ $status -eq 0 ] || fail "exit status $status after SIGTERM"
 [ ! -e keb.snd ] && [ ! -e kebissue.idx ] && [ ! -e kebissue.txt ] || fail "data files left behind after SIGTERM"
-echo "desktop program: window opened, text screen shown, closed cleanly, SIGTERM handled"
+
+# So does a SIGTERM while the program is still starting: as soon as its window shows.
+start
+wait_for "$LIMIT" find_window
+[ -n "$window" ] || fail "no window appeared in $LIMIT s"
+kill -TERM $pid
+wait_for "$LIMIT" stopped || fail "the program did not end on a SIGTERM during its start"
+wait $pid
+status=$?
+[ $status -eq 0 ] || fail "exit status $status after a SIGTERM during the start"
+[ ! -e keb.snd ] && [ ! -e kebissue.idx ] && [ ! -e kebissue.txt ] || fail "data files left behind after a SIGTERM during the start"
+echo "desktop program: window opened, text screen shown, closed cleanly, SIGTERM handled at the prompt and during the start"

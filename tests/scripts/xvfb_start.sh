@@ -16,7 +16,11 @@ wait_for() {
   done
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt >/dev/null 2>&1 &
+# -noreset: by default the server resets each time its last client disconnects, and a
+# client that connects while it resets can be lost: its connection accepted and never
+# answered (an xdotool that hangs), or refused, so that SDL opens no window on it. The
+# tests' clients (xdpyinfo, xdotool, the program) come and go all the time.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>display.txt >/dev/null 2>&1 &
 xvfb=$!
 wait_for "$LIMIT" test -s display.txt || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n 1 display.txt)
@@ -44,6 +48,7 @@ menu_up() {
 # stdout.txt and stderr.txt) and waits for its window and the start-up prompt; leaves the
 # process id in $pid and the window in $window. False when either does not come.
 start_program() {
+  : >stdout.txt; : >stderr.txt  # the waits below read these files, never an earlier run's
   ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$1" >stdout.txt 2>stderr.txt &
   pid=$!
   if ! wait_for "$LIMIT" eval '[ -n "$(xdotool search --name Corvanta 2>/dev/null | head -n 1)" ]'; then
