@@ -71,10 +71,11 @@ menu_or_space() {
 }
 await 300 'menu_or_space || ! running' && running || give_up "the menu did not show"
 sleep "$seconds"
-# Escape quits from the main menu; a program that does not end is stopped with SIGTERM,
-# which writes the report as well.
+# Escape quits from the main menu, and a key closes the window on the closing text; a
+# program that does not end is stopped with SIGTERM, which writes the report as well.
 xdotool key Escape
-await 60 '! running' || { kill -TERM $pid; await 60 '! running'; }
+await 60 'grep -q "February 7th" stdout.txt || ! running'
+await 60 '! running || { xdotool key space 2>/dev/null; false; }' || { kill -TERM $pid; await 60 '! running'; }
 wait $pid 2>/dev/null
 pid=""
 [ -s report.txt ] || give_up "the desktop program wrote no audio report"

@@ -2,10 +2,13 @@
 // "CORVANTA", a red "C" with its black outline, on a transparent square.
 //
 //   make_icons STARTUP_PICTURE OUT_DIR NAME
+//   make_icons --window-icon STARTUP_PICTURE OUT.cpp
 //
-// writes OUT_DIR/SxS/apps/NAME.png for S = 16, 32, 48, 64, 128 and 256, and
-// OUT_DIR/scalable/apps/NAME.svg, the letter's pixels as squares. Every run writes the
-// same bytes.
+// The first writes OUT_DIR/SxS/apps/NAME.png for S = 16, 32, 48, 64, 128 and 256, and
+// OUT_DIR/scalable/apps/NAME.svg, the letter's pixels as squares. The second writes the
+// desktop window's own icon, the 64-pixel one, as a C++ source that defines kWindowIcon
+// (src/platform/sdl/window_icon.h), so the program carries it and reads no file for it.
+// Every run writes the same bytes.
 //
 // The letter is found, not placed by hand: the title's pixels use the palette entries
 // 230..255 (the red ramp), and the letters are the title's 4-connected shapes; the
@@ -32,6 +35,7 @@ constexpr int kOutlineEntry = 0;
 constexpr int kOutlineReach = 3;
 constexpr int kBigLetterHeight = 30;
 constexpr std::array<int, 6> kSizes = {16, 32, 48, 64, 128, 256};
+constexpr int kWindowIconSize = 64;
 
 struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -257,11 +261,54 @@ std::string Svg(const Image& letter) {
     return svg;
 }
 
+// The icon as a C++ source: its red, green, blue and alpha bytes, row by row.
+std::string WindowIconSource(const Image& icon) {
+    std::string out =
+        "// Drawn by packaging/make_icons.cpp from the start-up picture: the window's icon.\n"
+        "#include \"platform/sdl/window_icon.h\"\n\n"
+        "namespace {\n\n"
+        "const unsigned char kPixels[] = {\n";
+    char byte[8];
+    size_t column = 0;
+    for (const Rgba& p : icon.pixels) {
+        for (uint8_t v : {p.r, p.g, p.b, p.a}) {
+            std::snprintf(byte, sizeof byte, "%u,", static_cast<unsigned>(v));
+            out += column == 0 ? "    " : " ";
+            out += byte;
+            if (++column == 16) {
+                out += "\n";
+                column = 0;
+            }
+        }
+    }
+    if (column != 0) out += "\n";
+    out += "};\n\n}  // namespace\n\nconst WindowIcon kWindowIcon{" + std::to_string(icon.width) + ", " +
+           std::to_string(icon.height) + ", kPixels};\n";
+    return out;
+}
+
+int WriteWindowIcon(const char* picturePath, const std::filesystem::path& out) {
+    Indexed picture;
+    Image letter;
+    if (!ReadIndexed(picturePath, picture) || !CutLetter(picture, letter)) return 1;
+    std::ofstream file(out, std::ios::binary);
+    file << WindowIconSource(Icon(letter, kWindowIconSize));
+    file.close();
+    if (!file) {
+        Fail(out.string() + ": cannot be written");
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--window-icon") return WriteWindowIcon(argv[2], argv[3]);
     if (argc != 4) {
-        std::fputs("usage: make_icons STARTUP_PICTURE OUT_DIR NAME\n", stderr);
+        std::fputs("usage: make_icons STARTUP_PICTURE OUT_DIR NAME\n"
+                   "       make_icons --window-icon STARTUP_PICTURE OUT.cpp\n",
+                   stderr);
         return 2;
     }
     const std::filesystem::path outDir = argv[2];

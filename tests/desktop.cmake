@@ -1,7 +1,11 @@
 # The real desktop program under Xvfb: its window, its menus driven with the mouse, its
 # pacing against the headless clock, its redraws of only what changed, and its sound
-# through SDL's disk audio driver. Each script starts an X server of its own.
+# through SDL's disk audio driver; the window's own behaviour (its icon, the wheel, the
+# title's confirmations, the screen a run ends on). Each script starts an X server of
+# its own. Without any display the program refuses to start, and says so.
 if(TARGET corvanta)
+  add_test(NAME desktop_without_a_display COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/desktop_no_display.sh $<TARGET_FILE:corvanta>)
+  set_tests_properties(desktop_without_a_display PROPERTIES TIMEOUT 300)
   find_package(X11)
   find_program(XVFB Xvfb)
   find_program(XDOTOOL xdotool)
@@ -20,8 +24,12 @@ if(TARGET corvanta)
              COMMAND ${scripts}/desktop_retrace.sh $<TARGET_FILE:corvanta> $<TARGET_FILE:corvanta-headless>)
     add_test(NAME desktop_audio_under_xvfb COMMAND ${scripts}/desktop_audio_xvfb.sh $<TARGET_FILE:corvanta>)
     add_test(NAME desktop_partial_presents_under_xvfb COMMAND ${scripts}/desktop_partial_present.sh $<TARGET_FILE:corvanta>)
+    add_test(NAME desktop_window_behaviour_under_xvfb
+             COMMAND ${scripts}/desktop_window_xvfb.sh $<TARGET_FILE:corvanta> $<TARGET_FILE:x11_close_window>
+                     ${CMAKE_BINARY_DIR}/packaging/icons/64x64/apps/org.corvanta.Corvanta.png)
     set_tests_properties(desktop_window_under_xvfb desktop_menu_clicks_under_xvfb desktop_retraces_match_headless
-                         desktop_audio_under_xvfb desktop_partial_presents_under_xvfb PROPERTIES TIMEOUT 600)
+                         desktop_audio_under_xvfb desktop_partial_presents_under_xvfb desktop_window_behaviour_under_xvfb
+                         PROPERTIES TIMEOUT 600)
   else()
     message(WARNING "X11, Xvfb, xdotool, convert or sox missing: the desktop tests are not registered")
   endif()

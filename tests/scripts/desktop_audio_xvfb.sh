@@ -96,7 +96,7 @@ sleep 1
 # the menu's level through the fade to under a tenth of it in its last 50 ms.
 before=$(bytes)
 xdotool key Escape
-for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; grep -q "February 7th" stdout.txt && xdotool key space 2>/dev/null; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the program did not end after Escape"
 wait $pid
 status=$?

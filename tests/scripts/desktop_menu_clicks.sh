@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real desktop program under a virtual X server, used with the mouse: a click on a
-# menu entry opens its menu, "Back" returns, and a click on "Quit" ends the run cleanly.
+# menu entry opens its menu, "Back" returns, and a click on "Quit" ends the run cleanly
+# (a key then closes the window).
 # What the window shows is read from the program's own F12 screenshots (320 x 200).
 # usage: desktop_menu_clicks.sh CORVANTA
 set -u
@@ -56,7 +57,10 @@ await '! wide_panel' || fail "\"Back\" did not return to the main menu"
 sleep 1
 
 screen_click 20 195   # "Quit"
-await '! kill -0 $pid 2>/dev/null' || fail "a click on \"Quit\" did not end the run"
+# The run ends; its closing text stays in the window until a key.
+await 'xdotool getwindowname "$window" | grep -q "press a key to close"' || fail "a click on \"Quit\" did not end the run"
+xdotool key --window "$window" space 2>/dev/null
+await '! kill -0 $pid 2>/dev/null' || fail "a key did not close the window after the run"
 wait $pid
 status=$?
 [ $status -eq 0 ] || fail "exit status $status"

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "corvanta_version.h"
 #include "platform/core/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
@@ -25,7 +26,8 @@ constexpr int kSignalStatus = 128; // plus the signal's number: the run was stop
 
 constexpr const char* kUsage =
     "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
-    "                         [--no-sound-card] [--no-mouse] [--heap BYTES] [--max-time SECONDS]\n";
+    "                         [--no-sound-card] [--no-mouse] [--heap BYTES] [--max-time SECONDS]\n"
+    "       corvanta-headless --help | --version\n";
 
 // The signal that asked the run to stop, 0 while none has.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -60,6 +62,7 @@ const char* SignalName(int number) {
 struct Options {
     std::string script, capture = ".", report, wav;
     HeadlessOptions machine;
+    bool version = false;  // print the version and run nothing
 };
 
 int Usage(const std::string& why) {
@@ -81,6 +84,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
         std::string v;
         if (a == "--help" || a == "-h") {
             help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--script") {
             if (!value(o.script)) return false;
         } else if (a == "--capture") {
@@ -152,6 +157,10 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o, help, error)) return Usage(error);
     if (help) {
         std::cout << kUsage;
+        return 0;
+    }
+    if (o.version) {
+        std::cout << "corvanta-headless " << kCorvantaVersion << "\n";
         return 0;
     }
 

@@ -3,10 +3,18 @@
 // the window system's events (sdl_input.cpp). Each part keeps its own state.
 #pragma once
 
+#include <string>
+
+// The exit status when there is no display to open the window on (as EX_UNAVAILABLE).
+constexpr int kNoDisplayStatus = 69;
+constexpr int kMinimumWindowWidth = 320, kMinimumWindowHeight = 240;
+
 // ----- sdl_video.cpp
 
-// Starts SDL's video and opens the window with the way frames reach it. False, said on
-// standard error, when there is no window to be had.
+// Starts SDL's video and opens the window, with its icon and its least size, and the
+// way frames reach it. False, said on standard error, when there is no window to be
+// had: no display, or only SDL's offscreen or dummy driver when SDL_VIDEODRIVER does
+// not name it.
 bool OpenVideo();
 void CloseVideo();          // the window closed, SDL shut down
 void PresentWhole();        // the screen as it is now, all of it
@@ -15,7 +23,15 @@ void PresentWhole();        // the screen as it is now, all of it
 void PresentIfChanged();
 void RedrawWindow();        // the window was resized or uncovered: the next present draws it all
 void ToggleFullscreen();
-void SaveScreenshot();      // corvanta-DATE-TIME.png in the current directory
+// corvanta-DATE-TIME.png in the current directory, or corvanta-DATE-TIME-2.png and on
+// when that name is taken: no file is ever replaced. Confirmed in the title.
+void SaveScreenshot();
+// "Saved NAME" in the window's title for two seconds.
+void ConfirmSaved(const std::string& name);
+// The title says that the run has ended and a key closes the window.
+void ShowClosingTitle();
+// The title as it should be now: a confirmation whose two seconds are over goes.
+void RefreshTitle();
 // The screen pixel under window point (wx, wy), held within the screen. False while the
 // window shows no picture.
 bool WindowToScreen(int wx, int wy, int& sx, int& sy);
@@ -34,5 +50,9 @@ void FinishAudio();
 
 // One look at the window system a displayed frame, then the events it had.
 void PollEvents();
+// After the run: the window goes on showing the screen the run ended on (the closing
+// text, or the error screen) until a key, a click, the window's close or a stop
+// signal. Keys and clicks from before it began do not count.
+void HoldClosingScreen();
 // Keys still in the BIOS ring, typed into the terminal the program was started from.
 void HandKeysToTerminal();

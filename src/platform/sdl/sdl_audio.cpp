@@ -2,8 +2,6 @@
 // output, the timer interrupts running there (RenderAudio), and the callback's timing
 // for the benchmarks.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/library_chatter.h"
 
 namespace {
 
@@ -47,24 +46,6 @@ void AudioCallback(void*, Uint8* stream, int bytes) {
     int frames = bytes / static_cast<int>(sizeof(float));
     RenderAudio(reinterpret_cast<float*>(stream), frames);
     CountCallback(start, frames);
-}
-
-// Runs `call` with standard error sent to /dev/null: the audio libraries below SDL
-// (ALSA, PulseAudio) print their own complaints when there is no device.
-template <typename Call>
-auto WithoutLibraryChatter(Call call) {
-    std::fflush(stderr);
-    int saved = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY);
-    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-    auto result = call();
-    std::fflush(stderr);
-    if (saved >= 0) {
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-    return result;
 }
 
 // With CORVANTA_AUDIO_REPORT set to a file name, the audio timing of the run is written

@@ -1,5 +1,6 @@
 // The desktop's input: the window system's events, the keys as the PC's keyboard gives
-// them, the pointer on the picture, and the window's own keys (Alt+Enter, F12, Ctrl+C).
+// them, the pointer on the picture, the wheel as Up and Down, the window's own keys
+// (Alt+Enter, F12, Ctrl+C), and the wait at the closing screen.
 #include <SDL.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/wheel_keys.h"
 
 namespace {
 
@@ -66,23 +68,64 @@ void MouseToScreen(int wx, int wy) {
     if (WindowToScreen(wx, wy, sx, sy)) SetMouseScreenPosition(sx, sy);
 }
 
+// The wheel's notches as the Up or Down key, whether or not the reader chose the mouse
+// at the start-up prompt: a wheel turned over the window is a plain request to move.
+void TypeWheel(const SDL_MouseWheelEvent& wheel) {
+    const WheelKeys keys = KeysForWheel(wheel.y, wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
+    KeyStroke key;
+    if (!keys.name || !KeyStrokeByName(keys.name, key)) return;
+    for (int i = 0; i < keys.count; ++i) TypeKeyStroke(key);
+}
+
+bool ClosesWindow(const SDL_Event& e) {
+    return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+}
+
+bool RedrawsWindow(const SDL_Event& e) {
+    return e.type == SDL_WINDOWEVENT &&
+           (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED);
+}
+
+// The window's own keys, which never reach the magazine: Alt+Enter and F12. True when
+// `e` was one of them.
+bool WindowKey(const SDL_KeyboardEvent& e) {
+    const auto& k = e.keysym;
+    if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
+        if (!e.repeat) ToggleFullscreen();
+        return true;
+    }
+    if (k.sym == SDLK_F12) {
+        if (!e.repeat) SaveScreenshot();
+        return true;
+    }
+    return false;
+}
+
+// A key that is only a modifier (Shift, Ctrl, Alt, the system key, the locks), pressed
+// on its own or as the start of a combination such as Alt+Enter.
+bool ModifierKey(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+        case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK:
+            return true;
+        default: return false;
+    }
+}
+
 void HandleEvent(const SDL_Event& e) {
+    if (ClosesWindow(e)) {
+        RequestStop();
+        return;
+    }
+    if (RedrawsWindow(e)) {
+        RedrawWindow();
+        return;
+    }
     switch (e.type) {
-        case SDL_QUIT: RequestStop(); break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) RequestStop();
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) RedrawWindow();
-            break;
         case SDL_KEYDOWN: {
             const auto& k = e.key.keysym;
-            if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT)) {
-                if (!e.key.repeat) ToggleFullscreen();
-                break;
-            }
-            if (k.sym == SDLK_F12) {
-                if (!e.key.repeat) SaveScreenshot();
-                break;
-            }
+            if (WindowKey(e.key)) break;
             if (k.sym == SDLK_c && (k.mod & KMOD_CTRL)) {
                 RequestStop();
                 break;
@@ -92,6 +135,7 @@ void HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_MOUSEMOTION: MouseToScreen(e.motion.x, e.motion.y); break;
+        case SDL_MOUSEWHEEL: TypeWheel(e.wheel); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT) {
@@ -121,6 +165,36 @@ void PollEvents() {
     input.lastInputFrame = frame;
     SDL_PumpEvents();
     HandleQueuedEvents();
+    RefreshTitle();
+}
+
+void HoldClosingScreen() {
+    RedrawWindow();
+    PresentIfChanged();
+    // What came before the closing screen showed: a close still closes, but a key or a
+    // click was the reader's answer to the run, not to this screen.
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        if (ClosesWindow(e)) return;
+    // From here on a key closes the window; the title says so.
+    ShowClosingTitle();
+    // A stop signal is seen within a tenth of a second, as is the end of a confirmation
+    // in the title.
+    while (!StopRequested()) {
+        RefreshTitle();
+        if (!SDL_WaitEventTimeout(&e, 100)) continue;
+        if (ClosesWindow(e)) return;
+        if (RedrawsWindow(e)) {
+            RedrawWindow();
+            PresentIfChanged();
+            continue;
+        }
+        if (e.type == SDL_MOUSEBUTTONDOWN) return;
+        if (e.type != SDL_KEYDOWN || e.key.repeat || ModifierKey(e.key.keysym.sym)) continue;
+        if (!WindowKey(e.key)) return;
+        PresentIfChanged();  // after a change to or from fullscreen
+    }
 }
 
 // Keys still in the BIOS ring are typed into the terminal the program was started

@@ -1,11 +1,14 @@
 // corvanta: the magazine on a desktop, in an SDL2 window with audio, keyboard and mouse.
 // This file joins the desktop's parts (desktop.h) to the virtual PC: the wall clock,
-// the sleeps, the retraces, and the run.
+// the sleeps, the retraces, the run, and the window's wait at the screen it ended on.
 #include <SDL.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
+#include "corvanta_version.h"
 #include "platform/core/backend.h"
 #include "platform/sdl/desktop.h"
 
@@ -21,6 +24,8 @@ void OnSignal(int) {
     stopSignalled = 1;
     RequestStop();
 }
+
+constexpr int kUsageStatus = 64;  // an argument the program does not take: nothing ran
 
 }  // namespace
 
@@ -58,15 +63,24 @@ void BackendTakeInput() { PollEvents(); }
 
 void BackendTimerInterruptsDue() {}
 
-void BackendTextFileClosed(const char*) {}
+// A review saved with E: the reader sees it in the title, with the sound off too.
+void BackendTextFileClosed(const char* name) { ConfirmSaved(name); }
 
 void BackendProgramEnded() { FinishAudio(); }
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("corvanta %s\n", kCorvantaVersion);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "corvanta: unknown argument %s\nusage: corvanta [--version]\n", argv[1]);
+        return kUsageStatus;
+    }
     // Ctrl+C or SIGTERM ends the run cleanly from here on, even during the start-up.
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    if (!OpenVideo()) return 1;
+    if (!OpenVideo()) return kNoDisplayStatus;
     const double audioRate = OpenAudio();
 
     MachineSettings settings;
@@ -80,6 +94,9 @@ int main(int, char**) {
     PresentWhole();
 
     const RunEnd end = RunProgram();
+    // A run that ended by itself (the closing text, an error screen) stays in the window
+    // to be read; a closed window or a stop signal asked to end now.
+    if (end.how != RunEnd::Stopped) HoldClosingScreen();
     HandKeysToTerminal();
     CloseVideo();
     return end.status;

@@ -1,21 +1,28 @@
 // The desktop's video: the window, and each present of the virtual PC's screen in it,
 // 4:3 and letterboxed with crisp pixels, by the CPU into the window's own pixels or by
-// the GPU's textures; Alt+Enter's fullscreen and F12's screenshot.
+// the GPU's textures; Alt+Enter's fullscreen, F12's screenshot and the window's title.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/sdl/crisp_scale.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/frame_changes.h"
+#include "platform/sdl/library_chatter.h"
+#include "platform/sdl/unused_file.h"
+#include "platform/sdl/window_icon.h"
+#include "platform/sdl/window_title.h"
 
 namespace {
 
@@ -51,6 +58,8 @@ struct DesktopVideo {
     std::vector<uint8_t> rgb;
     PresentedScreen presented;
     bool fullscreen = false;
+    WindowTitle title;
+    std::string titleShown;  // what the window's title says now
 };
 
 DesktopVideo desktop;
@@ -278,22 +287,64 @@ PresentPath ChoosePresentPath() {
     return path;
 }
 
+// Whether `name` is one of the drivers SDL_VIDEODRIVER asks for (a name or a list of
+// them, separated by commas, in any case).
+bool VideoDriverAskedFor(const char* name) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked) return false;
+    std::string_view rest = asked;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string item(rest.substr(0, comma));
+        if (SDL_strcasecmp(item.c_str(), name) == 0) return true;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+// SDL falls back to drawing nowhere when it finds no display: its offscreen and dummy
+// drivers show nothing to anyone, so they are taken only when asked for by name.
+bool UsableVideoDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    for (const char* unseen : {"offscreen", "dummy"})
+        if (SDL_strcasecmp(driver, unseen) == 0 && !VideoDriverAskedFor(unseen)) return false;
+    return true;
+}
+
+void SetWindowIcon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kWindowIcon.rgba), kWindowIcon.width,
+                                                           kWindowIcon.height, 32, kWindowIcon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(desktop.window, icon);
+    SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 bool OpenVideo() {
     // The window's own pixels, not a texture behind them: the surface path draws there.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "corvanta: cannot start SDL: %s\n", SDL_GetError());
+    if (WithoutLibraryChatter([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }) != 0) {
+        std::fprintf(stderr, "corvanta: no display to open the window on: %s\n", SDL_GetError());
         return false;
     }
-    desktop.window = SDL_CreateWindow("Corvanta  Issue# 2 '93", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+    if (!UsableVideoDriver()) {
+        std::fprintf(stderr, "corvanta: no display to open the window on (check DISPLAY or WAYLAND_DISPLAY)\n");
+        SDL_Quit();
+        return false;
+    }
+    desktop.titleShown = TitleText(desktop.title, SDL_GetTicks64());
+    desktop.window = SDL_CreateWindow(desktop.titleShown.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!desktop.window) {
         std::fprintf(stderr, "corvanta: cannot open a window: %s\n", SDL_GetError());
         SDL_Quit();
         return false;
     }
+    SDL_SetWindowMinimumSize(desktop.window, kMinimumWindowWidth, kMinimumWindowHeight);
+    SetWindowIcon();
     desktop.path = ChoosePresentPath();
     if (desktop.path == PresentPath::Renderer) {
         desktop.renderer = SDL_CreateRenderer(desktop.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -362,8 +413,38 @@ void SaveScreenshot() {
     std::vector<uint8_t> rgb;
     int w = 0, h = 0;
     RenderScreen(rgb, w, h);
-    char name[64];
+    char stem[64];
     std::time_t now = std::time(nullptr);
-    std::strftime(name, sizeof name, "corvanta-%Y%m%d-%H%M%S.png", std::localtime(&now));
-    if (!WritePng(name, rgb, w, h)) std::fprintf(stderr, "corvanta: cannot write %s\n", name);
+    std::strftime(stem, sizeof stem, "corvanta-%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string name;
+    std::FILE* out = CreateUnusedFile(stem, ".png", name);
+    if (!out) {
+        std::fprintf(stderr, "corvanta: cannot write %s.png: %s\n", stem, std::strerror(errno));
+        return;
+    }
+    const bool written = WritePng(out, rgb, w, h);
+    if (std::fclose(out) != 0 || !written) {
+        std::fprintf(stderr, "corvanta: cannot write %s\n", name.c_str());
+        std::remove(name.c_str());  // the file is this call's own, made a moment ago
+        return;
+    }
+    ConfirmSaved(name);
+}
+
+void ConfirmSaved(const std::string& name) {
+    Confirm(desktop.title, "Saved " + name, SDL_GetTicks64());
+    RefreshTitle();
+}
+
+void ShowClosingTitle() {
+    desktop.title.closing = true;
+    RefreshTitle();
+}
+
+void RefreshTitle() {
+    if (!desktop.window) return;
+    std::string text = TitleText(desktop.title, SDL_GetTicks64());
+    if (text == desktop.titleShown) return;
+    desktop.titleShown = std::move(text);
+    SDL_SetWindowTitle(desktop.window, desktop.titleShown.c_str());
 }

@@ -1,0 +1,122 @@
+// The desktop window's parts that hold no SDL: what its title says and when, the wheel
+// as keys, and the screenshots' names that never replace a file.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/sdl/unused_file.h"
+#include "platform/sdl/wheel_keys.h"
+#include "platform/sdl/window_title.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string kName = "Corvanta  Issue# 2 '93";
+
+TEST(WindowTitle, ConfirmsASaveForTwoSeconds) {
+    WindowTitle title;
+    EXPECT_EQ(TitleText(title, 0), kName);
+    Confirm(title, "Saved Vault_Ru.rev", 1000);
+    struct Case {
+        uint64_t ms;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1000, "Saved Vault_Ru.rev - " + kName},
+        {2999, "Saved Vault_Ru.rev - " + kName},
+        {3000, kName},
+        {90000, kName},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TitleText(title, c.ms), c.text) << c.ms;
+}
+
+TEST(WindowTitle, ALaterSaveReplacesTheConfirmationAndStartsItsTwoSecondsAgain) {
+    WindowTitle title;
+    Confirm(title, "Saved a.png", 0);
+    Confirm(title, "Saved b.png", 1500);
+    EXPECT_EQ(TitleText(title, 1600), "Saved b.png - " + kName);
+    EXPECT_EQ(TitleText(title, 3400), "Saved b.png - " + kName);
+    EXPECT_EQ(TitleText(title, 3500), kName);
+}
+
+TEST(WindowTitle, AfterTheRunItSaysAKeyClosesTheWindow) {
+    WindowTitle title;
+    title.closing = true;
+    EXPECT_EQ(TitleText(title, 0), kName + " - press a key to close");
+    Confirm(title, "Saved x.png", 10);
+    EXPECT_EQ(TitleText(title, 20), "Saved x.png - " + kName + " - press a key to close");
+    EXPECT_EQ(TitleText(title, 2010), kName + " - press a key to close");
+}
+
+TEST(WheelKeys, ANotchIsUpOrDownAndAFlickTypesAFew) {
+    struct Case {
+        int notches;
+        bool flipped;
+        const char* name;
+        int count;
+    };
+    const Case cases[] = {
+        {0, false, nullptr, 0},   {1, false, "Up", 1},     {-1, false, "Down", 1}, {1, true, "Down", 1},
+        {-1, true, "Up", 1},      {2, false, "Up", 2},     {-3, false, "Down", 3}, {40, false, "Up", kMostWheelKeys},
+        {INT_MIN, false, "Down", kMostWheelKeys},          {INT_MAX, true, "Down", kMostWheelKeys},
+    };
+    for (const auto& c : cases) {
+        const WheelKeys keys = KeysForWheel(c.notches, c.flipped);
+        EXPECT_EQ(keys.count, c.count) << c.notches << (c.flipped ? " flipped" : "");
+        EXPECT_EQ(keys.name ? std::string(keys.name) : "", c.name ? std::string(c.name) : "") << c.notches;
+    }
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(UnusedFile, TakesTheFirstFreeNameAndLeavesEveryOtherFileAsItWas) {
+    TempDirectory dir;
+    std::ofstream("shot.png") << "first";
+    std::ofstream("shot-2.png") << "second";
+    std::ofstream("shot-4.png") << "fourth";
+    std::string names[3];
+    for (auto& name : names) {
+        std::FILE* f = CreateUnusedFile("shot", ".png", name);
+        ASSERT_NE(f, nullptr);
+        std::fputs(name.c_str(), f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(names[0], "shot-3.png");
+    EXPECT_EQ(names[1], "shot-5.png");
+    EXPECT_EQ(names[2], "shot-6.png");
+    for (const auto& name : names) EXPECT_EQ(Contents(name), name);
+    EXPECT_EQ(Contents("shot.png"), "first");
+    EXPECT_EQ(Contents("shot-2.png"), "second");
+    EXPECT_EQ(Contents("shot-4.png"), "fourth");
+}
+
+TEST(UnusedFile, NeverWritesThroughALinkStandingUnderTheName) {
+    TempDirectory dir;
+    std::ofstream("target") << "kept";
+    std::filesystem::create_symlink("target", "shot.png");
+    std::filesystem::create_symlink("missing", "shot-2.png");  // a dangling link is a taken name too
+    std::string name;
+    std::FILE* f = CreateUnusedFile("shot", ".png", name);
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    std::fclose(f);
+    EXPECT_EQ(name, "shot-3.png");
+    EXPECT_EQ(Contents("target"), "kept");
+    EXPECT_FALSE(std::filesystem::exists("missing"));
+}
+
+TEST(UnusedFile, AFolderThatCannotBeWrittenGivesNoFile) {
+    TempDirectory dir;
+    std::string name;
+    errno = 0;
+    EXPECT_EQ(CreateUnusedFile("no-such-folder/shot", ".png", name), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+}  // namespace
