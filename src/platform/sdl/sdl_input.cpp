@@ -180,10 +180,15 @@ void HoldClosingScreen() {
     // From here on a key closes the window; the title says so.
     ShowClosingTitle();
     // A stop signal is seen within a tenth of a second, as is the end of a confirmation
-    // in the title.
+    // in the title. The wait polls: SDL's blocking wait wakes itself by sending the
+    // window an event over a second connection, which can reach the X server after the
+    // window is gone, and Xlib ends the program for that error at SDL_Quit.
     while (!StopRequested()) {
         RefreshTitle();
-        if (!SDL_WaitEventTimeout(&e, 100)) continue;
+        if (!SDL_PollEvent(&e)) {
+            SDL_Delay(20);
+            continue;
+        }
         if (ClosesWindow(e)) return;
         if (RedrawsWindow(e)) {
             RedrawWindow();
