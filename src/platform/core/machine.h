@@ -133,6 +133,7 @@ struct Machine {
     struct OpenFile {
         std::FILE* stream = nullptr;
         std::string name;
+        std::string temporary;  // a text file: written here, renamed to `name` when closed
     };
     std::vector<OpenFile> files;
     std::vector<std::string> openLog;  // every name opened or created, in order
@@ -174,6 +175,9 @@ extern std::atomic<bool> hostStopRequested;
 void ChargeTicks(int64_t ticks);
 void WaitUntil(int64_t t);
 void SyncClock();                  // catch up with the wall clock and the host's input
+// Removes the temporary files of text files that a killed run left in the current
+// directory, those changed before `before` (dos.cpp).
+void RemoveStaleTextFileTemporaries(int64_t before);
 void CountIdlePoll(bool idle);     // a poll that found nothing new may wait one frame
 // Machine time on a wall clock: it moves with the program's own work and its waits (a
 // wait sleeps until the wall clock reaches its end), so host work (a present, a late
