@@ -67,7 +67,9 @@ int NewHandle(std::FILE* stream, const char* name, const std::string& temporary 
     return static_cast<int>(machine.files.size() - 1);
 }
 
-void LogOpen(const char* name) { machine.openLog.push_back(name); }
+void LogOpen(const char* name) {
+    if (machine.keepLogs) machine.openLog.push_back(name);
+}
 
 // The text files a killed run may have left half written: `.NAME.rev.XXXXXX`, the
 // temporary files of the reviews the magazine saves. No other name is swept, so a

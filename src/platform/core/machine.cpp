@@ -47,6 +47,7 @@ void PowerOn(const MachineSettings& settings) {
     machine.maxTicks = settings.maxTicks;
     machine.mirrorToStdout = settings.mirrorConsole;
     machine.wallClock = settings.wallClock;
+    machine.keepLogs = settings.keepLogs;
 }
 
 uint8_t pc::PeekByte(uint16_t segment, uint16_t offset) {

@@ -117,7 +117,10 @@ struct Machine {
     uint16_t pitLatchLow[3] = {0, 0, 0};
     uint8_t port61 = 0;
     int64_t nextTimerInterrupt = kNever;
-    std::vector<std::pair<double, uint16_t>> toneLog;
+    std::vector<std::pair<double, uint16_t>> toneLog;  // kept only with keepLogs
+    uint16_t tone = 0;                                 // the speaker's tone now (0 hz: silent)
+    uint64_t toneChanges = 0;
+    bool keepLogs = false;
 
     SoundBlasterState blaster;
 
@@ -136,7 +139,7 @@ struct Machine {
         std::string temporary;  // a text file: written here, renamed to `name` when closed
     };
     std::vector<OpenFile> files;
-    std::vector<std::string> openLog;  // every name opened or created, in order
+    std::vector<std::string> openLog;  // every name opened or created, in order (with keepLogs)
     uint32_t heapBudget = 400 * 1024;
     uint32_t heapUsed = 0;
     pc::ExitHandler exitHandler = nullptr;

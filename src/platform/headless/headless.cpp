@@ -116,6 +116,7 @@ void HeadlessReset(const HeadlessOptions& options) {
     settings.mouse = options.mouse;
     settings.heapBytes = options.heapBytes;
     settings.mirrorConsole = false;
+    settings.keepLogs = options.keepLogs;
     settings.maxTicks = static_cast<int64_t>(options.maxSeconds * kTimerClock);
     PowerOn(settings);
     auto capture = state.captureAudio;

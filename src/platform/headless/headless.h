@@ -17,6 +17,7 @@ struct HeadlessOptions {
     bool mouse = true;
     uint32_t heapBytes = 400 * 1024;
     double maxSeconds = 3600.0;  // virtual-time limit; past it the run stops and fails
+    bool keepLogs = true;        // HeadlessOpenedFiles and HeadlessToneLog (the program turns them off)
 };
 
 // Powers the virtual PC on afresh: memory, devices, clock, files table, heap, exit
