@@ -57,7 +57,7 @@ check() {
     rm -f fifo
     mkfifo fifo
     chmod 0666 fifo
-    cat fifo > from-fifo.txt &
+    timeout 30 cat fifo > from-fifo.txt &  # bounded: a FIFO replaced by a file has no writer
     reader=$!
     "${as[@]}" "$headless" --script ../tour.txt --report fifo > /dev/null 2> err.txt
     status=$?
