@@ -7,7 +7,8 @@
 # texts together, each long text alone) whether they pack to at most 1.07 times
 # gzip -9's size. It measures only; it never fails a build.
 # Then the music player beside libxmp, the desktop audio under load for
-# BENCH_AUDIO_SECONDS (default 60), the desktop program, and the browser build
+# BENCH_AUDIO_SECONDS (default 60), the desktop program, the headless program's
+# memory on a long input (bench/headless_memory.sh), and the browser build
 # (bench/web.sh: its transfer, first picture and CPU in headless Chromium).
 # Usage: bench/run.sh BUILD_DIR
 set -u
@@ -157,6 +158,9 @@ fi
 
 # The desktop program and the headless capture.
 "$(dirname "$0")/desktop.sh" "$build"
+
+# The headless program's memory on a long input.
+"$(dirname "$0")/headless_memory.sh" "$build"
 
 # The browser build (make web), in headless Chromium.
 "$(dirname "$0")/web.sh" "$build/corvanta-headless"

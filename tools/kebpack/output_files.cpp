@@ -1,5 +1,7 @@
 #include "output_files.h"
 
+#include "platform/host_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,52 +33,21 @@ bool WriteAndClose(int fd, const void* data, size_t size) {
     return ::close(fd) == 0;
 }
 
-// The permissions a newly created file gets under the process's umask.
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 bool WriteFileWith(const fs::path& path, const ProduceOutput& produce, std::string& error) {
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string hidden = ".";
-    hidden += path.filename().string();
-    hidden += ".XXXXXX";
-    std::string temporary = (folder / hidden).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot be created: " + Reason(errno);
-        return false;
-    }
-    ::fchmod(fd, NewFileMode());
-    std::FILE* out = ::fdopen(fd, "wb");
-    if (!out) {
-        error = "cannot be created: " + Reason(errno);
-        ::close(fd);
-        ::unlink(temporary.c_str());
+    HostOutput output;
+    std::string why;
+    if (!OpenHostOutput(output, path.string(), true, why)) {
+        error = "cannot be created: " + why;
         return false;
     }
     std::string produceError;
     errno = 0;
-    const bool produced = produce(out, produceError);
-    bool written = produced && std::fflush(out) == 0 && !std::ferror(out);
-    int why = errno;
-    if (std::fclose(out) != 0 && written) {
-        written = false;
-        why = errno;
-    }
-    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        written = false;
-        why = errno;
-    }
-    if (!written) {
-        error = produced ? "cannot be written: " + Reason(why) : produceError;
-        ::unlink(temporary.c_str());
-    }
-    return written;
+    const bool produced = produce(output.file, produceError);
+    if (FinishHostOutput(output, produced, why)) return true;
+    error = produced ? "cannot be written: " + why : produceError;
+    return false;
 }
 
 bool WriteWholeFile(const fs::path& path, const void* data, size_t size, std::string& error) {

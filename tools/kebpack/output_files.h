@@ -1,6 +1,8 @@
 // How kebpack puts its outputs in place: every file is written whole under a unique
 // temporary name beside its target and renamed over it only once every byte reached the
 // disk, so a failed write never leaves a half file and never touches what stood there.
+// A target that is a character device, a FIFO or the standard output or error
+// (/dev/null, a named pipe, /dev/stdout) is written to directly (platform/host_files.h).
 #pragma once
 
 #include <cstdint>

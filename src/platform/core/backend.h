@@ -64,6 +64,7 @@ struct MachineSettings {
     bool mirrorConsole = true;      // console text also goes to standard output
     int64_t maxTicks = kNever;      // past this machine time the run stops with status 124
     double audioRate = 44100.0;     // RenderAudio's output samples a second
+    bool keepLogs = false;          // keep OpenedFiles and ToneLog (tests); they grow with the run
 };
 
 // Power-on state of every device, the clock at 0, no files open.
@@ -193,8 +194,11 @@ uint64_t FramesPresented();
 uint64_t CardSamples();                        // sound-card samples produced
 void MirrorConsole(bool on);                   // console text to standard output too
 const std::string& ConsoleOutput();            // UTF-8, as mirrored
-const std::vector<std::string>& OpenedFiles();  // every name opened or created, in order
-const std::vector<std::pair<double, uint16_t>>& ToneLog();  // (seconds, hz) speaker changes
+// With the settings' keepLogs (empty otherwise): every name opened or created, in order;
+// the speaker's changes as (seconds, hz).
+const std::vector<std::string>& OpenedFiles();
+const std::vector<std::pair<double, uint16_t>>& ToneLog();
+uint64_t SpeakerChanges();                     // the speaker's changes since power-on, always counted
 
 // ---------------------------------------------------------------------------------
 // Hooks: each back end defines every one of these, once.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/core/machine.h"
+#include "platform/host_files.h"
 
 namespace {
 
@@ -54,15 +56,30 @@ Machine::OpenFile* FileOf(int handle) {
     return f.stream ? &f : nullptr;
 }
 
-int NewHandle(std::FILE* stream, const char* name) {
+int NewHandle(std::FILE* stream, const char* name, const std::string& temporary = {}) {
     for (size_t i = 0; i < machine.files.size(); ++i) {
         if (!machine.files[i].stream) {
-            machine.files[i] = {stream, name};
+            machine.files[i] = {stream, name, temporary};
             return static_cast<int>(i);
         }
     }
-    machine.files.push_back({stream, name});
+    machine.files.push_back({stream, name, temporary});
     return static_cast<int>(machine.files.size() - 1);
+}
+
+void LogOpen(const char* name) {
+    if (machine.keepLogs) machine.openLog.push_back(name);
+}
+
+// The text files a killed run may have left half written: `.NAME.rev.XXXXXX`, the
+// temporary files of the reviews the magazine saves. No other name is swept, so a
+// reader's own dot files in the folder (often the home folder) are never touched.
+bool TextFileTemporaryTarget(std::string_view target) {
+    if (target.size() < 5 || !ValidDosName(std::string(target).c_str())) return false;
+    const std::string_view extension = target.substr(target.size() - 4);
+    return extension[0] == '.' && std::tolower(static_cast<unsigned char>(extension[1])) == 'r' &&
+           std::tolower(static_cast<unsigned char>(extension[2])) == 'e' &&
+           std::tolower(static_cast<unsigned char>(extension[3])) == 'v';
 }
 
 // How a file is opened: an existing one for reading and writing, or one created (or
@@ -70,8 +87,9 @@ int NewHandle(std::FILE* stream, const char* name) {
 enum class OpenMode { Existing, Create, CreateWriteOnly };
 
 // Opens `name` in the current directory without ever following a symbolic link. A
-// created file is always a regular file of this directory: an existing regular file is
-// truncated, anything else standing under the name (a link, a pipe, a device) is
+// created file is always a regular file of this directory and of this name alone: an
+// existing regular file with no other name is truncated; anything else standing under
+// the name (a link, a pipe, a device, a file hard-linked under other names too) is
 // removed and a new file made in its place, so nothing is written through it.
 uint16_t OpenDescriptor(const char* name, OpenMode mode, int& fd) {
     const int access = mode == OpenMode::CreateWriteOnly ? O_WRONLY : O_RDWR;
@@ -81,8 +99,8 @@ uint16_t OpenDescriptor(const char* name, OpenMode mode, int& fd) {
         fd = ::open(name, common);
     } else {
         struct stat st {};
-        if (::lstat(name, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && ::unlink(name) != 0)
-            return DosError(errno);
+        const bool replace = ::lstat(name, &st) == 0 && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || st.st_nlink > 1);
+        if (replace && ::unlink(name) != 0) return DosError(errno);
         fd = ::open(name, common | O_CREAT | O_TRUNC, 0666);
     }
     if (fd < 0) return errno == ELOOP ? uint16_t{pc::kAccessDenied} : DosError(errno);
@@ -97,7 +115,7 @@ uint16_t OpenDescriptor(const char* name, OpenMode mode, int& fd) {
 }
 
 uint16_t OpenStream(int& handle, const char* name, OpenMode mode) {
-    machine.openLog.push_back(name);
+    LogOpen(name);
     if (!ValidDosName(name)) return pc::kPathNotFound;
     int fd = -1;
     if (uint16_t e = OpenDescriptor(name, mode, fd)) return e;
@@ -233,28 +251,58 @@ uint16_t pc::TryDeleteFile(const char* name) {
     return std::remove(name) == 0 ? 0 : DosError(errno);
 }
 
+// A text file is written under a temporary name beside it and renamed into place when
+// it is closed, so that a reader finds either the earlier file or the whole new one:
+// after a failed write (runtime error 101) or a killed run the earlier file stays.
 pc::TextFile pc::CreateTextFile(const char* name, pc::CallSite where) {
     SyncClock();
+    LogOpen(name);
+    if (!ValidDosName(name)) FileError(pc::kPathNotFound, where);
+    struct stat st {};
+    if (::lstat(name, &st) == 0 && S_ISDIR(st.st_mode)) FileError(pc::kAccessDenied, where);
+    HostOutput output;
+    std::string why;
+    if (!OpenHostOutput(output, name, false, why)) FileError(DosError(errno), where);
     pc::TextFile file;
-    if (uint16_t e = OpenStream(file.handle, name, OpenMode::CreateWriteOnly)) FileError(e, where);
+    file.handle = NewHandle(output.file, name, output.temporary);
     return file;
 }
+
+namespace {
+
+// The text file's handle closed and its temporary file removed.
+void AbandonTextFile(pc::TextFile& file) {
+    auto* f = FileOf(file.handle);
+    HostOutput output{f->name, f->temporary, f->stream};
+    AbandonHostOutput(output);
+    *f = {};
+    file.handle = -1;
+}
+
+}  // namespace
 
 void pc::WriteTextLine(pc::TextFile& file, std::string_view cp437, pc::CallSite where) {
     auto* f = FileOf(file.handle);
     if (!f) FileError(pc::kFileNotOpen, where);
-    if (std::fwrite(cp437.data(), 1, cp437.size(), f->stream) != cp437.size() || std::fwrite("\r\n", 1, 2, f->stream) != 2)
+    if (std::fwrite(cp437.data(), 1, cp437.size(), f->stream) != cp437.size() || std::fwrite("\r\n", 1, 2, f->stream) != 2) {
+        AbandonTextFile(file);
         FileError(pc::kDiskWriteError, where);
+    }
 }
 
 void pc::CloseTextFile(pc::TextFile& file, pc::CallSite where) {
-    pc::RecordFile r{file.handle, 1};
-    const auto* f = FileOf(file.handle);
-    const std::string name = f ? f->name : std::string();
-    pc::CloseFile(r, where);
+    auto* f = FileOf(file.handle);
+    if (!f) FileError(pc::kFileNotOpen, where);
+    HostOutput output{f->name, f->temporary, f->stream};
+    const std::string name = f->name;
+    *f = {};
     file.handle = -1;
-    if (!name.empty()) BackendTextFileClosed(name.c_str());
+    std::string why;
+    if (!FinishHostOutput(output, true, why)) FileError(pc::kDiskWriteError, where);
+    BackendTextFileClosed(name.c_str());
 }
+
+void RemoveStaleTextFileTemporaries(int64_t before) { RemoveStaleTemporaries("", TextFileTemporaryTarget, before); }
 
 // ----- heap
 

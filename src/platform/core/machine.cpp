@@ -23,8 +23,10 @@ constexpr uint16_t kRoutineSegment = 0x1000;
 
 void PowerOn(const MachineSettings& settings) {
     std::lock_guard lock(deviceMutex);
-    for (auto& f : machine.files)
+    for (auto& f : machine.files) {
         if (f.stream) std::fclose(f.stream);
+        if (f.stream && !f.temporary.empty()) std::remove(f.temporary.c_str());  // a text file never closed
+    }
     machine = Machine{};
     insideInterrupt = false;
     machine.blaster.present = settings.soundCard;
@@ -45,6 +47,7 @@ void PowerOn(const MachineSettings& settings) {
     machine.maxTicks = settings.maxTicks;
     machine.mirrorToStdout = settings.mirrorConsole;
     machine.wallClock = settings.wallClock;
+    machine.keepLogs = settings.keepLogs;
 }
 
 uint8_t pc::PeekByte(uint16_t segment, uint16_t offset) {

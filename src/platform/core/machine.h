@@ -117,7 +117,10 @@ struct Machine {
     uint16_t pitLatchLow[3] = {0, 0, 0};
     uint8_t port61 = 0;
     int64_t nextTimerInterrupt = kNever;
-    std::vector<std::pair<double, uint16_t>> toneLog;
+    std::vector<std::pair<double, uint16_t>> toneLog;  // kept only with keepLogs
+    uint16_t tone = 0;                                 // the speaker's tone now (0 hz: silent)
+    uint64_t toneChanges = 0;
+    bool keepLogs = false;
 
     SoundBlasterState blaster;
 
@@ -133,9 +136,10 @@ struct Machine {
     struct OpenFile {
         std::FILE* stream = nullptr;
         std::string name;
+        std::string temporary;  // a text file: written here, renamed to `name` when closed
     };
     std::vector<OpenFile> files;
-    std::vector<std::string> openLog;  // every name opened or created, in order
+    std::vector<std::string> openLog;  // every name opened or created, in order (with keepLogs)
     uint32_t heapBudget = 400 * 1024;
     uint32_t heapUsed = 0;
     pc::ExitHandler exitHandler = nullptr;
@@ -174,6 +178,9 @@ extern std::atomic<bool> hostStopRequested;
 void ChargeTicks(int64_t ticks);
 void WaitUntil(int64_t t);
 void SyncClock();                  // catch up with the wall clock and the host's input
+// Removes the temporary files of text files that a killed run left in the current
+// directory, those changed before `before` (dos.cpp).
+void RemoveStaleTextFileTemporaries(int64_t before);
 void CountIdlePoll(bool idle);     // a poll that found nothing new may wait one frame
 // Machine time on a wall clock: it moves with the program's own work and its waits (a
 // wait sleeps until the wall clock reaches its end), so host work (a present, a late

@@ -1,6 +1,7 @@
 // One run of the program, the same on every back end: the program's start, its end
 // (an exit, a runtime error, a stop) and what follows a stop.
 #include "platform/core/machine.h"
+#include "platform/host_files.h"
 
 RunEnd CatchRunEnd(const std::function<void()>& part) {
     RunEnd end;
@@ -19,6 +20,7 @@ RunEnd CatchRunEnd(const std::function<void()>& part) {
 }
 
 RunEnd RunProgram(const ProgramParts& program) {
+    RemoveStaleTextFileTemporaries(HostNowNanoseconds());
     RunEnd end = CatchRunEnd([&] {
         program.initialise();
         program.run();

@@ -16,9 +16,14 @@ void SpeakerGateWrite(uint8_t value) {
 void LogSpeaker() {
     double hz = SpeakerFrequency();
     uint16_t tone = static_cast<uint16_t>(hz + 0.5);
-    if (machine.toneLog.empty() || machine.toneLog.back().second != tone)
-        machine.toneLog.emplace_back(TicksToSeconds(machine.now), tone);
+    // The first change is logged even to 0 hz, as the log always began.
+    if (machine.toneChanges > 0 && machine.tone == tone) return;
+    machine.tone = tone;
+    ++machine.toneChanges;
+    if (machine.keepLogs) machine.toneLog.emplace_back(TicksToSeconds(machine.now), tone);
 }
+
+uint64_t SpeakerChanges() { return machine.toneChanges; }
 
 const std::vector<std::pair<double, uint16_t>>& ToneLog() { return machine.toneLog; }
 

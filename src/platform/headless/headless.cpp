@@ -2,13 +2,7 @@
 // captures, an audio capture and a report.
 #include "platform/headless/headless.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "platform/core/backend.h"
 #include "platform/headless/headless_script.h"
@@ -37,7 +31,7 @@ HeadlessState state;
 // The --wav capture, streamed to its file; it outlives HeadlessReset.
 // The streamed audio capture: a WAV written into an output file's temporary file.
 WavFile wavStream;
-OutputFile wavOutput;
+HostOutput wavOutput;
 bool streamAudio = false;
 std::string wavError;  // why the capture could not be opened
 
@@ -122,6 +116,7 @@ void HeadlessReset(const HeadlessOptions& options) {
     settings.mouse = options.mouse;
     settings.heapBytes = options.heapBytes;
     settings.mirrorConsole = false;
+    settings.keepLogs = options.keepLogs;
     settings.maxTicks = static_cast<int64_t>(options.maxSeconds * kTimerClock);
     PowerOn(settings);
     auto capture = state.captureAudio;
@@ -199,58 +194,14 @@ uint64_t HeadlessAudioSamples() { return CardSamples(); }
 std::vector<std::string> HeadlessTextScreen() { return TextScreenLines(); }
 std::string HeadlessConsoleOutput() { return ConsoleOutput(); }
 
-bool OpenOutputFile(OutputFile& output, const std::string& path, std::string& error) {
-    output = OutputFile{};
-    output.path = path;
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    output.temporary = dir + "." + base + ".XXXXXX";
-    const int fd = ::mkostemp(output.temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    // A temporary file is private; the output gets the mode a newly created file would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    output.file = ::fdopen(fd, "wb");
-    if (!output.file) {
-        error = std::strerror(errno);
-        ::close(fd);
-        ::unlink(output.temporary.c_str());
-        return false;
-    }
-    return true;
+bool OpenOutputFile(HostOutput& output, const std::string& path, std::string& error) {
+    return OpenHostOutput(output, path, true, error);
 }
 
-bool FinishOutputFile(OutputFile& output, bool written, std::string& error) {
-    if (!output.file) {
-        error = "not open";
-        return false;
-    }
-    errno = 0;
-    bool ok = written && std::fflush(output.file) == 0 && !std::ferror(output.file);
-    int why = errno;
-    if (std::fclose(output.file) != 0 && ok) {
-        ok = false;
-        why = errno;
-    }
-    output.file = nullptr;
-    if (ok && ::rename(output.temporary.c_str(), output.path.c_str()) != 0) {
-        ok = false;
-        why = errno;
-    }
-    if (!ok) {
-        error = why ? std::strerror(why) : "write error";
-        ::unlink(output.temporary.c_str());
-    }
-    return ok;
-}
+bool FinishOutputFile(HostOutput& output, bool written, std::string& error) { return FinishHostOutput(output, written, error); }
 
 bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error) {
-    OutputFile output;
+    HostOutput output;
     if (!OpenOutputFile(output, path, error)) return false;
     return FinishOutputFile(output, write(output.file), error);
 }

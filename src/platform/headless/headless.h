@@ -10,11 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_files.h"
+
 struct HeadlessOptions {
     bool soundCard = true;
     bool mouse = true;
     uint32_t heapBytes = 400 * 1024;
     double maxSeconds = 3600.0;  // virtual-time limit; past it the run stops and fails
+    bool keepLogs = true;        // HeadlessOpenedFiles and HeadlessToneLog (the program turns them off)
 };
 
 // Powers the virtual PC on afresh: memory, devices, clock, files table, heap, exit
@@ -54,20 +57,18 @@ std::string HeadlessConsoleOutput();            // everything mirrored to standa
 // Writes the screen as it is now to that PNG file: mode 13h at 320 x 200 through the
 // DAC, text mode at 640 x 400, through WriteOutputFile. False on an I/O error.
 bool HeadlessSaveScreen(const std::string& path);
-// Writes an output file whole or not at all: `write` fills a new temporary file beside
-// `path` (created exclusively) and must report whether every byte reached it; only then
-// is the temporary file renamed to `path`. On any failure the temporary file is removed,
-// whatever stood at `path` stays, and `error` says why.
+// Writes an output file whole or not at all (platform/host_files.h): `write` fills a new
+// temporary file beside `path` (created exclusively) and must report whether every byte
+// reached it; only then is the temporary file renamed to `path`. On any failure the
+// temporary file is removed, whatever stood at `path` stays, and `error` says why. A
+// `path` that is a character device, a FIFO or the standard output or error is written
+// to directly instead.
 bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error);
 // The same in two steps, for an output written as a run goes on: Open makes the
-// temporary file; Finish, given whether every write succeeded, checks the flush and the
-// close and renames it into place, or removes it.
-struct OutputFile {
-    std::string path, temporary;
-    std::FILE* file = nullptr;
-};
-bool OpenOutputFile(OutputFile& output, const std::string& path, std::string& error);
-bool FinishOutputFile(OutputFile& output, bool written, std::string& error);
+// temporary file (or opens the device); Finish, given whether every write succeeded,
+// checks the flush and the close and renames it into place, or removes it.
+bool OpenOutputFile(HostOutput& output, const std::string& path, std::string& error);
+bool FinishOutputFile(HostOutput& output, bool written, std::string& error);
 // The DAC entry as 6-bit values.
 void HeadlessDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
 // Every file name opened or created since power-on, in order.

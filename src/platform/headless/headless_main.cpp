@@ -132,6 +132,7 @@ std::string ReportText(int status) {
         {"bios_keyboard", {{"head", pc::PeekWord(kBiosDataSegment, kKeyboardHeadOffset)}, {"tail", pc::PeekWord(kBiosDataSegment, kKeyboardTailOffset)}, {"keys", keys}}},
         {"frames", HeadlessFrames()},
         {"audio_samples", HeadlessAudioSamples()},
+        {"speaker_changes", SpeakerChanges()},
         {"virtual_seconds", HeadlessSeconds()},
     };
     return report.dump(2) + "\n";
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
 
     HeadlessSetCaptureDir(o.capture);
     HeadlessStreamAudio(o.wav);
+    o.machine.keepLogs = false;  // the logs are the in-process tests'; a long run would grow
     HeadlessReset(o.machine);
     HeadlessMirrorConsole(true);
     HeadlessSetScript(std::move(events));

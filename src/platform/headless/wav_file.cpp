@@ -1,9 +1,13 @@
 #include "platform/headless/wav_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace {
+
+// The sizes of a stream whose length is not known yet: as long as the fields can say.
+constexpr uint32_t kOpenLength = std::numeric_limits<uint32_t>::max();
 
 void Put16(uint8_t* at, uint16_t v) {
     at[0] = static_cast<uint8_t>(v);
@@ -46,7 +50,7 @@ bool WavBegin(WavFile& wav, std::FILE* file, uint32_t rate) {
     wav = WavFile{};
     wav.rate = rate;
     wav.file = file;
-    const auto header = Header(rate, 0);
+    const auto header = Header(rate, kOpenLength);
     if (std::fwrite(header.data(), 1, header.size(), wav.file) != header.size()) wav.failed = true;
     return !wav.failed;
 }
@@ -63,8 +67,13 @@ bool WavEnd(WavFile& wav) {
     WritePending(wav);
     const uint64_t bytes = std::min<uint64_t>(2 * wav.samples, std::numeric_limits<uint32_t>::max() - 1);
     const auto header = Header(wav.rate, static_cast<uint32_t>(bytes));
-    if (std::fseek(wav.file, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), wav.file) != header.size())
+    // A pipe or a terminal cannot go back: its reader keeps the open sizes of the start.
+    errno = 0;
+    if (std::fseek(wav.file, 0, SEEK_SET) != 0) {
+        if (errno != ESPIPE) wav.failed = true;
+    } else if (std::fwrite(header.data(), 1, header.size(), wav.file) != header.size()) {
         wav.failed = true;
+    }
     wav.file = nullptr;
     return !wav.failed;
 }

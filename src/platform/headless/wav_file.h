@@ -1,6 +1,7 @@
 // A 16-bit mono PCM WAV file written as its samples come: the header first with
-// the sizes left open, the samples in blocks, and the sizes filled in at the end, so
-// that a capture of any length needs only one block of memory.
+// the sizes left open (their largest value, as a stream's), the samples in blocks, and
+// the sizes filled in at the end where the file can seek (not on a pipe), so that a
+// capture of any length needs only one block of memory.
 #pragma once
 
 #include <array>

@@ -62,7 +62,7 @@ struct WebState {
     int64_t lastInputLook = 0;   // wall ticks of the last look at the input queue
     int64_t lastAudioLook = 0;   // wall ticks of the last look at the audio queue
     int64_t lastActivity = 0;    // wall ticks of the last present, input event or speaker change
-    size_t speakerChanges = 0;   // entries of the machine's tone log seen
+    uint64_t speakerChanges = 0; // the speaker changes seen (SpeakerChanges)
     // Audio.
     bool audio = false;
     double audioRate = 0.0;  // output samples a second
@@ -258,8 +258,8 @@ void BackendSleepUntil(int64_t t) {
     const int64_t now = BackendWallTicks();
     if (now >= t) return;
     // A tone's length is timed by the program's waits: the speaker counts as activity.
-    if (ToneLog().size() != web.speakerChanges || SpeakerFrequency() > 0.0) {
-        web.speakerChanges = ToneLog().size();
+    if (SpeakerChanges() != web.speakerChanges || SpeakerFrequency() > 0.0) {
+        web.speakerChanges = SpeakerChanges();
         web.lastActivity = now;
     }
     if (now - web.lastActivity > kIdleAfterTicks) {
