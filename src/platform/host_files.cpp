@@ -114,8 +114,14 @@ bool OpenHostOutput(HostOutput& output, const std::string& path, bool direct, st
         return false;
     }
     // A temporary file is private; the output gets the mode a newly created file would.
+#ifdef __EMSCRIPTEN__
+    // The browser's file system creates files 0666 and has no mask (its umask answers
+    // 0777, which would leave the file unreadable).
+    const mode_t mask = 0;
+#else
     const mode_t mask = ::umask(0);
     ::umask(mask);
+#endif
     ::fchmod(fd, 0666 & ~mask);
     output.file = ::fdopen(fd, "wb");
     if (!output.file) {
