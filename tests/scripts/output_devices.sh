@@ -85,7 +85,21 @@ if [ "$(id -u)" = 0 ]; then
     ln -s /dev/stderr "$work/stderr"
     check self "$work/null" "$work/stdout" "$work/stderr"
     if command -v setpriv > /dev/null && id nobody > /dev/null 2>&1 && getent group nogroup > /dev/null; then
-        check nobody /dev/null /dev/stdout /dev/stderr
+        # The build tree may lie where nobody cannot reach (a home folder of mode 0700):
+        # the unprivileged run works on copies of the programs and inputs in a folder of
+        # its own that everyone can enter.
+        shared=$(mktemp -d)
+        trap 'rm -rf "$shared"' EXIT
+        chmod 0755 "$shared"
+        cp "$headless" "$kebpack" "$work/tour.txt" "$work/input.txt" "$work/input.blk" "$shared/"
+        chmod -R a+rX "$shared"
+        chmod 0777 "$shared"
+        headless=$shared/$(basename "$headless") kebpack=$shared/$(basename "$kebpack") work=$shared
+        if setpriv --reuid=nobody --regid=nogroup --clear-groups "$headless" --version > /dev/null 2>&1; then
+            check nobody /dev/null /dev/stdout /dev/stderr
+        else
+            echo "SKIP: the user nobody cannot run the programs from $shared"
+        fi
     else
         echo "SKIP: the unprivileged run needs setpriv, the user nobody and the group nogroup"
     fi
