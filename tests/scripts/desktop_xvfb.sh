@@ -53,24 +53,21 @@ status=$?
 [ $status -eq 0 ] || fail "exit status $status"
 [ ! -e keb.snd ] && [ ! -e kebissue.idx ] && [ ! -e kebissue.txt ] || fail "data files left behind"
 
-# SIGTERM ends a run as cleanly as a closed window.
-start
-wait_for "$LIMIT" prompted || fail "no start-up prompt in $LIMIT s"
-kill -TERM $pid
-wait_for "$LIMIT" stopped || fail "the program did not end on SIGTERM"
-wait $pid
-status=$?
-[ $status -eq 0 ] || fail "exit status $status after SIGTERM"
-[ ! -e keb.snd ] && [ ! -e kebissue.idx ] && [ ! -e kebissue.txt ] || fail "data files left behind after SIGTERM"
-
+# term_when WHAT CONDITION...: a fresh run gets SIGTERM as soon as CONDITION holds, and
+# ends as cleanly as a closed window (status 0, data files gone).
+term_when() {
+  local what=$1
+  shift
+  start
+  wait_for "$LIMIT" "$@" || fail "no $what in $LIMIT s"
+  kill -TERM $pid
+  wait_for "$LIMIT" stopped || fail "the program did not end on a SIGTERM at the $what"
+  wait $pid
+  status=$?
+  [ $status -eq 0 ] || fail "exit status $status after a SIGTERM at the $what"
+  [ ! -e keb.snd ] && [ ! -e kebissue.idx ] && [ ! -e kebissue.txt ] || fail "data files left behind after a SIGTERM at the $what"
+}
+term_when "start-up prompt" prompted
 # So does a SIGTERM while the program is still starting: as soon as its window shows.
-start
-wait_for "$LIMIT" find_window
-[ -n "$window" ] || fail "no window appeared in $LIMIT s"
-kill -TERM $pid
-wait_for "$LIMIT" stopped || fail "the program did not end on a SIGTERM during its start"
-wait $pid
-status=$?
-[ $status -eq 0 ] || fail "exit status $status after a SIGTERM during the start"
-[ ! -e keb.snd ] && [ ! -e kebissue.idx ] && [ ! -e kebissue.txt ] || fail "data files left behind after a SIGTERM during the start"
+term_when "window's first showing" find_window
 echo "desktop program: window opened, text screen shown, closed cleanly, SIGTERM handled at the prompt and during the start"
