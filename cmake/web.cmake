@@ -8,6 +8,7 @@ set(CORVANTA_WEB_OUTPUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the brow
 file(GLOB CORVANTA_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
 set(CORVANTA_WEB_SHELL ${CMAKE_SOURCE_DIR}/src/platform/web/corvanta.html)
 set(CORVANTA_WEB_PAGE_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/web/page.js)
+set(CORVANTA_WEB_LINKS_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/web/links.js)
 add_executable(corvanta_web ${CORVANTA_WEB_SOURCES})
 target_include_directories(corvanta_web PRIVATE ${CORVANTA_LAYER_DIR}/backend-web)
 target_link_libraries(corvanta_web PRIVATE corvanta_magazine)
@@ -15,7 +16,7 @@ set_target_properties(corvanta_web PROPERTIES
   OUTPUT_NAME corvanta
   SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${CORVANTA_WEB_OUTPUT}
-  LINK_DEPENDS "${CORVANTA_WEB_SHELL};${CORVANTA_WEB_PAGE_SCRIPT}")
+  LINK_DEPENDS "${CORVANTA_WEB_SHELL};${CORVANTA_WEB_PAGE_SCRIPT};${CORVANTA_WEB_LINKS_SCRIPT}")
 target_link_options(corvanta_web PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
@@ -27,4 +28,6 @@ target_link_options(corvanta_web PRIVATE
   -sFILESYSTEM=1
   -sMINIFY_HTML=0
   --shell-file ${CORVANTA_WEB_SHELL}
-  --pre-js ${CORVANTA_WEB_PAGE_SCRIPT})
+  # Each script its own "SHELL:" option: CMake would merge repeated plain "--pre-js".
+  "SHELL:--pre-js ${CORVANTA_WEB_PAGE_SCRIPT}"
+  "SHELL:--pre-js ${CORVANTA_WEB_LINKS_SCRIPT}")

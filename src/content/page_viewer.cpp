@@ -8,6 +8,7 @@
 
 #include "content/backdrop.h"
 #include "content/issue_files.h"
+#include "content/page_links.h"
 #include "content/rankings.h"
 #include "content/review_page.h"
 #include "display/palette.h"
@@ -172,24 +173,21 @@ void DrawRatingBar(int16_t x, int16_t y, uint8_t rating) {
 void ExtractReview() {
     const std::string name = ReviewFileName(CurrentRelease.gameName.view());
     pc::TextFile file = pc::CreateTextFile(name.c_str());
-    for (int i = 1; i <= viewer.PageLineCount; ++i) {
-        const std::string_view line = viewer.PageLines[static_cast<size_t>(i)].view();
-        std::string plain;
-        for (size_t k = 0; k < line.size(); ++k) {
-            const auto b = static_cast<uint8_t>(line[k]);
-            if (b == kColourCode || b == kFontCode) {
-                ++k;  // the code and its digit; a code at the very end goes alone
-                continue;
-            }
-            plain += line[k];
-        }
-        pc::WriteTextLine(file, plain);
-    }
+    for (int i = 1; i <= viewer.PageLineCount; ++i) pc::WriteTextLine(file, WithoutCodes(viewer.PageLines[static_cast<size_t>(i)].view()));
     pc::CloseTextFile(file);
     if (settings.soundOn) Jingle();
 }
 
-void PageViewer(uint8_t page) {
+std::string PageAsText() {
+    std::string text;
+    for (int i = 1; i <= viewer.PageLineCount; ++i) {
+        text += WithoutCodes(viewer.PageLines[static_cast<size_t>(i)].view());
+        text += '\n';
+    }
+    return text;
+}
+
+void PageViewer(uint8_t page, int firstLine) {
     ClearHotspots();
     std::fill_n(pc::VideoMemory(), pc::kScreenBytes, uint8_t{0});
     for (int i = 0; i < kRampEntries; ++i)
@@ -197,6 +195,13 @@ void PageViewer(uint8_t page) {
     viewer.topLine = 1;
     viewer.quit = false;
     LoadPage(page);
+    // The screen that holds `firstLine`, as paging down to it would show it.
+    if (firstLine > 1 && firstLine <= viewer.PageLineCount)
+        viewer.topLine = 1 + (firstLine - 1) / viewer.LinesPerPage * viewer.LinesPerPage;
+    // The whole page in words, once per call; only its link follows the page turns.
+    const std::string text = PageAsText();
+    auto describe = [&] { pc::DescribeScreen(LinkOfPage(page, viewer.topLine), text); };
+    describe();
     DrawPageLines(true);
     const bool review = IsReview();
     if (review) DrawRatings();
@@ -216,12 +221,14 @@ void PageViewer(uint8_t page) {
                 viewer.topLine = viewer.LinesPerPage < viewer.topLine ? viewer.topLine - viewer.LinesPerPage : 1;
                 DrawPageLines(false);
                 PumpEvents(kPumpShow);
+                describe();
             }
         } else if (IsNextKey(code)) {
             if (viewer.PageLineCount - viewer.topLine + 1 > viewer.LinesPerPage) {
                 viewer.topLine += viewer.LinesPerPage;
                 DrawPageLines(false);
                 PumpEvents(kPumpShow);
+                describe();
             }
         }
     }

@@ -48,7 +48,11 @@ constexpr uint8_t kProgrammersNotePage = 104;  // article 5
 
 void LoadPage(uint8_t page);
 void LoadArticle(uint8_t block);  // block 1..5
-void PageViewer(uint8_t page);
+// Shows the page until the reader leaves it, from the screen that holds `firstLine`
+// (the first screen when the page is shorter), telling it in words (pc::DescribeScreen).
+void PageViewer(uint8_t page, int firstLine = 1);
+// The page's lines without their codes, each ending in LF: what ExtractReview saves.
+std::string PageAsText();
 void DrawPageLines(bool firstDraw);
 void DrawRatingBar(int16_t x, int16_t y, uint8_t rating);
 void ExtractReview();

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kNameColumns = 32;
-constexpr int kCumulativeFirstLine = 27;
+constexpr int kCumulativeFirstLine = kCumulativeRankingsLine;
 constexpr uint8_t kRankingLines = 44;
 
 // The order in which the rows of a table are written: group indices 1..14 (entry 0

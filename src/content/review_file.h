@@ -9,12 +9,14 @@
 // The first eight characters of the game's name and ".rev". What DOS refuses in a name
 // (and the marks the magazine always replaced) each becomes "_", so every review can be
 // saved, and always in the current directory.
-inline std::string ReviewFileName(std::string_view gameName) {
+inline bool SavedNameCharacter(char c) {
     static const char kReplaced[] = " \"&,.:;/\\*?<>|+=[]";
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 32 && u != 127 && !std::strchr(kReplaced, c);
+}
+inline std::string ReviewFileName(std::string_view gameName) {
     std::string name(gameName.substr(0, 8));
-    for (char& c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127 || std::strchr(kReplaced, c)) c = '_';
-    }
+    for (char& c : name)
+        if (!SavedNameCharacter(c)) c = '_';
     return name + ".rev";
 }

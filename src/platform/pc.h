@@ -205,4 +205,21 @@ TextFile CreateTextFile(const char* name, CallSite where = CallSite::current());
 void WriteTextLine(TextFile& file, std::string_view cp437, CallSite where = CallSite::current());  // the line, then CR LF
 void CloseTextFile(TextFile& file, CallSite where = CallSite::current());
 
+// ---------------------------------------------------------------------------------
+// The program's command line, standard error, and the screen told in words.
+
+// The command-line tail, as DOS keeps it at offset 80h of the program's segment prefix:
+// the words after the program's name (code page 437; empty when there are none).
+std::string_view CommandLine();
+
+// A line to the standard error (DOS handle 2), for the reader or the script that started
+// the run; on a back end without one (the browser) it is shown beside the screen.
+void WriteErrorLine(std::string_view cp437);
+
+// What the screen being shown says, for a reader who cannot see it: `text` in lines
+// ending in LF (code page 437, without colour or font codes), and `link`, the command
+// line word that opens this screen ("" for one no link opens). Nothing of it is drawn;
+// the back end hands it to a screen reader, a report or nobody.
+void DescribeScreen(std::string_view link, std::string_view text);
+
 }  // namespace pc

@@ -1,6 +1,20 @@
 // What a back end runs: defined by the magazine's shell.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 void InitialiseProgram();  // every subsystem's initialisation, in order
 void Main();               // the program; ends the run through ExitProgram
 void AbandonRun();         // the host asked to stop: silence, remove the data files
+
+// The command line the magazine reads (pc::CommandLine): words separated by blanks, each
+// optional: "/M" or "/N", the answer to the start-up prompt (mouse, none) when a page is
+// opened, and a page link that opens the issue at that page instead of the start-up
+// screen: "review=NAME" (the saved review's name without ".rev"), "article=N" (1..5),
+// "rankings", "rankings-cumulative" (either "=score", the default, or "=size"),
+// "menu=main|groups|notes|adverts|scoring".
+//
+// Whether `link` is a page link of those forms; `why` says what is wrong when it is not.
+// Whether the issue holds that review is known only once it runs. Needs no machine.
+bool PageLinkWellFormed(std::string_view link, std::string& why);

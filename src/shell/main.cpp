@@ -17,8 +17,10 @@
 #include "platform/program.h"
 #include "resources/resources.h"
 #include "shell/menu.h"
+#include "shell/open_page.h"
 #include "shell/picture_screens.h"
 #include "shell/release_lists.h"
+#include "shell/screen_text.h"
 #include "shell/shell.h"
 #include "sound/module_player.h"
 #include "sound/sound_driver.h"
@@ -29,6 +31,14 @@ const char ExitKeystrokes[] = "\xFA\xFA" "K" "\xFA" "E" "\xFA" "B" "\xFA\xFA";
 namespace {
 
 const char* const kDataFiles[] = {"keb.snd", "kebissue.idx", "kebissue.txt"};
+
+// A line of the text screen, also kept in `told` for the screen's description.
+void WriteLine(std::string_view line, std::string& told) {
+    if (!line.empty()) pc::WriteText(line);
+    pc::EndLine();
+    told += line;
+    told += '\n';
+}
 
 void ClearPointerSaveUnder() {
     std::fill(std::begin(pointer.pointerSaveUnder), std::end(pointer.pointerSaveUnder), uint8_t{0});
@@ -61,21 +71,19 @@ void StuffKeyboard(std::string_view text) {
 void ShowFatalError() {
     pc::ClearExitHandler();
     SetVideoMode(0x03);
-    pc::WriteText("Our apologies, an error has occured.  Please contact a KEB member with the");
-    pc::EndLine();
-    pc::WriteText("following information: ");
-    pc::EndLine();
-    pc::EndLine();
+    std::string told;
+    WriteLine("Our apologies, an error has occured.  Please contact a KEB member with the", told);
+    WriteLine("following information: ", told);
+    WriteLine("", told);
     pc::FarPointer where = pc::RuntimeErrorAddress();
-    pc::WriteText("  Runtime Error " + std::to_string(pc::RuntimeErrorCode()) + " at " + std::to_string(where.segment) + ":" +
-              std::to_string(where.offset));
-    pc::EndLine();
-    pc::EndLine();
-    pc::WriteText("Please also include a brief description of what the magazine was doing when");
-    pc::EndLine();
-    pc::WriteText("the error occured.");
-    pc::EndLine();
-    pc::EndLine();
+    WriteLine("  Runtime Error " + std::to_string(pc::RuntimeErrorCode()) + " at " + std::to_string(where.segment) + ":" +
+                  std::to_string(where.offset),
+              told);
+    WriteLine("", told);
+    WriteLine("Please also include a brief description of what the magazine was doing when", told);
+    WriteLine("the error occured.", told);
+    WriteLine("", told);
+    DescribeLines(told);
     // The run failed: its exit status is the error code, not success.
     pc::ExitProgram(std::min<int>(pc::RuntimeErrorCode(), 255));
 }
@@ -109,14 +117,18 @@ void InitialiseProgram() {
 void Main() {
     pc::SetExitHandler(ShowFatalError);
     BuildReleaseLists(settings.sortType);
+    const OpenRequest request = ReadCommandLine();
     ClearPointerSaveUnder();
     pc::EndLine();
     pc::SetTextColour(15);
     soundDriver.soundPort = DetectSoundBlaster();
-    pc::WriteText(soundDriver.soundPort != 0 ? "Soundblaster detected." : "Soundblaster not detected.");
-    pc::EndLine();
-    pc::WriteText(MouseDriverPresent() ? "Mouse detected." : "Mouse not detected.");
-    pc::EndLine();
+    std::string told;
+    WriteLine(soundDriver.soundPort != 0 ? "Soundblaster detected." : "Soundblaster not detected.", told);
+    WriteLine(MouseDriverPresent() ? "Mouse detected." : "Mouse not detected.", told);
+    if (MouseDriverPresent()) told += "Use:  [M]ouse [N]one\n";
+    DescribeLines(told);
+    // A page asked for answers the prompt as the command line says, from the keyboard.
+    if (request.answer != 0 && MouseDriverPresent()) StuffKeyboard(std::string_view(&request.answer, 1));
     ChooseInputDevice();
     FadeTextPalette();
     if (soundDriver.soundPort != 0) {
@@ -129,24 +141,23 @@ void Main() {
         }
     }
     SetVideoMode(0x13);
-    ShowStartupScreen();
+    if (!request.given) ShowStartupScreen();
     BlackOutAllColours();
     CopyMenuBackdrop();
     SetUpUiPalette();
     textState.styledTextMode = 3;
-    MenuLoop();
+    MenuLoop(request.openEntry, request.firstLine);
 
     DrawBackdrop(0, 1);
     FadeOutMenuColours(MusicFadeHook);
     SetVideoMode(0x03);
     pc::SetTextColour(15);
-    pc::WriteText("A \xFA Brimwork \xFA Release");
-    pc::EndLine();
-    pc::EndLine();
-    pc::WriteText("Corvanta  Issue# 2 '93");
-    pc::EndLine();
-    pc::WriteText("February 7th, 1993");
-    pc::EndLine();
+    told.clear();
+    WriteLine("A \xFA Brimwork \xFA Release", told);
+    WriteLine("", told);
+    WriteLine("Corvanta  Issue# 2 '93", told);
+    WriteLine("February 7th, 1993", told);
+    DescribeLines(told);
     if (soundDriver.soundPort != 0) StopModule();
     DeleteDataFiles();
     StuffKeyboard(ExitKeystrokes);

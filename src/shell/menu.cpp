@@ -21,6 +21,7 @@
 #include "shell/options.h"
 #include "shell/picture_screens.h"
 #include "shell/release_lists.h"
+#include "shell/screen_text.h"
 #include "text/text.h"
 
 MenuState menus;
@@ -61,16 +62,8 @@ void RegisterButton() {
 }
 
 void DrawStatisticsPanel(int top, int n) {
-    const int g = menus.currentMenu - (kFirstReleaseList - 1);  // the group of list 9..22
-    const GroupStatsEntry& s = GroupStats[static_cast<size_t>(g)];
-    const std::string lines[5] = {
-        "\xFA" "4# of Releases               : \xFA" "3" + FormatThousands(s.releaseCount),
-        "\xFA" "4Total Meggage for this Issue: \xFA" "3" + FormatThousands(s.meggage),
-        "\xFA" "4Cumulative Meggage          : \xFA" "3" + FormatThousands(AddMeggage(PriorMeggage[static_cast<size_t>(g)], s.meggage)),
-        "\xFA" "4Group Score for this Issue  : \xFA" "3" + RealToStr(s.score, 1),
-        "\xFA" "4Cumulative Group Score      : \xFA" "3" +
-            RealToStr(Real6Add(s.score, Real6{PriorScore[static_cast<size_t>(g)]}), 1),
-    };
+    std::array<std::string, 5> lines;
+    StatisticsLines(lines);
     int width = 0;
     for (const std::string& line : lines) width = std::max(width, kCharWidth * static_cast<int>(line.size()) + 10);
     const int left = (320 - width) / 2;
@@ -90,6 +83,23 @@ bool GoBack() {
 }
 
 }  // namespace
+
+void StatisticsLines(std::array<std::string, 5>& lines) {
+    const int g = menus.currentMenu - (kFirstReleaseList - 1);  // the group of list 9..22
+    const GroupStatsEntry& s = GroupStats[static_cast<size_t>(g)];
+    lines = {
+        "\xFA" "4# of Releases               : \xFA" "3" + FormatThousands(s.releaseCount),
+        "\xFA" "4Total Meggage for this Issue: \xFA" "3" + FormatThousands(s.meggage),
+        "\xFA" "4Cumulative Meggage          : \xFA" "3" + FormatThousands(AddMeggage(PriorMeggage[static_cast<size_t>(g)], s.meggage)),
+        "\xFA" "4Group Score for this Issue  : \xFA" "3" + RealToStr(s.score, 1),
+        "\xFA" "4Cumulative Group Score      : \xFA" "3" +
+            RealToStr(Real6Add(s.score, Real6{PriorScore[static_cast<size_t>(g)]}), 1),
+    };
+}
+
+bool StatisticsShown() {
+    return settings.sortType == 1 && menus.currentMenu >= kFirstReleaseList && menus.currentMenu < kOtherGroupList;
+}
 
 void ResetMenus() { menus = MenuState{}; }
 
@@ -152,7 +162,7 @@ void DrawMenu() {
         DrawStyledText(static_cast<int16_t>(left + 15), static_cast<int16_t>(y + 5), 1, e.caption.view(), 2);
     }
     menus.selectedHotspot = 0;
-    if (settings.sortType == 1 && menus.currentMenu >= kFirstReleaseList && menus.currentMenu < kOtherGroupList) DrawStatisticsPanel(top, n);
+    if (StatisticsShown()) DrawStatisticsPanel(top, n);
     textState.styledTextMode = savedMode;
 }
 
@@ -227,7 +237,7 @@ void MoveHighlight(uint8_t oldHotspot, uint8_t newHotspot, uint8_t mode) {
     if (settings.ballsOn) AnimateBalls();
 }
 
-void DispatchEntry(uint8_t entry) {
+void DispatchEntry(uint8_t entry, int firstLine) {
     BallsOffScreen();
     const MenuEntry& e = Current().entries[entry];
     switch (e.kind) {
@@ -238,19 +248,23 @@ void DispatchEntry(uint8_t entry) {
             menus.currentMenu = e.argument;
             break;
         case kMenuPicture: ShowAdvertPicture(e.argument); break;
-        case kMenuPage: PageViewer(e.argument); break;
+        case kMenuPage: PageViewer(e.argument, firstLine); break;
         case kMenuOptions: OptionsScreen(); break;
-        case kMenuBySize: PageViewer(kRankingsBySizePage); break;
-        case kMenuByScore: PageViewer(kRankingsByScorePage); break;
+        case kMenuBySize: PageViewer(kRankingsBySizePage, firstLine); break;
+        case kMenuByScore: PageViewer(kRankingsByScorePage, firstLine); break;
         default: break;
     }
 }
 
-void MenuLoop() {
+void MenuLoop(uint8_t openEntry, int firstLine) {
     balls.ballFrame = 100;
     balls.ballEntering = {false, true, true, true};
     BallsOffScreen();
     bool first = true;
+    if (openEntry != 0) {
+        DispatchEntry(openEntry, firstLine);
+        first = false;
+    }
     for (;;) {
         // Rebuild the whole menu screen.
         RegisterButton();
@@ -260,6 +274,7 @@ void MenuLoop() {
         DrawButton(kButtonX, kButtonY, menus.depth == 0 ? "Quit" : "Back");
         PumpEvents(kPumpShow);
         first = false;
+        DescribeMenu();
 
         for (;;) {
             const uint16_t h = PumpEvents(kPumpUpdate);
@@ -267,6 +282,7 @@ void MenuLoop() {
             KeyCode key = 0;
             if (pc::KeyWaiting()) key = ReadKeyCode();
             const uint8_t e = MenuSelect(key, 0);
+            if (key != 0) DescribeMenu();  // the selection may have moved
             if (e != 0) {
                 DispatchEntry(e);
                 break;

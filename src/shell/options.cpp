@@ -9,6 +9,7 @@
 #include "input/pointer.h"
 #include "platform/pc.h"
 #include "shell/release_lists.h"
+#include "shell/screen_text.h"
 #include "sound/sound_driver.h"
 #include "text/text.h"
 
@@ -47,11 +48,24 @@ void EraseBalls() {
 
 }  // namespace
 
+std::array<std::string, 3> OptionsStatusLines() {
+    return {
+        std::string("\xFA" "4Sound is     : \xFA" "3").append(OnOffWords[settings.soundOn ? 1 : 0]),
+        std::string("\xFA" "4Sorted by    : \xFA" "3").append(SortTypeWords[settings.sortType == 2 ? 2 : 1]),
+        std::string("\xFA" "4Keb Balls are: \xFA" "3").append(OnOffWords[settings.ballsOn ? 1 : 0]),
+    };
+}
+
+std::array<std::string_view, 6> OptionsButtonLabels() {
+    std::array<std::string_view, 6> labels;
+    for (size_t i = 0; i < kButtons.size(); ++i) labels[i] = kButtons[i].label;
+    return labels;
+}
+
 void DrawOptionsStatus() {
     DrawPanel(155, 28, 25, 25);
-    DrawText(30, 30, std::string("\xFA" "4Sound is     : \xFA" "3").append(OnOffWords[settings.soundOn ? 1 : 0]));
-    DrawText(30, 36, std::string("\xFA" "4Sorted by    : \xFA" "3").append(SortTypeWords[settings.sortType == 2 ? 2 : 1]));
-    DrawText(30, 42, std::string("\xFA" "4Keb Balls are: \xFA" "3").append(OnOffWords[settings.ballsOn ? 1 : 0]));
+    const std::array<std::string, 3> lines = OptionsStatusLines();
+    for (size_t k = 0; k < lines.size(); ++k) DrawText(30, static_cast<int16_t>(30 + 6 * k), lines[k]);
 }
 
 void DrawVolumeGauge(bool withFrame) {
@@ -84,6 +98,7 @@ void OptionsScreen() {
     }
     PumpEvents(kPumpShow);
     DrawVolumeGauge(true);
+    DescribeOptions();
 
     for (;;) {
         if (settings.ballsOn) AnimateBalls();
@@ -117,6 +132,7 @@ void OptionsScreen() {
         } else if (action == kKeyEscape) {
             break;
         }
+        DescribeOptions();
     }
     ballLayer.drawnBallX.fill(-1);
     ballLayer.drawnBallY.fill(-1);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "content/backdrop.h"
 #include "display/palette.h"
@@ -12,6 +13,7 @@
 #include "platform/ports.h"
 #include "resources/implode.h"
 #include "resources/resources.h"
+#include "shell/screen_text.h"
 #include "text/text.h"
 
 std::array<uint8_t, 512> CycleRamp{};
@@ -110,6 +112,7 @@ void ShowStartupScreen() {
     UnpackToScreen(StartupPicture, pc::kScreenBytes);
     textState.styledTextMode = 3;
     DrawStyledText(150, 190, 1, "Press any key to continue", 3);
+    DescribeLines("Corvanta  Issue# 2 '93\nPress any key to continue\n");
     for (int level = 0; level <= 63; ++level) {
         WaitVerticalRetrace();
         SetRedGlow(level);
@@ -157,6 +160,8 @@ void ShowAdvertPicture(uint8_t n) {
     pointer.hotspotCount = 1;
     BlackOutAllColours();
     std::memset(pc::VideoMemory(), 0, pc::kScreenBytes);
+    if (n >= 1 && n <= kAdvertCount)
+        DescribeLines(std::string("BBS advert: ").append(AdvertCaptions[n]).append("\nAny key or a click goes back to the adverts.\n"));
     DrawAdvertPicture(n);
     while (!pc::KeyWaiting() && PumpEvents(kPumpClicksOnly) == 0) {
     }

@@ -4,8 +4,8 @@
 // and their state (machine.h) stay private to core.
 //
 // A new back end is written from this header alone:
-//  - define the eight Backend... hooks at the end (time, sleep, retrace, input, audio,
-//    files, the end of the program);
+//  - define the ten Backend... hooks at the end (time, sleep, retrace, input, audio,
+//    files, the end of the program, the screen told in words, standard error);
 //  - in its main: PowerOn with its settings, then RunProgram, whose RunEnd carries the
 //    exit status; RunProgram runs the magazine and ends every run the same way;
 //  - at each retrace: ScreenChanged / MarkPresented, then draw CurrentScreen through
@@ -65,6 +65,7 @@ struct MachineSettings {
     int64_t maxTicks = kNever;      // past this machine time the run stops with status 124
     double audioRate = 44100.0;     // RenderAudio's output samples a second
     bool keepLogs = false;          // keep OpenedFiles and ToneLog (tests); they grow with the run
+    std::string commandLine;        // pc::CommandLine: the words the program is started with
 };
 
 // Power-on state of every device, the clock at 0, no files open.
@@ -199,6 +200,10 @@ const std::string& ConsoleOutput();            // UTF-8, as mirrored
 const std::vector<std::string>& OpenedFiles();
 const std::vector<std::pair<double, uint16_t>>& ToneLog();
 uint64_t SpeakerChanges();                     // the speaker's changes since power-on, always counted
+// The screen as the program last described it (pc::DescribeScreen), in UTF-8: its link
+// and its text; both empty before the first description.
+const std::string& ScreenLink();
+const std::string& ScreenText();
 
 // ---------------------------------------------------------------------------------
 // Hooks: each back end defines every one of these, once.
@@ -211,3 +216,6 @@ void BackendTakeInput();             // apply host input that is due now
 void BackendTimerInterruptsDue();    // run the timer interrupts due (virtual clock) or feed the audio output
 void BackendTextFileClosed(const char* name);  // a text file the program wrote is complete
 void BackendProgramEnded();          // the program stopped: finish the outputs (before an abandon)
+// The program described a screen that differs from the one before (ScreenLink, ScreenText).
+void BackendScreenDescribed(const std::string& link, const std::string& text);
+void BackendErrorLine(const std::string& line);  // pc::WriteErrorLine, in UTF-8, without its line end

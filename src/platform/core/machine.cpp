@@ -48,6 +48,7 @@ void PowerOn(const MachineSettings& settings) {
     machine.mirrorToStdout = settings.mirrorConsole;
     machine.wallClock = settings.wallClock;
     machine.keepLogs = settings.keepLogs;
+    machine.commandLine = settings.commandLine;
 }
 
 uint8_t pc::PeekByte(uint16_t segment, uint16_t offset) {

@@ -155,6 +155,11 @@ struct Machine {
     // Port accesses in order, while logPorts is set.
     bool logPorts = false;
     std::vector<PortAccess> portLog;
+
+    // The host's side: the command line, and the screen as last described (UTF-8).
+    std::string commandLine;
+    std::string screenLink, screenText;
+    bool screenDescribed = false;
 };
 
 extern Machine machine;

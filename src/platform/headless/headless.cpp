@@ -22,6 +22,7 @@ struct HeadlessState {
     int64_t renderedSamples = 0;  // output samples rendered so far
     std::vector<int16_t> wav;
     std::vector<std::string> shotErrors;
+    std::vector<std::string> errorLines;  // what the program wrote to standard error
     // Checks a test runs at given virtual times, in the order of their times.
     std::vector<std::pair<int64_t, std::function<void()>>> probes;
     size_t nextProbe = 0;
@@ -90,6 +91,14 @@ void BackendRetrace() {
 void BackendTextFileClosed(const char*) {}
 void BackendProgramEnded() {}
 
+// The screen's description stays in the core (ScreenLink, ScreenText) for the report.
+void BackendScreenDescribed(const std::string&, const std::string&) {}
+
+void BackendErrorLine(const std::string& line) {
+    state.errorLines.push_back(line);
+    std::fprintf(stderr, "corvanta-headless: %s\n", line.c_str());
+}
+
 int64_t BackendNextInput() {
     const int64_t event = state.nextEvent < state.script.size() ? state.script[state.nextEvent].at : kNever;
     const int64_t probe = state.nextProbe < state.probes.size() ? state.probes[state.nextProbe].first : kNever;
@@ -118,6 +127,7 @@ void HeadlessReset(const HeadlessOptions& options) {
     settings.mirrorConsole = false;
     settings.keepLogs = options.keepLogs;
     settings.maxTicks = static_cast<int64_t>(options.maxSeconds * kTimerClock);
+    settings.commandLine = options.commandLine;
     PowerOn(settings);
     auto capture = state.captureAudio;
     auto dir = state.captureDir;
@@ -193,6 +203,9 @@ uint64_t HeadlessFrames() { return FramesPresented(); }
 uint64_t HeadlessAudioSamples() { return CardSamples(); }
 std::vector<std::string> HeadlessTextScreen() { return TextScreenLines(); }
 std::string HeadlessConsoleOutput() { return ConsoleOutput(); }
+const std::vector<std::string>& HeadlessErrorLines() { return state.errorLines; }
+std::string HeadlessScreenLink() { return ScreenLink(); }
+std::string HeadlessScreenText() { return ScreenText(); }
 
 bool OpenOutputFile(HostOutput& output, const std::string& path, std::string& error) {
     return OpenHostOutput(output, path, true, error);

@@ -18,6 +18,7 @@ struct HeadlessOptions {
     uint32_t heapBytes = 400 * 1024;
     double maxSeconds = 3600.0;  // virtual-time limit; past it the run stops and fails
     bool keepLogs = true;        // HeadlessOpenedFiles and HeadlessToneLog (the program turns them off)
+    std::string commandLine;     // pc::CommandLine (the program's --open gives "/M PAGE")
 };
 
 // Powers the virtual PC on afresh: memory, devices, clock, files table, heap, exit
@@ -54,6 +55,11 @@ uint64_t HeadlessFrames();         // screens presented
 uint64_t HeadlessAudioSamples();   // sound-card samples produced
 std::vector<std::string> HeadlessTextScreen();  // 25 lines, UTF-8, no trailing blanks
 std::string HeadlessConsoleOutput();            // everything mirrored to standard output
+// The lines the program wrote to standard error (pc::WriteErrorLine), also printed there.
+const std::vector<std::string>& HeadlessErrorLines();
+// The screen as the program last described it (pc::DescribeScreen), UTF-8.
+std::string HeadlessScreenLink();
+std::string HeadlessScreenText();
 // Writes the screen as it is now to that PNG file: mode 13h at 320 x 200 through the
 // DAC, text mode at 640 x 400, through WriteOutputFile. False on an I/O error.
 bool HeadlessSaveScreen(const std::string& path);

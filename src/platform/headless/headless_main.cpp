@@ -17,6 +17,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
 #include "platform/ports.h"
+#include "platform/program.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ constexpr int kSignalStatus = 128; // plus the signal's number: the run was stop
 constexpr const char* kUsage =
     "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
     "                         [--no-sound-card] [--no-mouse] [--heap BYTES] [--max-time SECONDS]\n"
+    "                         [--open PAGE]\n"
     "       corvanta-headless --help | --version\n";
 
 // The signal that asked the run to stop, 0 while none has.
@@ -114,6 +116,16 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
                 return false;
             }
             o.machine.maxSeconds = s;
+        } else if (a == "--open") {
+            // The issue opens at that page, the prompt answered with the mouse (when
+            // there is one: --no-mouse opens it for the keyboard).
+            if (!value(v)) return false;
+            std::string why;
+            if (!PageLinkWellFormed(v, why)) {
+                error = "--open " + v + ": " + why;
+                return false;
+            }
+            o.machine.commandLine = "/M " + v;
         } else {
             error = "unknown option " + a;
             return false;
@@ -134,6 +146,7 @@ std::string ReportText(int status) {
         {"audio_samples", HeadlessAudioSamples()},
         {"speaker_changes", SpeakerChanges()},
         {"virtual_seconds", HeadlessSeconds()},
+        {"screen", {{"link", HeadlessScreenLink()}, {"text", HeadlessScreenText()}}},
     };
     return report.dump(2) + "\n";
 }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "corvanta_version.h"
 #include "platform/core/backend.h"
@@ -26,6 +27,7 @@ void OnSignal(int) {
 }
 
 constexpr int kUsageStatus = 64;  // an argument the program does not take: nothing ran
+constexpr const char* kUsage = "usage: corvanta [--open PAGE] | --version\n";
 
 }  // namespace
 
@@ -68,13 +70,26 @@ void BackendTextFileClosed(const char* name) { ConfirmSaved(name); }
 
 void BackendProgramEnded() { FinishAudio(); }
 
+// The window has no screen reader's text; a line for standard error goes there.
+void BackendScreenDescribed(const std::string&, const std::string&) {}
+void BackendErrorLine(const std::string& line) { std::fprintf(stderr, "corvanta: %s\n", line.c_str()); }
+
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("corvanta %s\n", kCorvantaVersion);
         return 0;
     }
-    if (argc > 1) {
-        std::fprintf(stderr, "corvanta: unknown argument %s\nusage: corvanta [--version]\n", argv[1]);
+    // --open PAGE: the issue opens at that page (the prompt answered with the mouse).
+    std::string commandLine;
+    if (argc == 3 && std::strcmp(argv[1], "--open") == 0) {
+        std::string why;
+        if (!PageLinkWellFormed(argv[2], why)) {
+            std::fprintf(stderr, "corvanta: --open %s: %s\n%s", argv[2], why.c_str(), kUsage);
+            return kUsageStatus;
+        }
+        commandLine = std::string("/M ") + argv[2];
+    } else if (argc > 1) {
+        std::fprintf(stderr, "corvanta: %s %s\n%s", argc == 2 && std::strcmp(argv[1], "--open") == 0 ? "needs a page after" : "unknown argument", argv[1], kUsage);
         return kUsageStatus;
     }
     // Ctrl+C or SIGTERM ends the run cleanly from here on, even during the start-up.
@@ -87,6 +102,7 @@ int main(int argc, char** argv) {
     settings.soundCard = audioRate > 0.0;
     settings.wallClock = true;
     if (audioRate > 0.0) settings.audioRate = audioRate;
+    settings.commandLine = commandLine;
     PowerOn(settings);
     if (stopSignalled) RequestStop();
     counterStart = SDL_GetPerformanceCounter();

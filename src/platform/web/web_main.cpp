@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/web/web_links.h"
 
 // ----- the page's side
 
@@ -298,6 +299,7 @@ int main() {
     settings.wallClock = true;
     settings.mirrorConsole = false;
     if (web.audio) settings.audioRate = web.audioRate;
+    settings.commandLine = WebCommandLine();  // a link into the issue (web_links.cpp)
     PowerOn(settings);
     web.pageStartMs = web_now();
     Present();

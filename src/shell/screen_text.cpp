@@ -1,0 +1,67 @@
+// The menu and options screens told in words.
+#include "shell/screen_text.h"
+
+#include <array>
+
+#include "input/pointer.h"
+#include "platform/pc.h"
+#include "shell/menu.h"
+#include "shell/open_page.h"
+#include "shell/options.h"
+#include "sound/sound_driver.h"
+#include "text/text.h"
+
+namespace {
+
+void AddLine(std::string& text, std::string_view line) {
+    text += WithoutCodes(line);
+    text += '\n';
+}
+
+// The menu's title: the caption of the entry that opened it.
+std::string MenuTitle() {
+    if (menus.depth == 0) return "Main menu";
+    const Menu& parent = menus.MenuTable[menus.backStack[menus.depth]];
+    for (uint8_t e = 1; e <= parent.count; ++e)
+        if (parent.entries[e].kind == kMenuOpen && parent.entries[e].argument == menus.currentMenu)
+            return WithoutCodes(parent.entries[e].caption.view());
+    return "Menu";
+}
+
+}  // namespace
+
+void DescribeMenu() {
+    const Menu& menu = menus.MenuTable[menus.currentMenu];
+    const uint8_t selected =
+        menus.selectedHotspot != 0 ? pointer.HotspotTable[menus.selectedHotspot].entry : uint8_t{0};
+    std::string text;
+    AddLine(text, MenuTitle());
+    for (uint8_t e = 1; e <= menu.count; ++e) {
+        std::string line = WithoutCodes(menu.entries[e].caption.view());
+        if (e == selected) line += " (selected)";
+        AddLine(text, line);
+    }
+    if (StatisticsShown()) {
+        std::array<std::string, 5> lines;
+        StatisticsLines(lines);
+        for (const std::string& line : lines) AddLine(text, line);
+    }
+    AddLine(text, menus.depth == 0 ? "[Quit]" : "[Back]");
+    pc::DescribeScreen(MenuLink(menus.currentMenu), text);
+}
+
+void DescribeOptions() {
+    std::string text;
+    AddLine(text, "Options");
+    for (const std::string& line : OptionsStatusLines()) AddLine(text, line);
+    AddLine(text, "Music volume : " + IntToStr(soundDriver.masterVolume.load() * 100 / 255) + "%");
+    for (std::string_view label : OptionsButtonLabels()) {
+        std::string button = "[";
+        button += label;
+        button += ']';
+        AddLine(text, button);
+    }
+    pc::DescribeScreen("", text);
+}
+
+void DescribeLines(std::string_view lines) { pc::DescribeScreen("", lines); }

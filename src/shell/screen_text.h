@@ -1,0 +1,14 @@
+// The screens told in words (pc::DescribeScreen), from the same lines they draw: for a
+// reader who cannot see them. Nothing here draws.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The current menu: its title, its entries with the selected one marked, the group's
+// statistics where the list shows them, and the button.
+void DescribeMenu();
+// The options: the three settings, the volume and the buttons.
+void DescribeOptions();
+// A screen of the given lines, each ending in LF, that no link opens.
+void DescribeLines(std::string_view lines);
