@@ -28,7 +28,7 @@ void DrawButton(int16_t x, int16_t y, std::string_view label) {
     }
     PutPixel(right, y - 1, kBevelLight);
     for (int row = y; row <= y + h + 2; ++row) PutPixel(right, row, kBevelShadow);
-    std::string text{static_cast<char>(kColourCode), '4'};
+    std::string text{static_cast<char>(kColourCode), static_cast<char>('0' + kButtonLabelColour)};
     text += label;
     DrawText(x, y, text);
 }

@@ -11,7 +11,8 @@ constexpr uint8_t kBevelShadow = 34;
 
 // A push button whose label (font 1, grey ramp "·4") starts at (x, y); it covers columns
 // x - 2 .. x + 2 + 6n and rows y - 1 .. y + 7 for a label of n characters. It leaves
-// textColour at 4.
+// textColour at kButtonLabelColour (4).
+constexpr uint8_t kButtonLabelColour = 4;
 void DrawButton(int16_t x, int16_t y, std::string_view label);
 // A panel with a two-pixel bevel over columns x .. x + w and rows y .. y + h.
 void DrawPanel(int16_t w, int16_t h, int16_t x, int16_t y);

@@ -262,6 +262,9 @@ void MenuLoop(uint8_t openEntry, int firstLine) {
     BallsOffScreen();
     bool first = true;
     if (openEntry != 0) {
+        // As the menu screen leaves it: its button, drawn last, leaves the text colour
+        // that an article's lines, which carry no colour code, are drawn in.
+        textState.textColour = kButtonLabelColour;
         DispatchEntry(openEntry, firstLine);
         first = false;
     }

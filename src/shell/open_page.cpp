@@ -132,29 +132,28 @@ bool PlaceMenusAt(std::string_view link, OpenRequest& request, std::string& why)
 
 OpenRequest ReadCommandLine() {
     OpenRequest request;
-    std::string_view link;
-    bool extra = false;
+    std::string link;
+    int links = 0;
     for (std::string_view word : Words(pc::CommandLine())) {
         if (word == "/M" || word == "/m" || word == "/N" || word == "/n") {
             request.answer = word[1] == 'M' || word[1] == 'm' ? 'M' : 'N';
-        } else if (link.empty()) {
-            link = word;
         } else {
-            extra = true;
+            if (links++ > 0) link += ' ';
+            link += word;
         }
     }
-    if (link.empty()) return request;
+    if (links == 0) return request;
     request.given = true;
     std::string why;
-    if (extra) {
-        why = "one page at a time";
+    if (links > 1) {
+        why = "a link opens one page";
     } else if (PlaceMenusAt(link, request, why)) {
         return request;
     }
     menus.currentMenu = kMainMenu;
     menus.depth = 0;
     request.openEntry = 0;
-    pc::WriteErrorLine("no page \"" + std::string(link) + "\" in this issue (" + why + "): the main menu is open instead");
+    pc::WriteErrorLine("cannot open \"" + link + "\": " + why + "; the main menu is open instead");
     return request;
 }
 
