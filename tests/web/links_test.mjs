@@ -103,6 +103,24 @@ for (const { link, name, shown, balls } of links) {
       await back();
       check(await hash() === '#menu=main', 'Escape: the main menu, #menu=main', await hash());
     }
+    if (name === 'article') {
+      // The prompt's answer: the mouse with a fine pointer, the keyboard without one.
+      const lines = await page.evaluate(() => {
+        const fine = Module.corvantaCommandLine();
+        const matchMedia = window.matchMedia;
+        window.matchMedia = (query) => ({ matches: query !== '(pointer: fine)' && matchMedia(query).matches });
+        const coarse = Module.corvantaCommandLine();
+        window.matchMedia = matchMedia;
+        return [fine, coarse];
+      });
+      check(lines[0] === '/M article=3' && lines[1] === '/N article=3',
+        'the command line answers the prompt with M for a fine pointer, N otherwise', JSON.stringify(lines));
+      // A fragment the reader changes during the run opens the issue again there.
+      await Promise.all([page.waitForEvent('load', { timeout: 10000 }), page.evaluate(() => { location.hash = '#rankings'; })]);
+      await waitFor(page, () => window.corvanta && window.corvanta.state === 'ready', null, 10000).catch(() => {});
+      check(await page.evaluate(() => window.corvanta.state === 'ready' && location.hash === '#rankings'),
+        'a fragment changed during the run loads the page again at it', await hash());
+    }
     if (name === 'rankings') {
       await page.keyboard.press('PageDown');
       await waitFor(page, () => location.hash === '#rankings-cumulative', null, 5000).catch(() => {});

@@ -6,7 +6,8 @@
 //    prompt answered with the mouse when the device has a fine pointer, else with the
 //    keyboard. A fragment that names nothing opens the main menu, and a note says so.
 //  - The address follows the screen shown (history.replaceState): copied, it opens the
-//    page being read; a screen no link opens leaves the address without a fragment.
+//    page being read; a screen no link opens leaves the address without a fragment. A
+//    fragment changed from outside during a run loads the page again at it.
 //  - The canvas has a label; a visually hidden live region (#screen-text) holds the text
 //    of the screen shown, which a screen reader reads. Nothing of it is drawn.
 //  - A line the program writes to standard error is shown on the page for a while
@@ -60,6 +61,14 @@
       history.replaceState(history.state, '', link ? '#' + link : location.pathname + location.search);
     }
   };
+
+  // A fragment changed from outside during a run (the reader edits the address, an
+  // archive page points its frame at another page) opens the issue again there; the
+  // program's own changes (replaceState) fire no hashchange.
+  window.addEventListener('hashchange', function () {
+    const page = state();
+    if (page.state === 'running' || page.state === 'ended') location.reload();
+  });
 
   Module.corvantaErrorLine = function (line) {
     const page = state();
