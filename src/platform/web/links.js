@@ -52,12 +52,16 @@
     return (fine ? '/M ' : '/N ') + link;
   };
 
+  // Until the first screen a link opens (the prompt, the start-up screen), the address
+  // keeps the fragment the run was started with.
+  let linked = false;
   Module.corvantaDescribeScreen = function (link, text) {
     const page = state();
     if (page.screenText !== text) region.textContent = text;
     page.screenLink = link;
     page.screenText = text;
-    if (location.hash !== (link ? '#' + link : '')) {
+    linked = linked || link !== '';
+    if (linked && location.hash !== (link ? '#' + link : '')) {
       history.replaceState(history.state, '', link ? '#' + link : location.pathname + location.search);
     }
   };
