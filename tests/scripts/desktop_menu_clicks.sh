@@ -33,13 +33,6 @@ screen_click() {
   sleep 0.05
   xdotool mouseup --window "$window" 1
 }
-# Whether (100, 62) shows the panel face, as (210, 58) does in either menu: it lies
-# inside the panel of "Author's Notes" but left of the main menu's.
-wide_panel() {
-  local f
-  f=$(shot "$window") || return 1
-  [ "$(pixel "$f" 100 62)" = "$(pixel "$f" 210 58)" ]
-}
 
 # A key ends the start-up screen after its blue cycle (about 15 s); the menu fades in.
 # It is up when the face of the Quit button and of the menu's panel show the same grey.

@@ -44,12 +44,19 @@ menu_up() {
   f=$(shot "$1") || return 1
   [ "$(pixel "$f" 9 193)" = "$(pixel "$f" 210 58)" ]
 }
-# start_program PROGRAM: runs it (sound through the dummy driver, its output into
+# Whether (100, 62) of the window $window shows the panel face, as (210, 58) does in
+# either menu: it lies inside the panel of "Author's Notes" but left of the main menu's.
+wide_panel() {
+  local f
+  f=$(shot "$window") || return 1
+  [ "$(pixel "$f" 100 62)" = "$(pixel "$f" 210 58)" ]
+}
+# start_program PROGRAM [ARGUMENT...]: runs it (sound through the dummy driver, its output into
 # stdout.txt and stderr.txt) and waits for its window and the start-up prompt; leaves the
 # process id in $pid and the window in $window. False when either does not come.
 start_program() {
   : >stdout.txt; : >stderr.txt  # the waits below read these files, never an earlier run's
-  ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$1" >stdout.txt 2>stderr.txt &
+  ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$@" >stdout.txt 2>stderr.txt &
   pid=$!
   if ! wait_for "$LIMIT" eval '[ -n "$(xdotool search --name Corvanta 2>/dev/null | head -n 1)" ]'; then
     # Which windows the server has, for a run that finds none of the program's.
