@@ -88,8 +88,12 @@ int main(int argc, char** argv) {
             return kUsageStatus;
         }
         commandLine = std::string("/M ") + argv[2];
+    } else if (argc == 2 && std::strcmp(argv[1], "--open") == 0) {
+        std::fprintf(stderr, "corvanta: --open needs a page\n%s", kUsage);
+        return kUsageStatus;
     } else if (argc > 1) {
-        std::fprintf(stderr, "corvanta: %s %s\n%s", argc == 2 && std::strcmp(argv[1], "--open") == 0 ? "needs a page after" : "unknown argument", argv[1], kUsage);
+        const char* unknown = argc > 3 && std::strcmp(argv[1], "--open") == 0 ? argv[3] : argv[1];
+        std::fprintf(stderr, "corvanta: unknown argument %s\n%s", unknown, kUsage);
         return kUsageStatus;
     }
     // Ctrl+C or SIGTERM ends the run cleanly from here on, even during the start-up.
