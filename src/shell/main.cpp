@@ -25,6 +25,9 @@
 #include "text/text.h"
 
 const char ExitKeystrokes[] = "\xFA\xFA" "K" "\xFA" "E" "\xFA" "B" "\xFA\xFA";
+const char IssueCredit[] = "A \xFA Brimwork \xFA Release";
+const char IssueTitle[] = "Corvanta  Issue# 2 '93";
+const char IssueDate[] = "February 7th, 1993";
 
 namespace {
 
@@ -140,12 +143,12 @@ void Main() {
     FadeOutMenuColours(MusicFadeHook);
     SetVideoMode(0x03);
     pc::SetTextColour(15);
-    pc::WriteText("A \xFA Brimwork \xFA Release");
+    pc::WriteText(IssueCredit);
     pc::EndLine();
     pc::EndLine();
-    pc::WriteText("Corvanta  Issue# 2 '93");
+    pc::WriteText(IssueTitle);
     pc::EndLine();
-    pc::WriteText("February 7th, 1993");
+    pc::WriteText(IssueDate);
     pc::EndLine();
     if (soundDriver.soundPort != 0) StopModule();
     DeleteDataFiles();

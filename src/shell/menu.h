@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "input/keyboard.h"
 #include "text/short_string.h"
@@ -62,6 +63,9 @@ void ResetMenus();  // the defaults: every entry cleared, every count 0
 void InitMenus();   // ResetMenus, then the fixed menus 1, 2, 3, 6, 7, 8
 // Appends an entry to menu `menu` (its count + 1); a full menu is a fatal error.
 void AppendMenuEntry(uint8_t menu, std::string_view caption, uint8_t kind, uint8_t argument);
+
+// The five lines of the statistics panel under group g's release list (g 1..14).
+std::array<std::string, 5> StatisticsLines(uint8_t g);
 
 void MenuLoop();  // returns when the reader quits the main menu
 void DrawMenu();

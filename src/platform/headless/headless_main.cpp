@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "corvanta_version.h"
 #include "platform/core/backend.h"
+#include "platform/headless/export_folder.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
 #include "platform/ports.h"
@@ -23,10 +25,12 @@ namespace {
 constexpr int kUsageStatus = 64;   // a bad option or script: the run never started
 constexpr int kOutputStatus = 74;  // a shot, the --wav or the --report could not be written
 constexpr int kSignalStatus = 128; // plus the signal's number: the run was stopped by it
+constexpr int kExportStatus = 73;  // the --export folder could not be made or written
 
 constexpr const char* kUsage =
     "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
     "                         [--no-sound-card] [--no-mouse] [--heap BYTES] [--max-time SECONDS]\n"
+    "       corvanta-headless --export DIR\n"
     "       corvanta-headless --help | --version\n";
 
 // The signal that asked the run to stop, 0 while none has.
@@ -63,6 +67,8 @@ struct Options {
     std::string script, capture = ".", report, wav;
     HeadlessOptions machine;
     bool version = false;  // print the version and run nothing
+    bool exporting = false;  // --export: write the issue into exportDir instead of a run
+    std::string exportDir;
 };
 
 int Usage(const std::string& why) {
@@ -94,6 +100,9 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
             if (!value(o.report)) return false;
         } else if (a == "--wav") {
             if (!value(o.wav)) return false;
+        } else if (a == "--export") {
+            if (!value(o.exportDir)) return false;
+            o.exporting = true;
         } else if (a == "--no-sound-card") {
             o.machine.soundCard = false;
         } else if (a == "--no-mouse") {
@@ -149,6 +158,58 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
     return false;
 }
 
+// --export DIR: the export program on a fresh machine, its current directory the staging
+// folder (where its data files come and go); the folder takes DIR's place only when the
+// export is complete.
+int RunExport(const std::string& dir) {
+    std::string error;
+    if (!BeginExportFolder(dir, error)) {
+        std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "\n";
+        return kExportStatus;
+    }
+    std::error_code code;
+    const std::filesystem::path home = std::filesystem::current_path(code);
+    if (code || ::chdir(ExportStagingFolder().c_str()) != 0) {
+        std::cerr << "corvanta-headless: cannot enter the staging folder " << ExportStagingFolder() << "\n";
+        AbandonExportFolder();
+        return kExportStatus;
+    }
+    HeadlessOptions machine;
+    machine.keepLogs = false;
+    HeadlessReset(machine);
+    CatchStopSignals();
+    const RunEnd end = RunProgram({InitialiseExport, ExportIssue, AbandonRun});
+    if (::chdir(home.c_str()) != 0) std::cerr << "corvanta-headless: cannot return to " << home.string() << "\n";
+    int status = end.status;
+    if (end.how == RunEnd::Stopped) {
+        std::string reason = end.reason;
+        if (int number = stopSignal) {
+            status = kSignalStatus + number;
+            reason = std::string("stopped by ") + SignalName(number);
+        }
+        std::cerr << "corvanta-headless: the export was " << reason << "; " << dir << " stays as it was\n";
+        AbandonExportFolder();
+        return status == 0 ? kExportStatus : status;
+    }
+    if (!ExportFailure().empty()) {
+        std::cerr << "corvanta-headless: cannot write the export folder " << dir << ": " << ExportFailure() << "; "
+                  << dir << " stays as it was\n";
+        AbandonExportFolder();
+        return kExportStatus;
+    }
+    if (status != 0) {
+        std::cerr << "corvanta-headless: the export ended with status " << status << "; " << dir << " stays as it was\n";
+        AbandonExportFolder();
+        return status;
+    }
+    if (!CommitExportFolder(error)) {
+        std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "; it stays as it was\n";
+        return kExportStatus;
+    }
+    std::cout << "corvanta-headless: the issue is exported to " << dir << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +224,10 @@ int main(int argc, char** argv) {
     if (o.version) {
         std::cout << "corvanta-headless " << kCorvantaVersion << "\n";
         return 0;
+    }
+    if (o.exporting) {
+        if (argc != 3) return Usage("--export DIR takes no other option");
+        return RunExport(o.exportDir);
     }
 
     std::vector<ScriptEvent> events;
