@@ -98,10 +98,10 @@ std::string StyleSheet() {
     std::string bars;
     for (int r = 0; r <= 10; ++r) {
         const double filled = r == 0 ? 0.0 : (7.0 * r - 1) / 69.0 * 100.0;
-        bars += ".r" + Number(r) + " > span { width: " + std::to_string(100.0 - filled).substr(0, 6) + "%; }\n";
+        bars += ".r" + Number(r) + "::after { width: " + std::to_string(100.0 - filled).substr(0, 6) + "%; }\n";
     }
     return vars + R"(html { background: #08080c; color: #e4e4e4; }
-body { margin: 0 auto; max-width: 62rem; padding: 0 1rem 2rem; font: 1rem/1.5 "DejaVu Sans", Verdana, sans-serif; }
+body { margin: 0 auto; max-width: 62rem; padding: 0 1rem 2rem; font-family: "DejaVu Sans", Verdana, sans-serif; line-height: 1.5; }
 a { color: #9fd8ff; }
 a:focus-visible { outline: 3px solid #ffd75f; outline-offset: 2px; }
 .masthead { display: flex; flex-wrap: wrap; justify-content: space-between; align-items: baseline; border-bottom: 2px solid var(--bar21); margin-bottom: 0.5rem; }
@@ -112,12 +112,14 @@ a:focus-visible { outline: 3px solid #ffd75f; outline-offset: 2px; }
 .trail li + li::before { content: " / "; color: #a0a0a0; }
 h1 { font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; letter-spacing: 0.05em; color: var(--c1); }
 h2, h3 { font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; }
-.screen { background: #000030; border: 4px solid #000060; padding: 1rem 1.25rem; overflow-x: auto; font: 1rem/1.45 "DejaVu Sans Mono", "Liberation Mono", monospace; text-transform: uppercase; white-space: pre-wrap; }
+.screen { background: #000030; border: 4px solid #000060; padding: 1rem 1.25rem; overflow-x: auto; font-family: "DejaVu Sans Mono", "Liberation Mono", monospace; line-height: 1.45; text-transform: uppercase; }
 .screen p { margin: 0 0 1.45em; }
-.screen .ln { display: block; }
+.screen .ln { display: block; white-space: pre-wrap; }
 .screen dl { margin: 0 0 1.45em; }
-.screen dl div { display: flex; flex-wrap: wrap; }
-.screen dt, .screen dd { margin: 0; white-space: pre-wrap; }
+.screen dt { float: left; clear: left; white-space: pre-wrap; }
+.screen dd { margin: 0; white-space: pre-wrap; min-height: 1.45em; }
+.screen dd:first-of-type { margin-bottom: 1.45em; }
+.screen dd + dd { clear: left; }
 .c0, .c7, .c8, .c9 { color: var(--c4); }
 .c1 { color: var(--c1); } .c2 { color: var(--c2); } .c3 { color: var(--c3); }
 .c4 { color: var(--c4); } .c5 { color: var(--c5); } .c6 { color: var(--c5); }
@@ -129,7 +131,7 @@ h2, h3 { font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; 
 .ratings .name { width: 8.5rem; color: var(--c5); }
 .bar { position: relative; display: inline-block; width: 213px; height: 12px; border: 3px solid var(--bar21); background: )" +
            gradient + R"(; }
-.bar > span { position: absolute; top: 0; right: 0; bottom: 0; background: #000000; }
+.bar::after { content: ""; position: absolute; top: 0; right: 0; bottom: 0; background: #000000; }
 )" + bars + R"(.score { font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; margin: 0.75rem 0 0; }
 .score strong { color: var(--c1); font-size: 1.3rem; }
 .panel { background: var(--face); color: #000000; border: 3px solid; border-color: var(--light) var(--shade) var(--shade) var(--light); padding: 0.5rem 1rem; font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; }
@@ -194,7 +196,7 @@ std::string PageText(int from, int to) {
 std::string RatingItem(std::string_view name, uint8_t rating) {
     const int shown = rating <= 10 ? rating : 0;
     return "<li><span class=\"name\">" + std::string(name) + "</span><span class=\"bar r" + Number(shown) +
-           "\" aria-hidden=\"true\"><span></span></span><span>" + Number(rating) + " of 10</span></li>\n";
+           "\" aria-hidden=\"true\">&#160;</span><span>" + Number(rating) + " of 10</span></li>\n";
 }
 
 // The review of record r as the viewer shows it: the sixteen header lines, the text,
@@ -211,11 +213,14 @@ ExportPage ReviewPage(uint8_t r, const std::string& name) {
     for (int n = 1; n <= 16 && n <= count; ++n) {
         const std::string_view line = Line(n);
         if (line.empty()) continue;
-        size_t split = line.find("\xFA" "4");
-        if (split == std::string_view::npos) split = std::min(line.find_first_not_of(' '), line.size());
-        const std::string caption = LineMarkup(line.substr(0, split), colour);
-        const std::string value = LineMarkup(line.substr(split), colour);
-        b += "<div data-n=\"" + Number(n) + "\"><dt>" + caption + "</dt><dd>" + value + "</dd></div>\n";
+        // The line's caption and value, both halves carrying its number; a line without
+        // a caption (the second line of the notes) is a second value of the one above.
+        const size_t split = line.find("\xFA" "4");
+        const std::string number = Number(n);
+        if (split != std::string_view::npos)
+            b += "<dt data-n=\"" + number + "\">" + LineMarkup(line.substr(0, split), colour) + "</dt>";
+        b += "<dd data-n=\"" + number + "\">" + LineMarkup(line.substr(split == std::string_view::npos ? 0 : split), colour) +
+             "</dd>\n";
     }
     b += "</dl>\n" + LineBlocks(17, count - 3, colour);
     b += "<p class=\"foot\">";
@@ -427,8 +432,9 @@ void ExportIssue() {
     // Every page in menu order, the index first (made last), and the table of contents.
     std::vector<ExportPage> pages(1);
     std::vector<ContentsEntry> contents;
-    const auto addPage = [&](ExportPage page, int level) {
-        page.parent = "index";
+    const auto addPage = [&](ExportPage page, int level, const std::string& list, const std::string& label) {
+        page.parent = "index#" + list;
+        page.listLabel = label;
         contents.push_back({level, page.title, page.path});
         pages.push_back(std::move(page));
     };
@@ -456,7 +462,7 @@ void ExportIssue() {
     const Menu& adverts = byGroup.menus.MenuTable[kAdvertsMenu];
     const Menu& notes = byGroup.menus.MenuTable[kAuthorsNotesMenu];
     const Menu& scoring = byGroup.menus.MenuTable[kGroupScoringMenu];
-    auto menuItems = [&](const Menu& menu, const std::string& heading) {
+    auto menuItems = [&](const Menu& menu, const std::string& heading, const std::string& list) {
         contents.push_back({1, heading, ""});
         std::string items;
         for (int e = 1; e <= menu.count; ++e) {
@@ -476,7 +482,7 @@ void ExportIssue() {
             }
             items += "<li><a href=\"" + page.path + ".html\">" + Escaped(caption) + "</a></li>\n";
             menuText += "    " + caption + "\n";
-            addPage(std::move(page), 2);
+            addPage(std::move(page), 2, list, heading);
         }
         return items;
     };
@@ -517,7 +523,7 @@ void ExportIssue() {
         const std::string caption = CaptionText(main.entries[static_cast<size_t>(s.entry)].caption.view());
         text += "  " + caption + "\n";
         menuText.clear();
-        const std::string items = menuItems(s.menu, caption);
+        const std::string items = menuItems(s.menu, caption, s.id);
         text += menuText;
         index += "<section id=\"" + std::string(s.id) + "\" class=\"panel\" aria-labelledby=\"" + s.id + "-h\">\n<h2 id=\"" +
                  s.id + "-h\">" + Escaped(caption) + "</h2>\n<ul>\n" + items + "</ul>\n</section>\n";

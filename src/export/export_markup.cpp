@@ -59,6 +59,11 @@ std::string LineMarkup(std::string_view line, char& colour) {
     char font = '1';  // every line starts in font 1
     auto flush = [&] {
         if (run.empty()) return;
+        if (run.find_first_not_of(' ') == std::string::npos) {
+            out += run;  // blanks show no colour
+            run.clear();
+            return;
+        }
         out += "<span class=\"c";
         out += colour;
         if (font == '2') out += " f2";
@@ -136,7 +141,7 @@ std::string PageDocument(const ExportPage& page, const std::vector<ExportPage>& 
             // A list inside the index.
             d += "<li><a href=\"" + Href(page.path, page.parent, ext) + "\">" + Escaped(page.listLabel) + "</a></li>\n";
         }
-        d += "<li aria-current=\"page\">" + Escaped(page.title) + "</li>\n</ol>\n</nav>\n";
+        d += "<li>" + Escaped(page.title) + "</li>\n</ol>\n</nav>\n";
     }
     std::string body = page.body;
     if (book) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,7 @@ struct ExportFolderState {
     std::string failure;
     std::set<std::string, std::less<>> written;
     bool audioOpen = false;
+    std::string audioName;
 };
 ExportFolderState folder;
 
@@ -138,6 +140,23 @@ bool BeginExportFolder(const std::string& dir, std::string& error) {
 const std::string& ExportStagingFolder() { return folder.staging; }
 const std::string& ExportFailure() { return folder.failure; }
 
+bool CopyIntoExportFolder(const std::string& from, const std::vector<std::string>& names, std::string& error) {
+    for (const std::string& name : names) {
+        std::error_code ec;
+        const fs::path source = fs::path(from) / name;
+        if (!fs::is_regular_file(source, ec)) {
+            error = source.string() + " is missing";
+            return false;
+        }
+        if (!folder.written.emplace(name).second ||
+            !fs::copy_file(source, fs::path(folder.staging) / name, fs::copy_options::none, ec)) {
+            error = source.string() + " cannot be copied: " + (ec ? ec.message() : "written twice");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CommitExportFolder(std::string& error) {
     const std::string mark = folder.staging + "/" + kMarkName;
     const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -216,11 +235,16 @@ void pc::BeginExportAudio(std::string_view name, CallSite where) {
     const std::string path = NewFilePath(name, where);
     if (folder.audioOpen || !HeadlessStreamAudio(path)) Fail(name, "cannot be created", where);
     folder.audioOpen = true;
+    folder.audioName = name;
 }
 
 void pc::EndExportAudio(CallSite where) {
-    if (!folder.audioOpen) Fail("audio", "not begun", where);
+    if (!folder.audioOpen) Fail("the audio", "not begun", where);
     folder.audioOpen = false;
+    // The capture's writes keep no reason of their own; a full disk is the usual one, seen
+    // while the capture still takes its room.
+    struct statvfs disk {};
+    const bool full = ::statvfs(folder.staging.c_str(), &disk) == 0 && disk.f_bavail == 0;
     std::string why;
-    if (!HeadlessFinishAudio(why)) Fail("audio", why, where);
+    if (!HeadlessFinishAudio(why)) Fail(folder.audioName, full ? Reason(ENOSPC) : why, where);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Checks DIR and makes the staging folder beside it (DIR's parents are made as needed).
 // DIR may be missing, an empty folder or an earlier export (it holds the export's mark
@@ -16,6 +17,9 @@ const std::string& ExportStagingFolder();
 // The first write that failed ("reviews/Vault_Ru.html: No space left on device"), empty
 // while none has.
 const std::string& ExportFailure();
+// Copies the files `names` of the host folder `from` into the staging folder's top (the
+// browser build beside the pages that link to it). False with `error`.
+bool CopyIntoExportFolder(const std::string& from, const std::vector<std::string>& names, std::string& error);
 // Writes the mark file and puts the staging folder in DIR's place (an earlier export is
 // exchanged with it and then removed). False with `error`; the staging folder is then
 // removed and DIR stays as it was.

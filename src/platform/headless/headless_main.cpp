@@ -30,7 +30,7 @@ constexpr int kExportStatus = 73;  // the --export folder could not be made or w
 constexpr const char* kUsage =
     "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
     "                         [--no-sound-card] [--no-mouse] [--heap BYTES] [--max-time SECONDS]\n"
-    "       corvanta-headless --export DIR\n"
+    "       corvanta-headless --export DIR [--with-web WEBDIR]\n"
     "       corvanta-headless --help | --version\n";
 
 // The signal that asked the run to stop, 0 while none has.
@@ -69,6 +69,7 @@ struct Options {
     bool version = false;  // print the version and run nothing
     bool exporting = false;  // --export: write the issue into exportDir instead of a run
     std::string exportDir;
+    std::string withWeb;  // the browser build to copy beside the exported pages
 };
 
 int Usage(const std::string& why) {
@@ -103,6 +104,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
         } else if (a == "--export") {
             if (!value(o.exportDir)) return false;
             o.exporting = true;
+        } else if (a == "--with-web") {
+            if (!value(o.withWeb)) return false;
         } else if (a == "--no-sound-card") {
             o.machine.soundCard = false;
         } else if (a == "--no-mouse") {
@@ -158,10 +161,10 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
     return false;
 }
 
-// --export DIR: the export program on a fresh machine, its current directory the staging
-// folder (where its data files come and go); the folder takes DIR's place only when the
-// export is complete.
-int RunExport(const std::string& dir) {
+// --export DIR [--with-web WEBDIR]: the export program on a fresh machine, its current
+// directory the staging folder (where its data files come and go); the browser build is
+// copied in beside the pages, and the folder takes DIR's place only when all is complete.
+int RunExport(const std::string& dir, const std::string& web) {
     std::string error;
     if (!BeginExportFolder(dir, error)) {
         std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "\n";
@@ -202,6 +205,11 @@ int RunExport(const std::string& dir) {
         AbandonExportFolder();
         return status;
     }
+    if (!web.empty() && !CopyIntoExportFolder(web, {"corvanta.html", "corvanta.js", "corvanta.wasm"}, error)) {
+        std::cerr << "corvanta-headless: the browser build: " << error << "; " << dir << " stays as it was\n";
+        AbandonExportFolder();
+        return kExportStatus;
+    }
     if (!CommitExportFolder(error)) {
         std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "; it stays as it was\n";
         return kExportStatus;
@@ -225,9 +233,10 @@ int main(int argc, char** argv) {
         std::cout << "corvanta-headless " << kCorvantaVersion << "\n";
         return 0;
     }
+    if (!o.withWeb.empty() && !o.exporting) return Usage("--with-web goes with --export");
     if (o.exporting) {
-        if (argc != 3) return Usage("--export DIR takes no other option");
-        return RunExport(o.exportDir);
+        if (argc != (o.withWeb.empty() ? 3 : 5)) return Usage("--export DIR takes no other option but --with-web WEBDIR");
+        return RunExport(o.exportDir, o.withWeb);
     }
 
     std::vector<ScriptEvent> events;
