@@ -335,8 +335,7 @@ std::string ReleaseListMarkup(const ReleaseLists& lists, int k, const std::vecto
         heading = CaptionText(list.entries[1].caption.view());
         first = 3;  // the header and its empty line
     }
-    std::string m = "<section class=\"panel\" id=\"" + ListId(lists, k) + "\" aria-labelledby=\"" + ListId(lists, k) +
-                    "-h\">\n<h4 id=\"" + ListId(lists, k) + "-h\">" + Escaped(heading) + "</h4>\n<ul>\n";
+    std::string m = "<section class=\"panel\" id=\"" + ListId(lists, k) + "\">\n<h4>" + Escaped(heading) + "</h4>\n<ul>\n";
     text += "    " + heading + "\n";
     for (size_t e = first; e <= list.count; ++e) {
         const MenuEntry& entry = list.entries[e];

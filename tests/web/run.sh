@@ -24,4 +24,12 @@ port=$(head -n 1 "$work/port")
 timeout -k 10 "${WEB_TEST_LIMIT:-300}" node "$here/browser_test.mjs" "http://127.0.0.1:$port/corvanta.html" "$headless" "$work"
 status=$?
 [ $status -eq 124 ] && echo "FAIL: the browser test did not finish in ${WEB_TEST_LIMIT:-300} s"
+
+# The exported issue with this browser build beside it: axe-core on every page.
+if "$headless" --export "$work/export" --with-web "$web" > "$work/export.log" 2>&1; then
+  timeout -k 10 "${WEB_TEST_LIMIT:-300}" node "$here/export_test.mjs" "$work/export" || status=1
+else
+  echo "FAIL: the export: $(cat "$work/export.log")"
+  status=1
+fi
 exit $status
