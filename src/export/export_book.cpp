@@ -87,9 +87,15 @@ std::string ContentsList(const std::vector<ContentsEntry>& contents, size_t& at,
     while (at < contents.size() && contents[at].level >= level) {
         const ContentsEntry& e = contents[at++];
         out += "<li>";
-        out += e.path.empty() ? "<span>" + Escaped(e.label) + "</span>"
-                              : "<a href=\"" + Href("nav", e.path, ".xhtml") + "\">" + Escaped(e.label) + "</a>";
-        if (at < contents.size() && contents[at].level > level) out += "\n" + ContentsList(contents, at, level + 1);
+        if (e.path.empty()) {
+            out += std::string("<span>") + Escaped(e.label) + "</span>";
+        } else {
+            out += std::string("<a href=\"") + Href("nav", e.path, ".xhtml") + "\">" + Escaped(e.label) + "</a>";
+        }
+        if (at < contents.size() && contents[at].level > level) {
+            out += "\n";
+            out += ContentsList(contents, at, level + 1);
+        }
         out += "</li>\n";
     }
     return out + "</ol>\n";

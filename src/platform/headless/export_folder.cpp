@@ -126,7 +126,7 @@ bool BeginExportFolder(const std::string& dir, std::string& error) {
         error = "cannot make its parent folder: " + ec.message();
         return false;
     }
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (target.parent_path() / (std::string(".") + target.filename().string() + ".XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) {
         error = "cannot make a staging folder beside it: " + Reason(errno);
         return false;
