@@ -7,3 +7,4 @@ set_tests_properties(export_site PROPERTIES TIMEOUT 600)
 add_test(NAME export_bad_dir
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/export_bad_dir.sh $<TARGET_FILE:corvanta-headless>)
 set_tests_properties(export_bad_dir PROPERTIES TIMEOUT 300)
+target_link_libraries(corvanta_tests PRIVATE corvanta_export)

@@ -140,6 +140,7 @@ h2, h3 { font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; 
 .panel ul, .panel ol { margin: 0; padding-left: 1.5rem; }
 .panel .note { color: var(--c4-dark); list-style: none; margin-left: -1.5rem; }
 .panel h3, .panel h4 { margin: 0.2rem 0 0.5rem; font-size: 1rem; letter-spacing: 0.08em; }
+main > section.panel { margin: 1rem 0; }
 .lists { display: grid; grid-template-columns: repeat(auto-fill, minmax(19rem, 1fr)); gap: 1rem; margin: 1rem 0; }
 table.stats { margin-top: 0.75rem; border-collapse: collapse; width: 100%; font-size: 0.85rem; }
 table.stats caption { text-align: left; color: var(--c4-dark); }
@@ -426,6 +427,18 @@ void ExportIssue() {
                                                 : groups.entries[static_cast<size_t>(k)].caption.view());
             reviewPages.push_back(std::move(page));
         }
+    }
+
+    // Each review leads on to the ones beside it in the lists.
+    for (size_t i = 0; i < reviewPages.size(); ++i) {
+        std::string around;
+        if (i > 0)
+            around += "<li>Previous review: <a href=\"" + Href(reviewPages[i].path, reviewPages[i - 1].path, ".html") + "\">" +
+                      Escaped(reviewPages[i - 1].title) + "</a></li>\n";
+        if (i + 1 < reviewPages.size())
+            around += "<li>Next review: <a href=\"" + Href(reviewPages[i].path, reviewPages[i + 1].path, ".html") + "\">" +
+                      Escaped(reviewPages[i + 1].title) + "</a></li>\n";
+        reviewPages[i].aside.insert(reviewPages[i].aside.find("<ul>\n") + 5, around);
     }
 
     // Every page in menu order, the index first (made last), and the table of contents.
