@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # corvanta-headless --export DIR where DIR cannot take the export: a file, a link, a
 # folder of other files, a place that cannot be written, a disk that fills up (alone and
-# with an earlier export in the way), and options that do not go with --export. Each ends
+# with an earlier export in the way), options that do not go with --export, and a stop
+# by SIGTERM. Each ends
 # with its own status (73; 64 for the options) and a message that names DIR, and leaves
 # nothing: no staging folder, DIR as it was. The unwritable and full places are tmpfs
 # mounts, made when the test may mount (as root); otherwise they are skipped.
@@ -50,6 +51,19 @@ ln -s theirs "$work/plain/link"
 refuse "DIR is a link" "$work/plain/link" 73
 refuse "--export with --script" "$work/plain/new" 64 --script /dev/null
 refuse "--with-web without its folder" "$work/plain/new" 73 --with-web "$work/plain/no-web"
+
+# SIGTERM while the export is being written: status 143, and neither DIR nor a staging
+# folder stays.
+"$headless" --export "$work/plain/stopped" > /dev/null 2> "$work/err.txt" &
+pid=$!
+for _ in $(seq 1000); do compgen -G "$work/plain/.stopped.*" > /dev/null && break; sleep 0.005; done
+kill -TERM $pid
+wait $pid
+status=$?
+[ $status = 143 ] || fail "SIGTERM: status $status, not 143: $(cat "$work/err.txt")"
+[ ! -e "$work/plain/stopped" ] && ! compgen -G "$work/plain/.stopped.*" > /dev/null ||
+    fail "SIGTERM: the export left $(ls -A "$work/plain")"
+echo "ok: SIGTERM: $(head -n 1 "$work/err.txt")"
 
 # mount_tmpfs DIR OPTIONS: a tmpfs at DIR, or false when this test may not mount.
 mount_tmpfs() {

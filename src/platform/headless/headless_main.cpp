@@ -165,6 +165,7 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
 // directory the staging folder (where its data files come and go); the browser build is
 // copied in beside the pages, and the folder takes DIR's place only when all is complete.
 int RunExport(const std::string& dir, const std::string& web) {
+    CatchStopSignals();  // before the staging folder exists, so that a stop always removes it
     std::string error;
     if (!BeginExportFolder(dir, error)) {
         std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "\n";
@@ -180,19 +181,17 @@ int RunExport(const std::string& dir, const std::string& web) {
     HeadlessOptions machine;
     machine.keepLogs = false;
     HeadlessReset(machine);
-    CatchStopSignals();
+    if (stopSignal) RequestStop();  // one that came before the power-on
     const RunEnd end = RunProgram({InitialiseExport, ExportIssue, AbandonRun});
     if (::chdir(home.c_str()) != 0) std::cerr << "corvanta-headless: cannot return to " << home.string() << "\n";
-    int status = end.status;
+    const int status = end.status;
     if (end.how == RunEnd::Stopped) {
-        std::string reason = end.reason;
-        if (int number = stopSignal) {
-            status = kSignalStatus + number;
-            reason = std::string("stopped by ") + SignalName(number);
-        }
-        std::cerr << "corvanta-headless: the export was " << reason << "; " << dir << " stays as it was\n";
+        // A signal, or the time limit (124).
+        const int number = stopSignal;
+        std::cerr << "corvanta-headless: the export was " << (number ? std::string("stopped by ") + SignalName(number) : end.reason)
+                  << "; " << dir << " stays as it was\n";
         AbandonExportFolder();
-        return status == 0 ? kExportStatus : status;
+        return number ? kSignalStatus + number : status == 0 ? kExportStatus : status;
     }
     if (!ExportFailure().empty()) {
         std::cerr << "corvanta-headless: cannot write the export folder " << dir << ": " << ExportFailure() << "; "
