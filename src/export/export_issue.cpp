@@ -337,7 +337,7 @@ std::string ReleaseListMarkup(const ReleaseLists& lists, int k, const std::vecto
         first = 3;  // the header and its empty line
     }
     std::string m = "<section class=\"panel\" id=\"" + ListId(lists, k) + "\">\n<h4>" + Escaped(heading) + "</h4>\n<ul>\n";
-    text += "    " + heading + "\n";
+    text += "      " + heading + "\n";
     for (size_t e = first; e <= list.count; ++e) {
         const MenuEntry& entry = list.entries[e];
         const std::string caption = CaptionText(entry.caption.view());
@@ -346,7 +346,7 @@ std::string ReleaseListMarkup(const ReleaseLists& lists, int k, const std::vecto
         } else if (!caption.empty()) {
             m += "<li class=\"note\">" + Escaped(caption) + "</li>\n";
         }
-        if (!caption.empty()) text += "      " + caption + "\n";
+        if (!caption.empty()) text += "        " + caption + "\n";
     }
     m += "</ul>\n";
     if (lists.sortType == 1 && opener.argument >= kFirstReleaseList && opener.argument < kOtherGroupList) {
@@ -357,7 +357,7 @@ std::string ReleaseListMarkup(const ReleaseLists& lists, int k, const std::vecto
             const std::string label = TrimRight(PlainLine(line.substr(0, split)));
             const std::string value = PlainLine(line.substr(split));
             m += "<tr><th scope=\"row\">" + Escaped(label) + "</th><td>" + Escaped(value) + "</td></tr>\n";
-            text += "        " + label + ": " + value + "\n";
+            text += "          " + label + ": " + value + "\n";
         }
         m += "</table>\n";
     }
@@ -520,7 +520,7 @@ void ExportIssue() {
         const std::string heading = lists->sortType == 1 ? "By group" : "By game type";
         index += "<section aria-labelledby=\"" + std::string(lists->sortType == 1 ? "by-group" : "by-type") + "\">\n<h3 id=\"" +
                  (lists->sortType == 1 ? "by-group" : "by-type") + "\">" + heading + "</h3>\n<div class=\"lists\">\n";
-        text += "   " + heading + "\n";
+        text += "    " + heading + "\n";
         for (int k = 1; k <= listMenu.count; ++k) index += ReleaseListMarkup(*lists, k, reviewNames, text);
         index += "</div>\n</section>\n";
     }
