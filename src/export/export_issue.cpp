@@ -404,12 +404,18 @@ void ExportIssue() {
     BuildReleaseLists(1);
     const ReleaseLists byGroup{menus, 1};
 
-    // The reviews in the order of the group lists, each saved as ExtractReview saves it.
+    // The reviews in the order of the group lists, each saved as ExtractReview saves it;
+    // the table of contents lists them under their groups.
+    std::vector<ContentsEntry> contents{{1, "Reviews", ""}};
     std::vector<ExportPage> reviewPages;
     std::vector<std::string> reviewNames(kMaxReleaseRecords + 1);
     const Menu& groups = byGroup.menus.MenuTable[kGroupsMenu];
     for (int k = 1; k <= groups.count; ++k) {
-        const Menu& list = byGroup.menus.MenuTable[groups.entries[static_cast<size_t>(k)].argument];
+        const MenuEntry& opener = groups.entries[static_cast<size_t>(k)];
+        const Menu& list = byGroup.menus.MenuTable[opener.argument];
+        const bool header = list.entries[1].kind == kMenuText && !list.entries[1].caption.empty();
+        const std::string listName = CaptionText(header ? list.entries[1].caption.view() : opener.caption.view());
+        bool heading = false;  // a group without releases has nothing to read
         for (int e = 1; e <= list.count; ++e) {
             const MenuEntry& entry = list.entries[static_cast<size_t>(e)];
             if (entry.kind != kMenuPage) continue;
@@ -422,9 +428,10 @@ void ExportIssue() {
             pc::ExportFile(page.path + ".rev", ReadDataFile(file.c_str()));
             pc::DeleteFile(file.c_str());
             page.parent = "index#" + ListId(byGroup, k);
-            const bool header = list.entries[1].kind == kMenuText && !list.entries[1].caption.empty();
-            page.listLabel = CaptionText(header ? list.entries[1].caption.view()
-                                                : groups.entries[static_cast<size_t>(k)].caption.view());
+            page.listLabel = listName;
+            if (!heading) contents.push_back({2, CaptionText(opener.caption.view()), ""});
+            heading = true;
+            contents.push_back({3, page.title, page.path});
             reviewPages.push_back(std::move(page));
         }
     }
@@ -441,9 +448,9 @@ void ExportIssue() {
         reviewPages[i].aside.insert(reviewPages[i].aside.find("<ul>\n") + 5, around);
     }
 
-    // Every page in menu order, the index first (made last), and the table of contents.
+    // Every page in menu order, the index first (made last).
     std::vector<ExportPage> pages(1);
-    std::vector<ContentsEntry> contents;
+    pages.insert(pages.end(), reviewPages.begin(), reviewPages.end());
     const auto addPage = [&](ExportPage page, int level, const std::string& list, const std::string& label) {
         page.parent = "index#" + list;
         page.listLabel = label;
@@ -451,25 +458,6 @@ void ExportIssue() {
         pages.push_back(std::move(page));
     };
     std::string menuText;
-
-    contents.push_back({1, "Reviews", ""});
-    for (int k = 1; k <= groups.count; ++k) {
-        const MenuEntry& opener = groups.entries[static_cast<size_t>(k)];
-        const Menu& list = byGroup.menus.MenuTable[opener.argument];
-        contents.push_back({2, CaptionText(opener.caption.view()), ""});
-        bool any = false;
-        for (int e = 1; e <= list.count; ++e) {
-            const MenuEntry& entry = list.entries[static_cast<size_t>(e)];
-            if (entry.kind != kMenuPage) continue;
-            for (ExportPage& p : reviewPages)
-                if (p.path == "reviews/" + reviewNames[entry.argument]) {
-                    contents.push_back({3, p.title, p.path});
-                    pages.push_back(p);
-                    any = true;
-                }
-        }
-        if (!any) contents.pop_back();  // a group without releases has nothing to read
-    }
     const Menu& main = byGroup.menus.MenuTable[kMainMenu];
     const Menu& adverts = byGroup.menus.MenuTable[kAdvertsMenu];
     const Menu& notes = byGroup.menus.MenuTable[kAuthorsNotesMenu];
