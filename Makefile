@@ -13,6 +13,9 @@ RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-
 TEST_PACKAGES := libgtest-dev googletest clang libclang-rt-14-dev unzip p7zip-full \
   xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip \
   desktop-file-utils appstream
+# The exported issue's checks: HTML Tidy, LinkChecker and EPUBCheck (with the Java runtime
+# it needs, default-jre).
+TEST_PACKAGES += tidy linkchecker epubcheck
 WEB_PACKAGES := emscripten
 WEB_TEST_PACKAGES := chromium nodejs npm
 BENCH_PACKAGES := libbenchmark-dev
@@ -137,3 +140,11 @@ deb: deps-package
 	lintian --fail-on error,warning $(BUILD_DEB)/corvanta_*.deb
 	desktop-file-validate packaging/org.corvanta.Corvanta.desktop
 	appstreamcli validate --no-net $(BUILD_DEB)/packaging/org.corvanta.Corvanta.metainfo.xml
+
+# The issue as a plain archive: the web pages, their plain-text twins, the saved reviews,
+# the pictures, the music and issue.epub, written by corvanta-headless --export into
+# build/export, with the browser build (make web) beside index.html for the pages' links
+# into the magazine.
+.PHONY: export
+export: release web
+	$(BUILD_RELEASE)/corvanta-headless --export build/export --with-web build/web

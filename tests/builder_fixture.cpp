@@ -215,7 +215,8 @@ void WriteStandInIssue(const fs::path& dir) {
 
     json adverts = json::array();
     for (int n = 1; n <= 4; ++n)
-        adverts.push_back({{"caption", "Stand-in Board " + std::to_string(n) + " [SI] [TEST]"}});
+        adverts.push_back({{"caption", "Stand-in Board " + std::to_string(n) + " [SI] [TEST]"},
+                           {"shows", "STAND-IN BOARD " + std::to_string(n)}});
     WriteJsonFile(dir / "adverts.json", {{"adverts", adverts}});
 
     json releases = json::array();

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <source_location>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -221,5 +222,22 @@ void WriteErrorLine(std::string_view cp437);
 // line word that opens this screen ("" for one no link opens). Nothing of it is drawn;
 // the back end hands it to a screen reader, a report or nobody.
 void DescribeScreen(std::string_view link, std::string_view text);
+
+// ---------------------------------------------------------------------------------
+// The issue written out as files of the host (corvanta-headless --export DIR).
+//
+// The host's text is UTF-8: code page 437 as the console mirror shows it, except that CR
+// and LF stay line ends.
+std::string Utf8Text(std::string_view cp437);
+// What the export hands over lands in the host's export folder under its relative name
+// ("reviews/Vault_Ru.html"; folders are made as needed, a name is never written twice).
+// Only the headless back end provides these. A failure raises runtime error 101 (write
+// error) at the caller; the back end keeps the host's reason for its message.
+void ExportFile(std::string_view name, std::string_view bytes, CallSite where = CallSite::current());
+// The screen as it is now (mode 13h through the DAC, 320 x 200): the bytes of a PNG file.
+std::string ScreenPicture(CallSite where = CallSite::current());
+// The audio output from now until EndExportAudio as a 16-bit mono WAV file.
+void BeginExportAudio(std::string_view name, CallSite where = CallSite::current());
+void EndExportAudio(CallSite where = CallSite::current());
 
 }  // namespace pc

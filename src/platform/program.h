@@ -18,3 +18,8 @@ void AbandonRun();         // the host asked to stop: silence, remove the data f
 // Whether `link` is a page link of those forms; `why` says what is wrong when it is not.
 // Whether the issue holds that review is known only once it runs. Needs no machine.
 bool PageLinkWellFormed(std::string_view link, std::string& why);
+
+// corvanta-headless --export: the issue written out as files (src/export), run as a
+// program of its own in place of InitialiseProgram and Main.
+void InitialiseExport();
+void ExportIssue();

@@ -56,6 +56,9 @@ extern const std::array<std::string_view, kGroupCount + 1> GroupCaptions;  // th
 extern const std::array<int32_t, kGroupCount + 1> PriorMeggage;
 extern const std::array<std::array<uint8_t, 6>, kGroupCount + 1> PriorScore;  // 6-byte reals
 extern const std::array<std::string_view, kAdvertCount + 1> AdvertCaptions;  // the advert menu
+// What each advert picture shows, every text on it and the scene, for readers who do not
+// see it.
+extern const std::array<std::string_view, kAdvertCount + 1> AdvertShows;
 
 // Writes "keb.snd", "kebissue.idx" and "kebissue.txt" into the current directory.
 void WriteDataFiles();

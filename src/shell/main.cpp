@@ -27,6 +27,9 @@
 #include "text/text.h"
 
 const char ExitKeystrokes[] = "\xFA\xFA" "K" "\xFA" "E" "\xFA" "B" "\xFA\xFA";
+const char IssueCredit[] = "A \xFA Brimwork \xFA Release";
+const char IssueTitle[] = "Corvanta  Issue# 2 '93";
+const char IssueDate[] = "February 7th, 1993";
 
 namespace {
 
@@ -153,10 +156,10 @@ void Main() {
     SetVideoMode(0x03);
     pc::SetTextColour(15);
     told.clear();
-    WriteLine("A \xFA Brimwork \xFA Release", told);
+    WriteLine(IssueCredit, told);
     WriteLine("", told);
-    WriteLine("Corvanta  Issue# 2 '93", told);
-    WriteLine("February 7th, 1993", told);
+    WriteLine(IssueTitle, told);
+    WriteLine(IssueDate, told);
     DescribeLines(told);
     if (soundDriver.soundPort != 0) StopModule();
     DeleteDataFiles();

@@ -62,8 +62,8 @@ void RegisterButton() {
 }
 
 void DrawStatisticsPanel(int top, int n) {
-    std::array<std::string, 5> lines;
-    StatisticsLines(lines);
+    const int g = menus.currentMenu - (kFirstReleaseList - 1);  // the group of list 9..22
+    const std::array<std::string, 5> lines = StatisticsLines(static_cast<uint8_t>(g));
     int width = 0;
     for (const std::string& line : lines) width = std::max(width, kCharWidth * static_cast<int>(line.size()) + 10);
     const int left = (320 - width) / 2;
@@ -84,16 +84,14 @@ bool GoBack() {
 
 }  // namespace
 
-void StatisticsLines(std::array<std::string, 5>& lines) {
-    const int g = menus.currentMenu - (kFirstReleaseList - 1);  // the group of list 9..22
-    const GroupStatsEntry& s = GroupStats[static_cast<size_t>(g)];
-    lines = {
+std::array<std::string, 5> StatisticsLines(uint8_t g) {
+    const GroupStatsEntry& s = GroupStats[g];
+    return {
         "\xFA" "4# of Releases               : \xFA" "3" + FormatThousands(s.releaseCount),
         "\xFA" "4Total Meggage for this Issue: \xFA" "3" + FormatThousands(s.meggage),
-        "\xFA" "4Cumulative Meggage          : \xFA" "3" + FormatThousands(AddMeggage(PriorMeggage[static_cast<size_t>(g)], s.meggage)),
+        "\xFA" "4Cumulative Meggage          : \xFA" "3" + FormatThousands(AddMeggage(PriorMeggage[g], s.meggage)),
         "\xFA" "4Group Score for this Issue  : \xFA" "3" + RealToStr(s.score, 1),
-        "\xFA" "4Cumulative Group Score      : \xFA" "3" +
-            RealToStr(Real6Add(s.score, Real6{PriorScore[static_cast<size_t>(g)]}), 1),
+        "\xFA" "4Cumulative Group Score      : \xFA" "3" + RealToStr(Real6Add(s.score, Real6{PriorScore[g]}), 1),
     };
 }
 

@@ -64,6 +64,10 @@ void InitMenus();   // ResetMenus, then the fixed menus 1, 2, 3, 6, 7, 8
 // Appends an entry to menu `menu` (its count + 1); a full menu is a fatal error.
 void AppendMenuEntry(uint8_t menu, std::string_view caption, uint8_t kind, uint8_t argument);
 
+// The five lines of the statistics panel under group g's release list (g 1..14), with
+// their colour codes.
+std::array<std::string, 5> StatisticsLines(uint8_t g);
+
 // Returns when the reader quits the main menu. With `openEntry` the loop first chooses
 // that entry of the current menu, as the reader would (a page opened by a link), its page
 // at the screen that holds `firstLine`.
@@ -72,7 +76,5 @@ void DrawMenu();
 uint8_t MenuSelect(KeyCode key, uint8_t mode);
 void MoveHighlight(uint8_t oldHotspot, uint8_t newHotspot, uint8_t mode);
 void DispatchEntry(uint8_t entry, int firstLine = 1);
-// The statistics panel of a group's release list: whether the current menu shows it,
-// and its five lines (with their colour codes).
+// Whether the current menu is a group's release list that shows the statistics panel.
 bool StatisticsShown();
-void StatisticsLines(std::array<std::string, 5>& lines);

@@ -141,6 +141,13 @@ void ShowStartupScreen() {
         if (pc::KeyWaiting()) ConsumeKey();
 }
 
+void DrawTitlePicture() {
+    for (int e = 1; e <= 255; ++e) SetDacEntry(static_cast<uint8_t>(e), 0, 0, 0);
+    UnpackToScreen(StartupPicture, pc::kScreenBytes);
+    for (int k = 0; k < kCycledEntries; ++k) SetFromColourTable(k);
+    SetRedGlow(63);
+}
+
 void DrawAdvertPicture(uint8_t n) {
     if (n < 1 || n > kAdvertCount) return;
     UnpackToScreen(AdvertPicture[n], kAdvertPictureBytes);

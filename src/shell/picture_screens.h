@@ -15,6 +15,9 @@ void RotateCycleRamp();
 // phase until a key; it returns after fading out. Only the keyboard ends it; it takes at
 // most five keystrokes out of the buffer.
 void ShowStartupScreen();
+// The start-up picture still, as its colour phase first shows it: entries 1..200 from the
+// colour table as it stands, the red glow at its height, no prompt. Nothing waits.
+void DrawTitlePicture();
 // Advert n (1..4) full screen until a key or a click, then the menu backdrop again.
 void ShowAdvertPicture(uint8_t n);
 // Unpacks advert n to rows 0..198 and fades its palette in over 64 levels.

@@ -42,9 +42,8 @@ void DescribeMenu() {
         AddLine(text, line);
     }
     if (StatisticsShown()) {
-        std::array<std::string, 5> lines;
-        StatisticsLines(lines);
-        for (const std::string& line : lines) AddLine(text, line);
+        const int g = menus.currentMenu - (kFirstReleaseList - 1);  // the group of list 9..22
+        for (const std::string& line : StatisticsLines(static_cast<uint8_t>(g))) AddLine(text, line);
     }
     AddLine(text, menus.depth == 0 ? "[Quit]" : "[Back]");
     pc::DescribeScreen(MenuLink(menus.currentMenu), text);

@@ -30,4 +30,11 @@ timeout -k 10 "${WEB_TEST_LIMIT:-300}" node "$here/links_test.mjs" "http://127.0
 links=$?
 [ $links -eq 124 ] && echo "FAIL: the links test did not finish in ${WEB_TEST_LIMIT:-300} s"
 [ $status -eq 0 ] && status=$links
+# The exported issue with this browser build beside it: axe-core on every page.
+if "$headless" --export "$work/export" --with-web "$web" > "$work/export.log" 2>&1; then
+  timeout -k 10 "${WEB_TEST_LIMIT:-300}" node "$here/export_test.mjs" "$work/export" || status=1
+else
+  echo "FAIL: the export: $(cat "$work/export.log")"
+  status=1
+fi
 exit $status

@@ -66,6 +66,7 @@ struct IssueData {
     std::array<std::vector<uint8_t>, kBuildArticles + 1> articleBlock;  // 1..5: length word, text
     std::array<GroupSource, kBuildGroups + 1> groups;                   // 1..14
     std::array<std::string, kBuildAdverts + 1> advertCaptions;          // 1..4
+    std::array<std::string, kBuildAdverts + 1> advertShows;             // 1..4: what the picture shows
 };
 
 // Reads and checks every source of the issue in `issueDir`. False when anything is wrong;

@@ -34,6 +34,8 @@ constexpr int kMaxOtherReleases = 16;  // the "Other" list has no header
 constexpr int kMaxTagChars = 15;
 constexpr int kMaxNameChars = 32;
 constexpr int kMaxCaptionChars = 50;
+// What an advert picture shows, for readers who do not see it (the export's alt texts).
+constexpr size_t kMaxDescriptionChars = 1000;
 constexpr int kMaxArticleLineChars = 52;
 constexpr int kTextLeft = 10;  // the viewer draws every page line at x = 10
 
@@ -386,8 +388,9 @@ void ReadAdverts(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
             ctx.Error("", "must be an object");
             continue;
         }
-        CheckKeys(a, {"caption"}, ctx);
+        CheckKeys(a, {"caption", "shows"}, ctx);
         GetText(a, "caption", kMaxCaptionChars, Codes::LeadingFont, issue.advertCaptions[i + 1], ctx);
+        GetText(a, "shows", kMaxDescriptionChars, Codes::None, issue.advertShows[i + 1], ctx);
     }
 }
 

@@ -178,6 +178,9 @@ std::string TablesSource(const IssueData& issue) {
     out += "}};\n\nconst std::array<std::string_view, kAdvertCount + 1> AdvertCaptions{{\n    {},\n";
     for (int n = 1; n <= kBuildAdverts; ++n)
         out += "    " + Literal(issue.advertCaptions[static_cast<size_t>(n)]) + (n == kBuildAdverts ? "\n" : ",\n");
+    out += "}};\n\nconst std::array<std::string_view, kAdvertCount + 1> AdvertShows{{\n    {},\n";
+    for (int n = 1; n <= kBuildAdverts; ++n)
+        out += "    " + Literal(issue.advertShows[static_cast<size_t>(n)]) + (n == kBuildAdverts ? "\n" : ",\n");
     out += "}};\n";
     return out;
 }

@@ -75,6 +75,19 @@ std::string Cp437ToUtf8(std::string_view cp437) {
     return out;
 }
 
+std::string pc::Utf8Text(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (char ch : cp437) {
+        if (ch == '\n' || ch == '\r') {
+            out += ch;  // a text file's line ends
+        } else {
+            out += Cp437Utf8(static_cast<uint8_t>(ch));
+        }
+    }
+    return out;
+}
+
 void RenderScreen(std::vector<uint8_t>& rgb, int& width, int& height) {
     std::lock_guard lock(deviceMutex);
     const auto& dac = machine.dac;

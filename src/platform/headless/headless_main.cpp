@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "corvanta_version.h"
 #include "platform/core/backend.h"
+#include "platform/headless/export_folder.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
 #include "platform/ports.h"
@@ -24,11 +26,13 @@ namespace {
 constexpr int kUsageStatus = 64;   // a bad option or script: the run never started
 constexpr int kOutputStatus = 74;  // a shot, the --wav or the --report could not be written
 constexpr int kSignalStatus = 128; // plus the signal's number: the run was stopped by it
+constexpr int kExportStatus = 73;  // the --export folder could not be made or written
 
 constexpr const char* kUsage =
     "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
     "                         [--no-sound-card] [--no-mouse] [--heap BYTES] [--max-time SECONDS]\n"
     "                         [--open PAGE]\n"
+    "       corvanta-headless --export DIR [--with-web WEBDIR]\n"
     "       corvanta-headless --help | --version\n";
 
 // The signal that asked the run to stop, 0 while none has.
@@ -65,6 +69,9 @@ struct Options {
     std::string script, capture = ".", report, wav;
     HeadlessOptions machine;
     bool version = false;  // print the version and run nothing
+    bool exporting = false;  // --export: write the issue into exportDir instead of a run
+    std::string exportDir;
+    std::string withWeb;  // the browser build to copy beside the exported pages
 };
 
 int Usage(const std::string& why) {
@@ -96,6 +103,11 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
             if (!value(o.report)) return false;
         } else if (a == "--wav") {
             if (!value(o.wav)) return false;
+        } else if (a == "--export") {
+            if (!value(o.exportDir)) return false;
+            o.exporting = true;
+        } else if (a == "--with-web") {
+            if (!value(o.withWeb)) return false;
         } else if (a == "--no-sound-card") {
             o.machine.soundCard = false;
         } else if (a == "--no-mouse") {
@@ -162,6 +174,62 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
     return false;
 }
 
+// --export DIR [--with-web WEBDIR]: the export program on a fresh machine, its current
+// directory the staging folder (where its data files come and go); the browser build is
+// copied in beside the pages, and the folder takes DIR's place only when all is complete.
+int RunExport(const std::string& dir, const std::string& web) {
+    CatchStopSignals();  // before the staging folder exists, so that a stop always removes it
+    std::string error;
+    if (!BeginExportFolder(dir, error)) {
+        std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "\n";
+        return kExportStatus;
+    }
+    std::error_code code;
+    const std::filesystem::path home = std::filesystem::current_path(code);
+    if (code || ::chdir(ExportStagingFolder().c_str()) != 0) {
+        std::cerr << "corvanta-headless: cannot enter the staging folder " << ExportStagingFolder() << "\n";
+        AbandonExportFolder();
+        return kExportStatus;
+    }
+    HeadlessOptions machine;
+    machine.keepLogs = false;
+    HeadlessReset(machine);
+    if (stopSignal) RequestStop();  // one that came before the power-on
+    const RunEnd end = RunProgram({InitialiseExport, ExportIssue, AbandonRun});
+    if (::chdir(home.c_str()) != 0) std::cerr << "corvanta-headless: cannot return to " << home.string() << "\n";
+    const int status = end.status;
+    if (end.how == RunEnd::Stopped) {
+        // A signal, or the time limit (124).
+        const int number = stopSignal;
+        std::cerr << "corvanta-headless: the export was " << (number ? std::string("stopped by ") + SignalName(number) : end.reason)
+                  << "; " << dir << " stays as it was\n";
+        AbandonExportFolder();
+        return number ? kSignalStatus + number : status == 0 ? kExportStatus : status;
+    }
+    if (!ExportFailure().empty()) {
+        std::cerr << "corvanta-headless: cannot write the export folder " << dir << ": " << ExportFailure() << "; "
+                  << dir << " stays as it was\n";
+        AbandonExportFolder();
+        return kExportStatus;
+    }
+    if (status != 0) {
+        std::cerr << "corvanta-headless: the export ended with status " << status << "; " << dir << " stays as it was\n";
+        AbandonExportFolder();
+        return status;
+    }
+    if (!web.empty() && !CopyIntoExportFolder(web, {"corvanta.html", "corvanta.js", "corvanta.wasm"}, error)) {
+        std::cerr << "corvanta-headless: the browser build: " << error << "; " << dir << " stays as it was\n";
+        AbandonExportFolder();
+        return kExportStatus;
+    }
+    if (!CommitExportFolder(error)) {
+        std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "; it stays as it was\n";
+        return kExportStatus;
+    }
+    std::cout << "corvanta-headless: the issue is exported to " << dir << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,6 +244,11 @@ int main(int argc, char** argv) {
     if (o.version) {
         std::cout << "corvanta-headless " << kCorvantaVersion << "\n";
         return 0;
+    }
+    if (!o.withWeb.empty() && !o.exporting) return Usage("--with-web goes with --export");
+    if (o.exporting) {
+        if (argc != (o.withWeb.empty() ? 3 : 5)) return Usage("--export DIR takes no other option but --with-web WEBDIR");
+        return RunExport(o.exportDir, o.withWeb);
     }
 
     std::vector<ScriptEvent> events;

@@ -1,0 +1,53 @@
+// The issue written out as files: a web site of plain pages, a plain-text twin of every
+// page, the saved reviews, the pictures, the music and an EPUB book, all composed from
+// what the magazine's own page builders put in PageLines and its menus.
+//
+// Every text here is code page 437, as the magazine holds it; pc::Utf8Text turns a whole
+// file into the host's UTF-8 as it is handed over.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One page of the site and the book.
+struct ExportPage {
+    std::string path;    // without extension, "reviews/Vault_Ru"; at most one folder deep
+    std::string title;   // the page's title and heading
+    std::string body;    // the markup inside <main>, links to other pages ending in ".html"
+    std::string aside;   // site-only markup after <main>: downloads, the magazine's link
+    std::string text;    // the plain-text twin, LF line ends
+    std::string parent;  // the page one level up the menu tree ("" for the index), or a
+                         // list inside it ("index#group-3")
+    std::string listLabel;  // that list's name
+};
+
+// One entry of the table of contents, in menu order: a page or a heading over the
+// entries of the next level that follow it.
+struct ContentsEntry {
+    int level;         // 1 for the main menu's entries
+    std::string label;
+    std::string path;  // the page, or empty for a heading
+};
+
+struct ExportPicture {
+    std::string path;  // "pictures/title.png"
+    std::string png;
+};
+
+// Markup.
+std::string Escaped(std::string_view text);  // &, <, > and " as references
+// `target` as a link from the page at `from` (paths without extension).
+std::string Href(std::string_view from, std::string_view target, std::string_view extension);
+// A page line with its colour and font codes as spans ("c4", "f2"); `colour` carries
+// the colour from one line to the next, as the magazine's renderer does.
+std::string LineMarkup(std::string_view line, char& colour);
+// The line as the saved review holds it: every code pair taken out.
+std::string PlainLine(std::string_view line);
+
+// The book: the pages, the style sheet and the pictures in an EPUB 3 file (a ZIP whose
+// entries are stored), its table of contents and reading order those of `contents`.
+std::string BuildBook(const std::vector<ExportPage>& pages, const std::vector<ContentsEntry>& contents,
+                      const std::vector<ExportPicture>& pictures, std::string_view css, std::string_view title);
+// The whole page file of one edition: ".html" for the site, ".xhtml" for the book.
+std::string PageDocument(const ExportPage& page, const std::vector<ExportPage>& pages, bool book);

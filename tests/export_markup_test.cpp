@@ -1,0 +1,51 @@
+// The exported pages' markup of a page line: its colour and font codes as spans, its text
+// escaped and otherwise exactly the saved review's; and the links between pages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export/export.h"
+
+namespace {
+
+struct LineCase {
+    const char* line;
+    char colourBefore;
+    const char* markup;
+    const char* plain;
+    char colourAfter;
+};
+
+TEST(ExportMarkup, CodesBecomeSpansAndTheTextStaysTheSavedReviews) {
+    const LineCase cases[] = {
+        {"\xFA" "1Game Name:\xFA" "4\xFB" "2Bog Frogs", '4',
+         "<span class=\"c1\">Game Name:</span><span class=\"c4 f2\">Bog Frogs</span>", "Game Name:Bog Frogs", '4'},
+        {"no code: the colour left by the line before", '5',
+         "<span class=\"c5\">no code: the colour left by the line before</span>", "no code: the colour left by the line before", '5'},
+        {"A & B <C> \"quoted\"", '4', "<span class=\"c4\">A &amp; B &lt;C&gt; &quot;quoted&quot;</span>",
+         "A & B <C> \"quoted\"", '4'},
+        {"  \xFA" "1[Quality: ", '4', "  <span class=\"c1\">[Quality: </span>", "  [Quality: ", '1'},
+        {"a letter after the code: \xFAxcolour 0", '4',
+         "<span class=\"c4\">a letter after the code: </span><span class=\"c0\">colour 0</span>",
+         "a letter after the code: colour 0", '0'},
+        {"a code at the very end\xFA", '3', "<span class=\"c3\">a code at the very end</span>", "a code at the very end", '3'},
+        {"\xFA" "5", '4', "", "", '5'},
+        {"                    ", '4', "                    ", "                    ", '4'},
+    };
+    for (const LineCase& c : cases) {
+        char colour = c.colourBefore;
+        EXPECT_EQ(LineMarkup(c.line, colour), c.markup) << c.line;
+        EXPECT_EQ(colour, c.colourAfter) << c.line;
+        EXPECT_EQ(PlainLine(c.line), c.plain) << c.line;
+    }
+}
+
+TEST(ExportMarkup, LinksAreRelativeAtMostOneFolderDeep) {
+    EXPECT_EQ(Href("index", "reviews/Bog_Frog", ".html"), "reviews/Bog_Frog.html");
+    EXPECT_EQ(Href("reviews/Bog_Frog", "reviews/Vault_Ru", ".html"), "Vault_Ru.html");
+    EXPECT_EQ(Href("reviews/Bog_Frog", "index#group-4", ".xhtml"), "../index.xhtml#group-4");
+    EXPECT_EQ(Href("reviews/Bog_Frog", "rankings/by-size", ".html"), "../rankings/by-size.html");
+    EXPECT_EQ(Href("index", "index#options", ".html"), "index.html#options");
+}
+
+}  // namespace
