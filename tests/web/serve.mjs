@@ -10,11 +10,12 @@ const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
 };
 
 const server = createServer(async (request, response) => {
   const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-  if (path === '/favicon.ico') {  // the page has none
+  if (path === '/favicon.ico') {  // the page names its icon, favicon.png
     response.writeHead(204).end();
     return;
   }
@@ -25,7 +26,8 @@ const server = createServer(async (request, response) => {
   }
   try {
     const body = await readFile(file);
-    response.writeHead(200, { 'Content-Type': types[extname(file)], 'Cache-Control': 'no-store' }).end(body);
+    response.writeHead(200, { 'Content-Type': types[extname(file)], 'Content-Length': body.length, 'Cache-Control': 'no-store' })
+      .end(body);
   } catch {
     response.writeHead(404).end();
   }

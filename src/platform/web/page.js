@@ -84,9 +84,12 @@
     queue.push(event);
     if (wake) wake();
   }
+  // For the page's other scripts (touch.js, view.js): the queue and the screen's points.
+  Module.corvantaInput = { queue: queueInput, screenPoint: screenPoint, KEY: KEY, MOVE: MOVE, DOWN: DOWN, UP: UP };
 
   document.addEventListener('keydown', function (e) {
     if (page.state !== 'running' || e.ctrlKey || e.metaKey) return;  // the browser's own shortcuts stay
+    if (Module.corvantaKeyStaysWithPage && Module.corvantaKeyStaysWithPage(e)) return;  // view.js
     const code = keyCode(e);
     if (!code) return;
     e.preventDefault();  // the magazine's keys do not also scroll or move the focus
