@@ -122,6 +122,30 @@ async function touchRun(browser) {
   }
 }
 
+// ----- the scale: crisp from 640 x 400 device pixels up, smooth (drawn into #view) below
+
+async function scaling(browser) {
+  const cases = [
+    ['a 390 x 844 phone at 3 device pixels a pixel', { width: 390, height: 844 }, 3, false],
+    ['a 390 x 844 phone at 1', { width: 390, height: 844 }, 1, true],
+    ['a 480 x 396 frame', { width: 480, height: 396 }, 1, true],
+    ['a 640 x 480 picture (and its bar)', { width: 640, height: 516 }, 1, false],
+    ['the same at 2', { width: 480, height: 396 }, 2, false],
+  ];
+  for (const [what, viewport, deviceScaleFactor, smooth] of cases) {
+    const context = await browser.newContext({ viewport, deviceScaleFactor });
+    const page = await context.newPage();
+    try {
+      await page.goto(url);
+      await waitFor(page, () => window.corvanta.state === 'ready');
+      const got = await page.evaluate(() => ({ smooth: window.corvanta.smooth, view: !document.getElementById('view').hidden }));
+      check(got.smooth === smooth && got.view === smooth, `${what}: ${smooth ? 'smooth' : 'crisp'}`, JSON.stringify(got));
+    } finally {
+      await context.close();
+    }
+  }
+}
+
 // ----- a deployment that cannot run: a message on the page instead of "Loading..."
 
 async function failures(browser) {
@@ -285,7 +309,8 @@ async function keyboardRun(browser) {
 
 const browser = await openBrowser();
 const contexts = await launchBrowser();  // for contexts of their own: the phone, the failures
-for (const [name, run] of [['touch', () => touchRun(contexts)], ['failure', () => failures(contexts)],
+for (const [name, run] of [['touch', () => touchRun(contexts)], ['scaling', () => scaling(contexts)],
+  ['failure', () => failures(contexts)],
   ['keyboard', () => keyboardRun(browser)]]) {
   const started = Date.now();
   try {

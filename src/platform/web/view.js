@@ -49,21 +49,10 @@
     const r = canvas.getBoundingClientRect();
     setScaling(r.width * window.devicePixelRatio, r.height * window.devicePixelRatio);
   }
-  if (typeof ResizeObserver === 'function') {
-    const observer = new ResizeObserver(function (entries) {
-      const entry = entries[entries.length - 1];
-      const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-      if (box) setScaling(box.inlineSize, box.blockSize);
-      else measure();
-    });
-    try {
-      observer.observe(canvas, { box: 'device-pixel-content-box' });
-    } catch {
-      observer.observe(canvas);
-    }
-  } else {
-    window.addEventListener('resize', measure);
-  }
+  // (The CSS size times devicePixelRatio: the device-pixel box a ResizeObserver can give is
+  // not scaled under a browser's device emulation. A zoom changes the ratio: a resize.)
+  if (typeof ResizeObserver === 'function') new ResizeObserver(measure).observe(canvas);
+  window.addEventListener('resize', measure);
   measure();
   // Each new picture is drawn into #view after page.js has painted it (at the same frame).
   const present = Module.corvantaPresent;
@@ -133,7 +122,8 @@
   // paints nothing while it is hidden, and the music goes on.
   function noteVisibility() {
     page.hidden = document.hidden;
-    Module.corvantaPageHidden = document.hidden;
+    Module.corvantaPageHidden = document.hidden;  // read as the run starts
+    if (page.state === 'running') Module._corvanta_page_hidden(document.hidden ? 1 : 0);
   }
   document.addEventListener('visibilitychange', noteVisibility);
   noteVisibility();

@@ -16,7 +16,8 @@
 //   web_audio_rest() / wake()  suspends the output while it is silent / resumes it
 //   web_offer_download(...)    a saved file, offered to the reader under its name
 //   web_run_ended(status)      the run is over; the page offers to start it again
-//   web_page_hidden()          the page is not shown (another tab, a minimised window)
+//   web_page_hidden()          the page is not shown (another tab, a minimised window); later
+//                              changes come through corvanta_page_hidden (below)
 //   web_mouse_reading(on)      whether the program follows the pointer now (see MouseFollowed)
 #include <emscripten.h>
 
@@ -79,6 +80,7 @@ struct WebState {
     int64_t restFrames = 0;      // output samples made (and dropped) since
     std::vector<float> chunk;
     // The page around the picture: what it is told, and the counts its tests read.
+    bool pageHidden = false;       // the page is not shown: no picture is converted
     uint64_t mouseReads = 0;       // MouseReads() when last looked at
     int64_t lastMouseRead = -1;    // wall ticks when they last grew; -1: never
     bool mouseReading = false;     // as last told to the page
@@ -117,7 +119,7 @@ void Present() {
 // While the page is hidden nothing is converted or painted: the screen stays marked as
 // changed, so the first retrace once it is shown again presents it.
 void PresentIfChanged() {
-    if (web_page_hidden()) return;
+    if (web.pageHidden) return;
     if (!ScreenChanged(web.presented)) return;
     MarkPresented(web.presented);
     web.lastActivity = BackendWallTicks();
@@ -178,8 +180,7 @@ void TakePageEvents() {
 // otherwise (the keyboard chosen, the start-up screen) a tap is a key and the pointer shows.
 constexpr int64_t kMouseFollowedTicks = kTimerClock / 2;
 
-void TellMouseFollowed() {
-    const int64_t now = BackendWallTicks();
+void TellMouseFollowed(int64_t now) {
     const uint64_t reads = MouseReads();
     if (reads != web.mouseReads) {
         web.mouseReads = reads;
@@ -281,7 +282,7 @@ void BackendRetrace() {
     ++web.retraces;
     TakePageEvents();
     web.lastInputLook = BackendWallTicks();
-    TellMouseFollowed();
+    TellMouseFollowed(web.lastInputLook);
     PresentIfChanged();
 }
 
@@ -334,6 +335,7 @@ int main() {
     if (web.audio) settings.audioRate = web.audioRate;
     PowerOn(settings);
     web.pageStartMs = web_now();
+    web.pageHidden = web_page_hidden();
     Present();
 
     const RunEnd end = RunProgram();
@@ -346,6 +348,9 @@ int main() {
     web_run_ended(end.status);
     return end.status;
 }
+
+// The page is hidden or shown again (its visibilitychange).
+extern "C" EMSCRIPTEN_KEEPALIVE void corvanta_page_hidden(int hidden) { web.pageHidden = hidden != 0; }
 
 // For the page's tests: the program's retraces, and the pictures converted for the canvas.
 extern "C" EMSCRIPTEN_KEEPALIVE double corvanta_retraces() { return static_cast<double>(web.retraces); }
