@@ -3,7 +3,7 @@
 // the keyboard can leave the picture and the browser keeps its Alt shortcuts; a hidden
 // page converts and paints no pictures while the program and its music go on.
 // usage: node page_test.mjs URL HEADLESS_PROGRAM WORK_DIR
-import { readFileSync, mkdirSync, statSync } from 'node:fs';
+import { readFileSync, mkdirSync, statSync, existsSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { openBrowser, launchBrowser, waitFor, corvanta, loadShots, shows, settled, ballsSlack, headlessRun } from './browser.mjs';
@@ -198,6 +198,17 @@ async function failures(browser) {
     const size = statSync(join(webDir, 'corvanta.wasm')).size;
     check(percents.some((p) => p > 0 && p < 100) && loaded === size && labels[labels.length - 1] === 'Click to start',
       'the download\'s progress shows on the start button', `${percents.join(' ')}; ${loaded} of ${size} bytes`);
+    // The page's icon: the desktop's 32-pixel one, drawn by the same program.
+    const icon = await page.evaluate(async () => {
+      const response = await fetch(document.querySelector('link[rel="icon"]').href);
+      const bytes = new Uint8Array(await response.clone().arrayBuffer());
+      const image = await createImageBitmap(await response.blob());
+      return { type: response.headers.get('Content-Type'), width: image.width, height: image.height, bytes: Array.from(bytes) };
+    });
+    const desktopIcon = join(dirname(headless), 'packaging', 'icons', '32x32', 'apps', 'org.corvanta.Corvanta.png');
+    const same = !existsSync(desktopIcon) || Buffer.compare(Buffer.from(icon.bytes), readFileSync(desktopIcon)) === 0;
+    check(icon.type === 'image/png' && icon.width === 32 && icon.height === 32 && same,
+      'the page\'s icon is the desktop\'s 32-pixel "C"', `${icon.type} ${icon.width} x ${icon.height}, same bytes: ${same}`);
   } finally {
     await context.close();
   }
