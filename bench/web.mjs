@@ -7,7 +7,7 @@
 // usage: node bench/web.mjs URL HEADLESS_PROGRAM WORK_DIR [GZIP_URL]
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { openBrowser, waitFor, shows, settled, ballsSlack, headlessRun, quietMenuScript, toQuietMenu } from '../tests/web/browser.mjs';
+import { openBrowser, setPageHidden, waitFor, shows, settled, ballsSlack, headlessRun, quietMenuScript, toQuietMenu } from '../tests/web/browser.mjs';
 
 const [url, headless, work, gzipUrl] = process.argv.slice(2);
 const line = (what, measured, goal, verdict) =>
@@ -133,11 +133,7 @@ try {
   // The same page hidden, as the browser tells a page it is hidden (headless Chromium
   // shows every page); like a page in a background tab that plays sound, its timers are
   // not slowed.
-  const setHidden = (hidden) => page.evaluate((hidden) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
+  const setHidden = (hidden) => setPageHidden(page, hidden);
   await setHidden(true);
   const hiddenConverted = await page.evaluate(() => Module._corvanta_frames_converted());
   const hidden = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };

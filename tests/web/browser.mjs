@@ -177,3 +177,14 @@ export async function toQuietMenu(page, shotsDir) {
   if (!await shows(page, 'menu')) throw new Error('Escape did not return to the main menu');
   await settled(page);
 }
+
+// Tells the page it is hidden (or shown again) as the browser does, through document.hidden,
+// visibilityState and the visibilitychange event: headless Chromium shows every page, a
+// page in another tab or window too.
+export function setPageHidden(page, hidden) {
+  return page.evaluate((hidden) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}

@@ -6,7 +6,7 @@
 import { readFileSync, mkdirSync, statSync, existsSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { openBrowser, launchBrowser, waitFor, corvanta, loadShots, shows, settled, ballsSlack, headlessRun } from './browser.mjs';
+import { openBrowser, launchBrowser, setPageHidden, waitFor, corvanta, loadShots, shows, settled, ballsSlack, headlessRun } from './browser.mjs';
 
 const [url, headless, work] = process.argv.slice(2);
 if (!url || !headless || !work) {
@@ -279,11 +279,7 @@ async function keyboardRun(browser) {
   // is converted or painted; shown again, it paints. Headless Chromium shows every page,
   // so the page is told it is hidden as the browser tells it (document.hidden and the
   // visibilitychange event).
-  const setHidden = (hidden) => page.evaluate((hidden) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
+  const setHidden = (hidden) => setPageHidden(page, hidden);
   await page.evaluate(() => {
     window.__sound = { sum: 0, n: 0 };
     const queue = Module.corvantaAudioQueue;
