@@ -151,23 +151,29 @@ async function scaling(browser) {
 async function failures(browser) {
   const program = readFileSync(join(webDir, 'corvanta.wasm'));
   const cases = [
-    ['corvanta.wasm missing', (r) => r.fulfill({ status: 404, body: 'not found' }), null, /corvanta\.wasm is missing/],
-    ['corvanta.wasm damaged', (r) => r.fulfill({ status: 200, contentType: 'application/wasm', body: program.subarray(0, 4096) }),
-      null, /corvanta\.wasm is damaged/],
-    ['corvanta.wasm not a program', (r) => r.fulfill({ status: 200, contentType: 'application/wasm', body: '<html>oops</html>' }),
-      null, /corvanta\.wasm is damaged/],
-    ['no WebAssembly', null, () => { delete window.WebAssembly; }, /no WebAssembly/],
+    ['corvanta.wasm missing', '**/corvanta.wasm', (r) => r.fulfill({ status: 404, body: 'not found' }), null,
+      /corvanta\.wasm is missing/],
+    ['corvanta.wasm damaged', '**/corvanta.wasm',
+      (r) => r.fulfill({ status: 200, contentType: 'application/wasm', body: program.subarray(0, 4096) }), null,
+      /corvanta\.wasm is damaged/],
+    ['corvanta.wasm not a program', '**/corvanta.wasm',
+      (r) => r.fulfill({ status: 200, contentType: 'application/wasm', body: '<html>oops</html>' }), null,
+      /corvanta\.wasm is damaged/],
+    ['corvanta.js missing', '**/corvanta.js', (r) => r.fulfill({ status: 404, body: 'not found' }), null,
+      /corvanta\.js is missing/],
+    ['no WebAssembly', null, null, () => { delete window.WebAssembly; }, /no WebAssembly/],
   ];
-  for (const [what, route, init, text] of cases) {
+  for (const [what, pattern, route, init, text] of cases) {
     const context = await browser.newContext();
     const page = await context.newPage();
     try {
-      if (route) await page.route('**/corvanta.wasm', route);
+      if (route) await page.route(pattern, route);
       if (init) await page.addInitScript(init);
       await page.goto(url);
-      await waitFor(page, () => window.corvanta && window.corvanta.state === 'failed', null, 10000).catch(() => {});
+      // (Without corvanta.js there is no window.corvanta: the page's own script says so.)
+      await waitFor(page, () => !document.getElementById('load-message').hidden, null, 10000).catch(() => {});
       const state = await page.evaluate(() => ({
-        state: window.corvanta && window.corvanta.state,
+        state: window.corvanta ? window.corvanta.state : 'failed',
         message: document.getElementById('load-message').hidden ? '' : document.getElementById('load-message').textContent,
         button: !document.getElementById('start').hidden,
       }));

@@ -2,7 +2,8 @@
 // input events, the audio output, downloads, and the start and end of a run.
 //
 // window.corvanta tells the page (and its tests) how the run stands:
-//   state        'loading', 'ready' (the start button waits), 'running', 'ended'
+//   state        'loading', 'ready' (the start button waits), 'running', 'ended'; 'failed':
+//                the program cannot run (loading.js)
 //   status       the exit status once ended
 //   frames       pictures the program presented; painted: pictures painted on the canvas
 //   firstPaintAt performance.now() of the first paint
