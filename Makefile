@@ -81,15 +81,16 @@ screenshots: release
 	@if [ -x tools/screenshots.sh ]; then tools/screenshots.sh $(BUILD_RELEASE) screenshots; fi
 
 # The browser build: Emscripten from Debian's package; the issue's resources are made by
-# a kebpack built for this machine.
+# a kebpack built for this machine, the page's icon by the program that draws the desktop icons.
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 WEB_PORT ?= 8093
 
 web: deps-web
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DCORVANTA_TESTS=OFF >/dev/null
-	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target kebpack
+	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target kebpack corvanta_make_icons
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build/web-cmake -DCMAKE_BUILD_TYPE=Release -DCORVANTA_WEB=ON \
-	  -DCORVANTA_HOST_KEBPACK=$(CURDIR)/$(BUILD_RELEASE)/tools/kebpack/kebpack >/dev/null
+	  -DCORVANTA_HOST_KEBPACK=$(CURDIR)/$(BUILD_RELEASE)/tools/kebpack/kebpack \
+	  -DCORVANTA_HOST_MAKE_ICONS=$(CURDIR)/$(BUILD_RELEASE)/packaging/corvanta_make_icons >/dev/null
 	$(EMSCRIPTEN_ENV) cmake --build build/web-cmake -j $(JOBS)
 	@ls -l build/web
 

@@ -2,18 +2,20 @@
 // button and to the first picture on the canvas (the button clicked the moment it is
 // enabled), and the CPU of all of Chromium's processes at the idle main menu, balls off
 // and on. Prints lines in the bench table's style; measures only.
-// usage: node bench/web.mjs URL HEADLESS_PROGRAM WORK_DIR
+// Then, beside them, the CPU while the page is hidden (music and balls on) and the time
+// to the first picture over a throttled network from a server that compresses (GZIP_URL).
+// usage: node bench/web.mjs URL HEADLESS_PROGRAM WORK_DIR [GZIP_URL]
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { openBrowser, waitFor, shows, settled, ballsSlack, headlessRun, quietMenuScript, toQuietMenu } from '../tests/web/browser.mjs';
+import { openBrowser, setPageHidden, waitFor, shows, settled, ballsSlack, headlessRun, quietMenuScript, toQuietMenu } from '../tests/web/browser.mjs';
 
-const [url, headless, work] = process.argv.slice(2);
+const [url, headless, work, gzipUrl] = process.argv.slice(2);
 const line = (what, measured, goal, verdict) =>
   console.log(`  ${what.padEnd(58)} ${String(measured).padStart(14)}   ${goal.padEnd(14)} ${verdict}`);
 const verdict = (met, why = '') => (met ? 'goal met' : `goal NOT met${why ? ` (${why})` : ''}`);
 
 // ----- first paint: fresh page loads, the start button clicked from the page itself
-async function loadTimes(page) {
+async function loadTimes(page, target = url, loads = 5) {
   await page.addInitScript(() => {
     // The page's timers: each of the program's waits returns to the browser through one.
     window.__timers = 0;
@@ -30,8 +32,8 @@ async function loadTimes(page) {
     });
   });
   const times = [];
-  for (let i = 0; i < 5; i++) {
-    await page.goto(url);
+  for (let i = 0; i < loads; i++) {
+    await page.goto(target);
     await waitFor(page, () => window.corvanta && window.corvanta.firstPaintAt !== null, null, 20000);
     times.push(await page.evaluate(() => [window.__readyAt, window.corvanta.firstPaintAt]));
   }
@@ -128,6 +130,18 @@ try {
   await options(['s', 'k']);
   if (!await shows(page, 'menu-balls', ballsSlack)) throw new Error('the main menu with the balls did not appear');
   const ballsOn = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };
+  // The same page hidden, as the browser tells a page it is hidden (headless Chromium
+  // shows every page); like a page in a background tab that plays sound, its timers are
+  // not slowed.
+  const setHidden = (hidden) => setPageHidden(page, hidden);
+  await setHidden(true);
+  const hiddenConverted = await page.evaluate(() => Module._corvanta_frames_converted());
+  const hidden = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };
+  const hiddenState = await page.evaluate((before) => ({
+    converted: Module._corvanta_frames_converted() - before,
+    audio: window.corvanta.context && window.corvanta.context.state,
+  }), hiddenConverted);
+  await setHidden(false);
   // What any page that plays sound costs this Chromium: a running AudioContext with
   // nothing connected, on an empty page.
   await page.goto('about:blank');
@@ -141,8 +155,37 @@ try {
   line('returns to the browser a second, the same menu', timerRate.toFixed(0), '-', '(the program\'s waits)');
   line('CPU, the same with the sound off too', `${quiet.total.toFixed(2)}%`, '-', `(${quiet.parts})`);
   line('CPU, all Chromium processes, idle main menu, balls on, 20 s', `${ballsOn.total.toFixed(2)}%`, '-', `(${ballsOn.parts})`);
+  line('CPU, the same page hidden, music and balls on, 20 s', `${hidden.total.toFixed(2)}%`,
+    `<= ${ballsOff.total.toFixed(2)}%`, verdict(hidden.total <= ballsOff.total) +
+      ` (the balls off, shown; ${hidden.parts}; ${hiddenState.converted} pictures converted, audio ${hiddenState.audio})`);
 } catch (e) {
   console.log('  (the browser measures failed: ' + e.message + ')');
 } finally {
   await browser.close();
+}
+
+// ----- the first picture over a slow network: 1.6 Mbit/s each way and 150 ms of latency
+// (Chromium's own emulation), the files served gzip -9 compressed. The floor is their
+// download: three requests one after the other (the page, its script, the program), each
+// after the latency, and their bytes at that rate.
+const kBitsPerSecond = 1.6e6, kLatencyMs = 150;
+if (gzipUrl) {
+  const slow = await openBrowser();
+  try {
+    const cdp = await slow.context.newCDPSession(slow.page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: kLatencyMs,
+      downloadThroughput: kBitsPerSecond / 8, uploadThroughput: kBitsPerSecond / 8 });
+    const times = await loadTimes(slow.page, gzipUrl, 3);
+    const paint = median(times.map((t) => t[1]));
+    const bytes = await slow.page.evaluate(() => performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+      .filter((e) => /corvanta\.(html|js|wasm)$/.test(new URL(e.name).pathname)).reduce((sum, e) => sum + e.transferSize, 0));
+    const floor = 3 * kLatencyMs + 1000 * bytes * 8 / kBitsPerSecond;
+    line('page load to first picture, 1.6 Mbit/s, 150 ms, gzip (median of 3)', `${paint.toFixed(0)} ms`, '-',
+      `(information; the download's floor ${floor.toFixed(0)} ms: ${Math.round(bytes / 1000)} KB transferred)`);
+  } catch (e) {
+    console.log('  (the throttled load failed: ' + e.message + ')');
+  } finally {
+    await slow.close();
+  }
 }

@@ -36,8 +36,15 @@ server=""
 trap '[ -n "$server" ] && kill $server 2>/dev/null; rm -rf "$work"' EXIT
 node "$root/tests/web/serve.mjs" "$web" > "$work/port" 2>/dev/null &
 server=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+# A second server that compresses, for the load over a throttled network.
+gzip_server=""
+node "$root/tests/web/serve.mjs" "$web" --gzip > "$work/gzip-port" 2>/dev/null &
+gzip_server=$!
+trap '[ -n "$server" ] && kill $server 2>/dev/null; [ -n "$gzip_server" ] && kill $gzip_server 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -s "$work/port" ] && [ -s "$work/gzip-port" ] && break; sleep 0.05; done
 port=$(head -n 1 "$work/port")
-timeout -k 10 300 node "$root/bench/web.mjs" "http://127.0.0.1:$port/corvanta.html" "$headless" "$work" ||
+gzip_port=$(head -n 1 "$work/gzip-port")
+timeout -k 10 300 node "$root/bench/web.mjs" "http://127.0.0.1:$port/corvanta.html" "$headless" "$work" \
+  "http://127.0.0.1:$gzip_port/corvanta.html" ||
   echo "  (the browser measures did not finish)"
 exit 0

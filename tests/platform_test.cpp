@@ -338,3 +338,26 @@ TEST(VirtualPc, TheHostPointerKeepsItsPlaceWhenTheRangesChange) {
     EXPECT_EQ(r.cx, 1550);
     EXPECT_EQ(r.dx, 189);
 }
+
+// A back end tells from the count whether the program follows the pointer: only reads
+// (function 3) count, not setting the ranges, and power-on starts it again.
+TEST(VirtualPc, MouseReadsCountTheProgramsReadsOnly) {
+    HeadlessReset();
+    const uint64_t start = MouseReads();
+    EXPECT_EQ(start, 0u);
+    pc::Registers r;
+    r.ax = 7;
+    pc::Interrupt(0x33, r);
+    r = pc::Registers{};
+    r.ax = 8;
+    pc::Interrupt(0x33, r);
+    EXPECT_EQ(MouseReads(), start);
+    for (int i = 0; i < 3; ++i) {
+        r = pc::Registers{};
+        r.ax = 3;
+        pc::Interrupt(0x33, r);
+    }
+    EXPECT_EQ(MouseReads(), start + 3);
+    HeadlessReset();
+    EXPECT_EQ(MouseReads(), 0u);
+}

@@ -15,18 +15,21 @@ function chromiumPath() {
   throw new Error('no chromium on PATH (set CHROMIUM to its path)');
 }
 
+// Sound may start without a click: the bench starts the run from the page itself.
+const launchArgs = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-first-run', '--autoplay-policy=no-user-gesture-required'];
+
 // A headless Chromium with a profile of its own, removed by close(). The page is shown in a
-// 960 x 720 window, so that the canvas fills it and each screen pixel is a 3 x 3.6 block.
+// 960 x 756 window, so that the canvas fills the 960 x 720 above the page's bar (36 pixels)
+// and each screen pixel is a 3 x 3.6 block.
 export async function openBrowser() {
   const profile = mkdtempSync(join(tmpdir(), 'corvanta-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
     headless: true,
     acceptDownloads: true,
-    viewport: { width: 960, height: 720 },
-    // Sound may start without a click: the bench starts the run from the page itself.
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--autoplay-policy=no-user-gesture-required'],
+    viewport: { width: 960, height: 756 },
+    args: launchArgs,
   });
   const page = context.pages()[0] || await context.newPage();
   page.on('pageerror', (e) => console.log('page exception:', e.message));
@@ -38,6 +41,12 @@ export async function openBrowser() {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+// The same Chromium for tests that make contexts of their own (another viewport, touch):
+// browser.newContext(...), then browser.close().
+export function launchBrowser() {
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: launchArgs });
 }
 
 // Runs the headless program on SCRIPT in DIR (its shots in DIR/shots), bounded.
@@ -167,4 +176,15 @@ export async function toQuietMenu(page, shotsDir) {
   await page.keyboard.press('Escape');
   if (!await shows(page, 'menu')) throw new Error('Escape did not return to the main menu');
   await settled(page);
+}
+
+// Tells the page it is hidden (or shown again) as the browser does, through document.hidden,
+// visibilityState and the visibilitychange event: headless Chromium shows every page, a
+// page in another tab or window too.
+export function setPageHidden(page, hidden) {
+  return page.evaluate((hidden) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
 }

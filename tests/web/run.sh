@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build (build/web, made by `make web`) in Debian's Chromium against the
-# headless program: serves build/web on a free port of 127.0.0.1, runs browser_test.mjs
-# and links_test.mjs within a time limit each, stops the server and removes what it made. Builds nothing.
+# headless program: serves build/web on a free port of 127.0.0.1, runs browser_test.mjs,
+# links_test.mjs and page_test.mjs, each within a time limit, then axe-core over the
+# exported issue, stops the server and removes what it made. Builds nothing.
 # usage: tests/web/run.sh [HEADLESS_PROGRAM] (default build/release/corvanta-headless)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,4 +38,9 @@ else
   echo "FAIL: the export: $(cat "$work/export.log")"
   status=1
 fi
+# The page around the picture: touch, loading failures, the keyboard's way out, a hidden page.
+timeout -k 10 "${WEB_TEST_LIMIT:-300}" node "$here/page_test.mjs" "http://127.0.0.1:$port/corvanta.html" "$headless" "$work"
+page_status=$?
+[ $page_status -eq 124 ] && echo "FAIL: the page test did not finish in ${WEB_TEST_LIMIT:-300} s"
+[ $status -eq 0 ] && status=$page_status
 exit $status

@@ -1,20 +1,25 @@
 // A static file server for the browser build, on 127.0.0.1 only, at a port the system
-// picks. Prints the port on its first line of output; stops on SIGTERM or SIGINT.
-// usage: node serve.mjs DIR
+// picks. Prints the port on its first line of output; stops on SIGTERM or SIGINT. With
+// --gzip it sends each file gzip -9 compressed to a browser that accepts it, as a site
+// should serve the files.
+// usage: node serve.mjs DIR [--gzip]
 import { createServer } from 'node:http';
+import { gzipSync, constants as zlib } from 'node:zlib';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, sep } from 'node:path';
 
 const root = normalize(process.argv[2] || '.');
+const compress = process.argv.includes('--gzip');
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
 };
 
 const server = createServer(async (request, response) => {
   const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-  if (path === '/favicon.ico') {  // the page has none
+  if (path === '/favicon.ico') {  // the page names its icon, favicon.png
     response.writeHead(204).end();
     return;
   }
@@ -24,8 +29,14 @@ const server = createServer(async (request, response) => {
     return;
   }
   try {
-    const body = await readFile(file);
-    response.writeHead(200, { 'Content-Type': types[extname(file)], 'Cache-Control': 'no-store' }).end(body);
+    let body = await readFile(file);
+    const headers = { 'Content-Type': types[extname(file)], 'Cache-Control': 'no-store' };
+    if (compress && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+      body = gzipSync(body, { level: zlib.Z_BEST_COMPRESSION });
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    response.writeHead(200, headers).end(body);
   } catch {
     response.writeHead(404).end();
   }

@@ -184,6 +184,9 @@ bool TypedKeyStroke(char typed, bool alt, bool ctrl, KeyStroke& key);
 // The host pointer's hot spot on screen pixel (x, y); the left button.
 void SetMouseScreenPosition(int x, int y);
 void SetMouseButton(bool down);
+// The program's reads of the mouse (interrupt 33h function 3) since power-on: a back end
+// that sees them grow knows the program is following the pointer.
+uint64_t MouseReads();
 
 // ---------------------------------------------------------------------------------
 // What a run leaves, for reports and tests.

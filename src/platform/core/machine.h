@@ -106,6 +106,7 @@ struct Machine {
     int hostPointerX = -1, hostPointerY = -1;  // screen pixel under the host pointer
     int lastReadX = -1, lastReadY = -1;
     uint16_t lastReadButtons = 0xFFFF;
+    uint64_t mouseReads = 0;      // function 3 calls since power-on
 
     // Timer, interrupt controller, speaker.
     uint8_t picMask = 0xB8;

@@ -27,6 +27,7 @@ void PlaceMouse() {
 void MouseInterrupt(pc::Registers& r) {
     switch (r.ax) {
         case 3: {
+            ++machine.mouseReads;
             r.bx = machine.mouseButtons;
             machine.pressUnread = false;
             if (machine.releasePending) {
@@ -80,4 +81,9 @@ void SetMouseButton(bool down) {
     } else {
         machine.mouseButtons &= ~1;
     }
+}
+
+uint64_t MouseReads() {
+    std::lock_guard lock(deviceMutex);
+    return machine.mouseReads;
 }

@@ -2,7 +2,8 @@
 // input events, the audio output, downloads, and the start and end of a run.
 //
 // window.corvanta tells the page (and its tests) how the run stands:
-//   state        'loading', 'ready' (the start button waits), 'running', 'ended'
+//   state        'loading', 'ready' (the start button waits), 'running', 'ended'; 'failed':
+//                the program cannot run (loading.js)
 //   status       the exit status once ended
 //   frames       pictures the program presented; painted: pictures painted on the canvas
 //   firstPaintAt performance.now() of the first paint
@@ -84,9 +85,12 @@
     queue.push(event);
     if (wake) wake();
   }
+  // For the page's other scripts (touch.js, view.js): the queue and the screen's points.
+  Module.corvantaInput = { queue: queueInput, screenPoint: screenPoint, KEY: KEY, MOVE: MOVE, DOWN: DOWN, UP: UP };
 
   document.addEventListener('keydown', function (e) {
     if (page.state !== 'running' || e.ctrlKey || e.metaKey) return;  // the browser's own shortcuts stay
+    if (Module.corvantaKeyStaysWithPage && Module.corvantaKeyStaysWithPage(e)) return;  // view.js
     const code = keyCode(e);
     if (!code) return;
     e.preventDefault();  // the magazine's keys do not also scroll or move the focus

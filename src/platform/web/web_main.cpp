@@ -16,6 +16,9 @@
 //   web_audio_rest() / wake()  suspends the output while it is silent / resumes it
 //   web_offer_download(...)    a saved file, offered to the reader under its name
 //   web_run_ended(status)      the run is over; the page offers to start it again
+//   web_page_hidden()          the page is not shown (another tab, a minimised window); later
+//                              changes come through corvanta_page_hidden (below)
+//   web_mouse_reading(on)      whether the program follows the pointer now (see MouseFollowed)
 #include <emscripten.h>
 
 #include <algorithm>
@@ -42,6 +45,8 @@ EM_JS(void, web_audio_wake, (), { Module.corvantaAudioWake(); });
 EM_JS(void, web_offer_download, (const char* name, const uint8_t* data, int size),
       { Module.corvantaOfferDownload(UTF8ToString(name), data, size); });
 EM_JS(void, web_run_ended, (int status), { Module.corvantaRunEnded(status); });
+EM_JS(int, web_page_hidden, (), { return Module.corvantaPageHidden ? 1 : 0; });
+EM_JS(void, web_mouse_reading, (int on), { Module.corvantaMouseReading(on); });
 
 namespace {
 
@@ -75,6 +80,13 @@ struct WebState {
     int64_t restStart = 0;       // wall ticks when it began resting
     int64_t restFrames = 0;      // output samples made (and dropped) since
     std::vector<float> chunk;
+    // The page around the picture: what it is told, and the counts its tests read.
+    bool pageHidden = false;       // the page is not shown: no picture is converted
+    uint64_t mouseReads = 0;       // MouseReads() when last looked at
+    int64_t lastMouseRead = -1;    // wall ticks when they last grew; -1: never
+    bool mouseReading = false;     // as last told to the page
+    uint64_t retraces = 0;         // BackendRetrace calls
+    uint64_t converted = 0;        // pictures converted for the canvas (Present)
 };
 
 WebState web;
@@ -87,6 +99,7 @@ uint32_t CanvasPixel(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 void Present() {
+    ++web.converted;
     int w = pc::kScreenWidth, h = pc::kScreenHeight;
     const ScreenView screen = CurrentScreen();
     if (screen.mode == 0x13) {
@@ -104,7 +117,10 @@ void Present() {
     web_present(reinterpret_cast<const uint8_t*>(web.rgba.data()), w, h);
 }
 
+// While the page is hidden nothing is converted or painted: the screen stays marked as
+// changed, so the first retrace once it is shown again presents it.
 void PresentIfChanged() {
+    if (web.pageHidden) return;
     if (!ScreenChanged(web.presented)) return;
     MarkPresented(web.presented);
     web.lastActivity = BackendWallTicks();
@@ -158,6 +174,23 @@ void TakePageEvents() {
             default: break;
         }
     }
+}
+
+// Whether the program follows the pointer: it read the mouse in the last half second.
+// Then the page's taps are clicks and the system pointer is hidden over the canvas;
+// otherwise (the keyboard chosen, the start-up screen) a tap is a key and the pointer shows.
+constexpr int64_t kMouseFollowedTicks = kTimerClock / 2;
+
+void TellMouseFollowed(int64_t now) {
+    const uint64_t reads = MouseReads();
+    if (reads != web.mouseReads) {
+        web.mouseReads = reads;
+        web.lastMouseRead = now;
+    }
+    const bool reading = web.lastMouseRead >= 0 && now - web.lastMouseRead < kMouseFollowedTicks;
+    if (reading == web.mouseReading) return;
+    web.mouseReading = reading;
+    web_mouse_reading(reading ? 1 : 0);
 }
 
 // ----- audio: the timer interrupt runs here, one card sample per call, as many calls
@@ -247,8 +280,10 @@ constexpr int64_t kIdleSleepWithSoundTicks = kTimerClock / 25;
 int64_t BackendWallTicks() { return static_cast<int64_t>((web_now() - web.pageStartMs) * (kTimerClock / 1000.0)); }
 
 void BackendRetrace() {
+    ++web.retraces;
     TakePageEvents();
     web.lastInputLook = BackendWallTicks();
+    TellMouseFollowed(web.lastInputLook);
     PresentIfChanged();
 }
 
@@ -302,11 +337,23 @@ int main() {
     settings.commandLine = WebCommandLine();  // a link into the issue (web_links.cpp)
     PowerOn(settings);
     web.pageStartMs = web_now();
+    web.pageHidden = web_page_hidden();
     Present();
 
     const RunEnd end = RunProgram();
+    // The closing screen, hidden page or not: no retrace comes after it.
     MarkScreenChanged();
-    PresentIfChanged();
+    MarkPresented(web.presented);
+    Present();
+    web.mouseReading = false;
+    web_mouse_reading(0);
     web_run_ended(end.status);
     return end.status;
 }
+
+// The page is hidden or shown again (its visibilitychange).
+extern "C" EMSCRIPTEN_KEEPALIVE void corvanta_page_hidden(int hidden) { web.pageHidden = hidden != 0; }
+
+// For the page's tests: the program's retraces, and the pictures converted for the canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE double corvanta_retraces() { return static_cast<double>(web.retraces); }
+extern "C" EMSCRIPTEN_KEEPALIVE double corvanta_frames_converted() { return static_cast<double>(web.converted); }

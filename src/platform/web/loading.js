@@ -1,0 +1,107 @@
+// The program's download, its progress on the start button, and a plain message on the
+// page when it cannot run: corvanta.wasm missing or damaged, the download broken off, a
+// browser without WebAssembly. Runs after page.js, before the program is fetched.
+//
+// The download is read here (Module.instantiateWasm) so that its bytes can be counted;
+// it is still compiled as it arrives, and the server's content type does not matter.
+//
+// window.corvanta gains:
+//   loaded       bytes of corvanta.wasm received so far
+//   loadTotal    its size when the server says it (not when the transfer is compressed)
+//   failure      why the program cannot run (state 'failed'), or null
+(function () {
+  const page = window.corvanta;
+  const button = document.getElementById('start');
+  const message = document.getElementById('load-message');
+  const kProgram = 'corvanta.wasm';
+  page.loaded = 0;
+  page.loadTotal = null;
+  page.failure = null;
+
+  function fail(text) {
+    if (page.failure) return;
+    page.state = 'failed';
+    page.failure = text;
+    button.hidden = true;
+    message.textContent = text;
+    message.hidden = false;
+  }
+  const kMend = ' Whoever runs this site: put corvanta.wasm, as make web builds it, beside corvanta.html.';
+
+  function showProgress() {
+    if (page.state !== 'loading') return;
+    const kb = Math.round(page.loaded / 1000);
+    button.textContent = page.loadTotal
+      ? `Loading\u2026 ${Math.min(100, Math.floor(100 * page.loaded / page.loadTotal))}%`
+      : `Loading\u2026 ${kb} KB`;
+  }
+
+  // The response's body as a stream that counts what passes.
+  function counted(response) {
+    const reader = response.body.getReader();
+    return new ReadableStream({
+      async pull(controller) {
+        const { done, value } = await reader.read();
+        if (done) {
+          controller.close();
+          return;
+        }
+        page.loaded += value.byteLength;
+        showProgress();
+        controller.enqueue(value);
+      },
+      cancel(reason) { return reader.cancel(reason); },
+    });
+  }
+
+  async function instantiate(imports) {
+    let response;
+    try {
+      response = await fetch(kProgram, { credentials: 'same-origin' });
+    } catch {
+      throw new Error('The magazine could not be downloaded: the connection failed. Reload the page to try again.');
+    }
+    if (!response.ok) {
+      throw new Error(`The magazine could not be loaded: ${kProgram} is missing from the server ` +
+        `(HTTP ${response.status}).` + kMend);
+    }
+    const length = Number(response.headers.get('Content-Length'));
+    if (!response.headers.get('Content-Encoding') && length > 0) page.loadTotal = length;
+    showProgress();
+    try {
+      if (response.body && typeof WebAssembly.instantiateStreaming === 'function') {
+        const stream = new Response(counted(response), { headers: { 'Content-Type': 'application/wasm' } });
+        return await WebAssembly.instantiateStreaming(stream, imports);
+      }
+      const bytes = await response.arrayBuffer();
+      page.loaded = bytes.byteLength;
+      return await WebAssembly.instantiate(bytes, imports);
+    } catch (error) {
+      if (error instanceof WebAssembly.CompileError || error instanceof WebAssembly.LinkError) {
+        throw new Error(`The magazine could not be loaded: ${kProgram} is damaged or from another build ` +
+          `(${error.message}).` + kMend);
+      }
+      throw new Error('The magazine could not be downloaded: the transfer broke off. Reload the page to try again.');
+    }
+  }
+
+  if (typeof WebAssembly !== 'object') {
+    fail('This browser cannot run the magazine: it has no WebAssembly (or it is switched off). ' +
+      'Any current Firefox, Chrome, Edge or Safari has it.');
+  } else {
+    Module.instantiateWasm = function (imports, receive) {
+      instantiate(imports).then(function (result) { receive(result.instance, result.module); },
+        function (error) { fail(error.message); });
+      return {};
+    };
+  }
+  // Whatever else stops the program before its start (the runtime's own abort).
+  Module.onAbort = function (what) {
+    if (page.state === 'loading') fail(`The magazine could not be started (${what}). Reload the page to try again.`);
+  };
+  const ready = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = function () {
+    if (page.failure) return;
+    ready();
+  };
+})();

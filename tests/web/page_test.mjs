@@ -1,0 +1,339 @@
+// The page around the picture, in a real Chromium: a phone-sized touch screen reaches a
+// review and saves it with taps alone; a deployment that cannot run says so on the page;
+// the keyboard can leave the picture and the browser keeps its Alt shortcuts; a hidden
+// page converts and paints no pictures while the program and its music go on.
+// usage: node page_test.mjs URL HEADLESS_PROGRAM WORK_DIR
+import { readFileSync, mkdirSync, statSync, existsSync } from 'node:fs';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { openBrowser, launchBrowser, setPageHidden, waitFor, corvanta, loadShots, shows, settled, ballsSlack, headlessRun } from './browser.mjs';
+
+const [url, headless, work] = process.argv.slice(2);
+if (!url || !headless || !work) {
+  console.error('usage: node page_test.mjs URL HEADLESS_PROGRAM WORK_DIR');
+  process.exit(64);
+}
+const webDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'build', 'web');
+
+let passed = 0, failed = 0;
+function check(ok, what, detail = '') {
+  if (ok) { passed++; console.log('ok:', what); } else { failed++; console.log('FAIL:', what, detail); }
+  return ok;
+}
+
+// ----- the headless program with the same input
+
+// Taps: the mouse chosen, the start-up screen passed with a key, then "Reviews", the
+// first group and its first review (the pointer where the driver starts, as no tap has
+// moved it before the menu), saved with E.
+const taps = { reviews: [160, 60], group: [160, 25], review: [160, 74] };
+const touchScript = `
+wait 1
+key m
+wait 2
+key Space
+wait 20
+shot touch-menu
+click ${taps.reviews.join(' ')}
+wait 3
+shot touch-groups
+click ${taps.group.join(' ')}
+wait 3
+shot touch-list
+click ${taps.review.join(' ')}
+wait 3
+shot touch-review
+key e
+wait 3
+key Escape
+wait 2
+key Escape
+wait 2
+key Escape
+wait 3
+key Escape
+wait 5
+`;
+// The keyboard chosen, the main menu with its balls.
+const keyboardScript = `
+wait 1
+key n
+wait 4
+key Space
+wait 20
+shot keys-menu
+key Escape
+wait 5
+`;
+const headlessDir = join(work, 'page-headless');
+headlessRun(headless, headlessDir, 'touch', touchScript);
+headlessRun(headless, headlessDir, 'keys', keyboardScript);
+const shotsDir = join(headlessDir, 'shots');
+const savedName = 'Dragonmo.rev';
+const savedBytes = readFileSync(join(headlessDir, savedName));
+const browserDir = join(work, 'page-browser');
+mkdirSync(browserDir, { recursive: true });
+
+// ----- a phone: 390 x 844 CSS pixels at one device pixel each, touch only
+
+async function touchRun(browser) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 1,
+    hasTouch: true, isMobile: true, acceptDownloads: true });
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.log('page exception:', e.message));
+  try {
+    await page.goto(url);
+    await waitFor(page, () => window.corvanta.state === 'ready');
+    const shown = await corvanta(page);
+    check(shown.stripShown && shown.smooth, 'on a touch screen the key strip shows and the small picture is smooth',
+      JSON.stringify({ strip: shown.stripShown, smooth: shown.smooth }));
+    await page.tap('#start');
+    await waitFor(page, () => window.corvanta.promptShown);
+    await page.screenshot({ path: join(browserDir, 'touch-prompt.png') });
+    await page.tap('#prompt button[data-code="109"]');
+    await waitFor(page, () => document.getElementById('screen').width === 320 && !window.corvanta.promptShown);
+    check(true, 'the prompt\'s "Mouse or touch" button answers it');
+    await loadShots(page, shotsDir, ['touch-menu', 'touch-groups', 'touch-list', 'touch-review']);
+    await page.waitForTimeout(2000);
+    const canvas = page.locator('#screen');
+    const box = await canvas.boundingBox();
+    const tapAt = ([x, y]) => page.touchscreen.tap(box.x + (x + 0.5) * box.width / 320, box.y + (y + 0.5) * box.height / 200);
+    await tapAt([160, 100]);  // the start-up screen: a key
+    check(await shows(page, 'touch-menu', ballsSlack, 60000), 'a tap passes the start-up screen to the main menu');
+    check(await waitFor(page, () => window.corvanta.mouseFollowed, null, 3000).then(() => true, () => false),
+      'at the menu the program follows the pointer (taps are clicks)');
+    await tapAt(taps.reviews);
+    check(await shows(page, 'touch-groups', ballsSlack), 'a tap on "Reviews" opens the groups');
+    await tapAt(taps.group);
+    check(await shows(page, 'touch-list', ballsSlack), 'a tap on the first group opens its releases');
+    await tapAt(taps.review);
+    check(await shows(page, 'touch-review'), 'a tap on a release opens its review (the headless pixels)');
+    await settled(page);
+    await page.screenshot({ path: join(browserDir, 'touch-review.png') });
+    const download = page.waitForEvent('download', { timeout: 10000 });
+    await page.tap('#strip button[data-code="101"]');
+    const file = await download;
+    const bytes = readFileSync(await file.path());
+    check(file.suggestedFilename() === savedName && Buffer.compare(bytes, savedBytes) === 0,
+      'the strip\'s E saves the review: the download has the headless program\'s name and bytes',
+      `${file.suggestedFilename()}, ${bytes.length} bytes against ${savedBytes.length}`);
+  } finally {
+    await context.close();
+  }
+}
+
+// ----- the scale: crisp from 640 x 400 device pixels up, smooth (drawn into #view) below
+
+async function scaling(browser) {
+  const cases = [
+    ['a 390 x 844 phone at 3 device pixels a pixel', { width: 390, height: 844 }, 3, false],
+    ['a 390 x 844 phone at 1', { width: 390, height: 844 }, 1, true],
+    ['a 480 x 396 frame', { width: 480, height: 396 }, 1, true],
+    ['a 640 x 480 picture (and its bar)', { width: 640, height: 516 }, 1, false],
+    ['the same at 2', { width: 480, height: 396 }, 2, false],
+  ];
+  for (const [what, viewport, deviceScaleFactor, smooth] of cases) {
+    const context = await browser.newContext({ viewport, deviceScaleFactor });
+    const page = await context.newPage();
+    try {
+      await page.goto(url);
+      await waitFor(page, () => window.corvanta.state === 'ready');
+      const got = await page.evaluate(() => ({ smooth: window.corvanta.smooth, view: !document.getElementById('view').hidden }));
+      check(got.smooth === smooth && got.view === smooth, `${what}: ${smooth ? 'smooth' : 'crisp'}`, JSON.stringify(got));
+    } finally {
+      await context.close();
+    }
+  }
+}
+
+// ----- a deployment that cannot run: a message on the page instead of "Loading..."
+
+async function failures(browser) {
+  const program = readFileSync(join(webDir, 'corvanta.wasm'));
+  const cases = [
+    ['corvanta.wasm missing', '**/corvanta.wasm', (r) => r.fulfill({ status: 404, body: 'not found' }), null,
+      /corvanta\.wasm is missing/],
+    ['corvanta.wasm damaged', '**/corvanta.wasm',
+      (r) => r.fulfill({ status: 200, contentType: 'application/wasm', body: program.subarray(0, 4096) }), null,
+      /corvanta\.wasm is damaged/],
+    ['corvanta.wasm not a program', '**/corvanta.wasm',
+      (r) => r.fulfill({ status: 200, contentType: 'application/wasm', body: '<html>oops</html>' }), null,
+      /corvanta\.wasm is damaged/],
+    ['corvanta.js missing', '**/corvanta.js', (r) => r.fulfill({ status: 404, body: 'not found' }), null,
+      /corvanta\.js is missing/],
+    ['no WebAssembly', null, null, () => { delete window.WebAssembly; }, /no WebAssembly/],
+  ];
+  for (const [what, pattern, route, init, text] of cases) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    try {
+      if (route) await page.route(pattern, route);
+      if (init) await page.addInitScript(init);
+      await page.goto(url);
+      // (Without corvanta.js there is no window.corvanta: the page's own script says so.)
+      await waitFor(page, () => !document.getElementById('load-message').hidden, null, 10000).catch(() => {});
+      const state = await page.evaluate(() => ({
+        state: window.corvanta ? window.corvanta.state : 'failed',
+        message: document.getElementById('load-message').hidden ? '' : document.getElementById('load-message').textContent,
+        button: !document.getElementById('start').hidden,
+      }));
+      check(state.state === 'failed' && text.test(state.message) && !state.button, `${what}: the page says so`,
+        JSON.stringify(state));
+    } finally {
+      await context.close();
+    }
+  }
+  // The progress: a slow download counts its bytes on the start button.
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  try {
+    await page.addInitScript(() => {
+      window.__labels = [];
+      document.addEventListener('DOMContentLoaded', () => {
+        const button = document.getElementById('start');
+        new MutationObserver(() => window.__labels.push(button.textContent)).observe(button, { childList: true, subtree: true, characterData: true });
+      });
+    });
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 500000, uploadThroughput: 500000 });
+    await page.goto(url);
+    await waitFor(page, () => window.corvanta.state === 'ready', null, 20000);
+    const { labels, loaded } = await page.evaluate(() => ({ labels: window.__labels, loaded: window.corvanta.loaded }));
+    const percents = labels.map((l) => /(\d+)%/.exec(l)).filter(Boolean).map((m) => Number(m[1]));
+    const size = statSync(join(webDir, 'corvanta.wasm')).size;
+    check(percents.some((p) => p > 0 && p < 100) && loaded === size && labels[labels.length - 1] === 'Click to start',
+      'the download\'s progress shows on the start button', `${percents.join(' ')}; ${loaded} of ${size} bytes`);
+    // The page's icon: the desktop's 32-pixel one, drawn by the same program.
+    const icon = await page.evaluate(async () => {
+      const response = await fetch(document.querySelector('link[rel="icon"]').href);
+      const bytes = new Uint8Array(await response.clone().arrayBuffer());
+      const image = await createImageBitmap(await response.blob());
+      return { type: response.headers.get('Content-Type'), width: image.width, height: image.height, bytes: Array.from(bytes) };
+    });
+    const desktopIcon = join(dirname(headless), 'packaging', 'icons', '32x32', 'apps', 'org.corvanta.Corvanta.png');
+    const same = !existsSync(desktopIcon) || Buffer.compare(Buffer.from(icon.bytes), readFileSync(desktopIcon)) === 0;
+    check(icon.type === 'image/png' && icon.width === 32 && icon.height === 32 && same,
+      'the page\'s icon is the desktop\'s 32-pixel "C"', `${icon.type} ${icon.width} x ${icon.height}, same bytes: ${same}`);
+  } finally {
+    await context.close();
+  }
+}
+
+// ----- the keyboard at a desk: the first Tab stop, Alt shortcuts, the page's controls,
+// a hidden page, and leaving the picture at the end
+
+// Counts of the back end (its test hooks) and of the page.
+const counts = (page) => page.evaluate(() => ({
+  retraces: Module._corvanta_retraces(), converted: Module._corvanta_frames_converted(),
+  painted: window.corvanta.painted, frames: window.corvanta.frames,
+}));
+
+// Whether a key reached the browser: not taken by the page (its default not prevented).
+async function keyTaken(page, key) {
+  await page.evaluate(() => {
+    window.__taken = [];
+    if (!window.__listening) {
+      window.__listening = true;
+      window.addEventListener('keydown', (e) => window.__taken.push(e.defaultPrevented));
+    }
+  });
+  await page.keyboard.press(key);
+  return page.evaluate(() => window.__taken.some((t) => t));
+}
+
+async function keyboardRun(browser) {
+  const { page } = browser;
+  await page.goto(url);
+  await waitFor(page, () => window.corvanta.state === 'ready' && !document.getElementById('start').disabled);
+  await page.keyboard.press('Tab');
+  const first = await page.evaluate(() => {
+    const a = document.activeElement;
+    const style = getComputedStyle(a);
+    return { id: a.id, outline: style.outlineStyle, width: parseFloat(style.outlineWidth) };
+  });
+  check(first.id === 'start' && first.outline !== 'none' && first.width >= 2, 'the first Tab stop is the start button, its focus shown',
+    JSON.stringify(first));
+  await page.keyboard.press('Enter');
+  await waitFor(page, () => window.corvanta.state === 'running' && window.corvanta.painted > 0);
+  check(await page.evaluate(() => document.activeElement.id === 'screen' && document.getElementById('frame').classList.contains('ringed')),
+    'started from the keyboard, the picture has the focus and shows it');
+  await loadShots(page, shotsDir, ['keys-menu']);
+  await waitFor(page, () => document.getElementById('screen').width === 640);
+  await page.keyboard.press('n');
+  await waitFor(page, () => document.getElementById('screen').width === 320);
+  check(await page.evaluate(() => !document.getElementById('frame').classList.contains('ringed') &&
+    getComputedStyle(document.getElementById('screen')).cursor !== 'none'),
+    'after the first key the ring goes; with the keyboard chosen the system pointer shows over the picture');
+  await page.waitForTimeout(4000);
+  await page.keyboard.press('Space');
+  if (!check(await shows(page, 'keys-menu', ballsSlack, 60000), 'the keyboard reaches the main menu')) return;
+
+  // The browser's shortcuts stay the browser's; the magazine's Alt+E is taken.
+  for (const key of ['Alt+ArrowLeft', 'Alt+KeyD', 'Alt+KeyF']) {
+    check(!await keyTaken(page, key), `${key} during the run is left to the browser`);
+  }
+  check(await keyTaken(page, 'Alt+KeyE'), 'Alt+E during the run is the magazine\'s');
+  check(await keyTaken(page, 'Tab'), 'Tab on the picture is the magazine\'s');
+  await page.focus('#keys-button');
+  check(!await keyTaken(page, 'Tab'), 'Tab on a page control moves the focus, not the magazine\'s selection');
+  check(await page.evaluate(() => document.activeElement.id === 'fullscreen-button'), 'it reached the next control');
+  await page.focus('#screen');
+  await settled(page);
+
+  // A hidden page: the program's retraces go on and its music with them, but no picture
+  // is converted or painted; shown again, it paints. Headless Chromium shows every page,
+  // so the page is told it is hidden as the browser tells it (document.hidden and the
+  // visibilitychange event).
+  const setHidden = (hidden) => setPageHidden(page, hidden);
+  await page.evaluate(() => {
+    window.__sound = { sum: 0, n: 0 };
+    const queue = Module.corvantaAudioQueue;
+    Module.corvantaAudioQueue = function (ptr, count) {
+      const samples = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + count);
+      for (let i = 0; i < count; i++) window.__sound.sum += samples[i] * samples[i];
+      window.__sound.n += count;
+      queue(ptr, count);
+    };
+  });
+  await setHidden(true);
+  await page.waitForTimeout(200);
+  const before = await counts(page);
+  await page.evaluate(() => { window.__sound = { sum: 0, n: 0 }; });
+  await page.waitForTimeout(3000);
+  const after = await counts(page);
+  const sound = await page.evaluate(() => ({ rms: Math.sqrt(window.__sound.sum / Math.max(1, window.__sound.n)), n: window.__sound.n }));
+  check(after.retraces - before.retraces >= 150 && after.converted === before.converted && after.painted === before.painted,
+    'hidden, the balls on: the retraces run, no picture converted or painted', JSON.stringify({ before, after }));
+  check(sound.rms > 0.01 && sound.n >= 2 * 22050, 'hidden, the music goes on', JSON.stringify(sound));
+  await setHidden(false);
+  await waitFor(page, (painted) => window.corvanta.painted > painted, after.painted, 5000).catch(() => {});
+  const shown = await counts(page);
+  check(shown.converted > after.converted && shown.painted > after.painted, 'shown again, the picture is painted',
+    JSON.stringify(shown));
+
+  // The end: Escape on the closing text gives the focus back to the page.
+  await page.keyboard.press('Escape');
+  await waitFor(page, () => window.corvanta.state === 'ended', null, 15000).catch(() => {});
+  await page.keyboard.press('Escape');
+  check(await page.evaluate(() => window.corvanta.state === 'ended' && document.activeElement.id === 'read-again'),
+    'Escape on the closing text moves the focus to the page\'s button');
+}
+
+const browser = await openBrowser();
+const contexts = await launchBrowser();  // for contexts of their own: the phone, the failures
+for (const [name, run] of [['touch', () => touchRun(contexts)], ['scaling', () => scaling(contexts)],
+  ['failure', () => failures(contexts)],
+  ['keyboard', () => keyboardRun(browser)]]) {
+  const started = Date.now();
+  try {
+    await run();
+  } catch (e) {
+    check(false, `the ${name} run went through`, e.message);
+  }
+  console.log(`  (${name} run: ${((Date.now() - started) / 1000).toFixed(1)} s)`);
+}
+await contexts.close();
+await browser.close();
+console.log(`page: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
