@@ -17,7 +17,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 mkdir "$work/web"
-for f in corvanta.html corvanta.js corvanta.wasm; do echo "a stand-in for $f" > "$work/web/$f"; done
+for f in corvanta.html corvanta.js corvanta.wasm favicon.png; do echo "a stand-in for $f" > "$work/web/$f"; done
 site=$work/site
 "$headless" --export "$site" --with-web "$work/web" > "$work/out.txt" 2>&1 || fail "the export ended with $?: $(cat "$work/out.txt")"
 [ -f "$site/index.html" ] || { fail "no index.html"; exit 1; }

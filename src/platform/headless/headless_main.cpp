@@ -217,7 +217,7 @@ int RunExport(const std::string& dir, const std::string& web) {
         AbandonExportFolder();
         return status;
     }
-    if (!web.empty() && !CopyIntoExportFolder(web, {"corvanta.html", "corvanta.js", "corvanta.wasm"}, error)) {
+    if (!web.empty() && !CopyIntoExportFolder(web, {"corvanta.html", "corvanta.js", "corvanta.wasm", "favicon.png"}, error)) {
         std::cerr << "corvanta-headless: the browser build: " << error << "; " << dir << " stays as it was\n";
         AbandonExportFolder();
         return kExportStatus;
