@@ -137,3 +137,18 @@ deb: deps-package
 	lintian --fail-on error,warning $(BUILD_DEB)/corvanta_*.deb
 	desktop-file-validate packaging/org.corvanta.Corvanta.desktop
 	appstreamcli validate --no-net $(BUILD_DEB)/packaging/org.corvanta.Corvanta.metainfo.xml
+
+# make fuzz: every fuzz target for FUZZ_SECONDS each (fuzz/run.sh --each), the corpora
+# kept from run to run in build/fuzz/corpus-NAME, what a target finds left beside them.
+# make monkey: MONKEY_RUNS random-event runs of MONKEY_EVENTS events each through the
+# sanitizer build's corvanta-headless (tools/monkey.sh), in build/monkey.
+FUZZ_SECONDS ?= 300
+MONKEY_RUNS ?= 20
+MONKEY_EVENTS ?= 5000
+.PHONY: fuzz monkey
+
+fuzz: deps-test
+	JOBS=$(JOBS) fuzz/run.sh --each $(FUZZ_SECONDS)
+
+monkey: debug
+	tools/monkey.sh $(BUILD_DEBUG)/corvanta-headless $(BUILD_DEBUG)/tests/review_pages $(MONKEY_RUNS) $(MONKEY_EVENTS) build/monkey

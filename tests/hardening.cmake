@@ -20,3 +20,8 @@ add_test(NAME stop_signals_from_the_start
 add_test(NAME startup_file_errors_named
          COMMAND ${hardening_scripts}/startup_file_errors.sh $<TARGET_FILE:corvanta-headless> ${hardening_desktop})
 set_tests_properties(stop_signals_from_the_start startup_file_errors_named PROPERTIES TIMEOUT 600)
+
+# Every review as the magazine saves it, for the monkey (tools/monkey.sh, make monkey).
+add_executable(review_pages ${CMAKE_CURRENT_SOURCE_DIR}/tools/review_pages.cpp)
+target_include_directories(review_pages PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/fuzz)
+target_link_libraries(review_pages PRIVATE corvanta_magazine corvanta_headless_backend)
