@@ -51,22 +51,24 @@ corpus() {
     echo "$dir"
 }
 
-# What each target is and the most bytes of one input.
+# What each target is, the most bytes of one input, and its own options: the issue
+# builder's inputs are whole source files from the start (pictures and the module are
+# tens of kilobytes), not grown a few bytes at a time.
 describe() {
     case $1 in
-        implode) echo "ImplodeDecode|66000" ;;
-        module) echo "LoadModule and three seconds of play|70000" ;;
-        issue_files) echo "damaged kebissue.idx and kebissue.txt through the lists, rankings and reviews|50000" ;;
-        script) echo "the headless script parser|4096" ;;
-        issue_sources) echo "the issue builder with one source of issue/ damaged|70000" ;;
+        implode) echo "ImplodeDecode|66000|" ;;
+        module) echo "LoadModule and three seconds of play|70000|" ;;
+        issue_files) echo "damaged kebissue.idx and kebissue.txt through the lists, rankings and reviews|50000|" ;;
+        script) echo "the headless script parser|4096|" ;;
+        issue_sources) echo "the issue builder with one source of issue/ damaged|70000|-len_control=0" ;;
     esac
 }
 
 cd "$build"
 for t in "${targets[@]}"; do
-    IFS='|' read -r what max_len <<<"$(describe "$t")"
+    IFS='|' read -r what max_len own <<<"$(describe "$t")"
     dir=$(corpus "$t")
     echo "fuzz: $what for $each seconds"
     "$build/fuzz/fuzz_$t" -max_total_time="$each" -timeout=20 -rss_limit_mb=2048 -max_len="$max_len" \
-        -artifact_prefix="$build/$t-" -print_final_stats=1 "$dir"
+        -artifact_prefix="$build/$t-" -print_final_stats=1 $own "$dir"
 done

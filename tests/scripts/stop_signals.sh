@@ -26,6 +26,19 @@ number() { kill -l "$1"; }
 no_leftovers() {
   [ ! -e keb.snd ] && [ ! -e kebissue.idx ] && [ ! -e kebissue.txt ] && [ -z "$(ls -A | grep '^\.')" ]
 }
+# signalled DELAY SIGNAL COMMAND...: COMMAND in the background, SIGNAL sent to it after
+# DELAY seconds; its status in $status.
+signalled() {
+  local delay=$1 sig=$2
+  shift 2
+  "$@" >stdout.txt 2>stderr.txt &
+  pid=$!
+  sleep "$delay"
+  kill -s "$sig" $pid
+  wait $pid
+  status=$?
+  pid=""
+}
 report_status() { grep -o '"exit_status": [0-9]*' r.json | grep -o '[0-9]*$'; }
 
 printf 'wait 1\nkey n\nwait 1000\n' >long.txt
@@ -52,13 +65,7 @@ for i in $(seq 0 $((TRIALS - 1))); do
   sig=${sigs[i % 3]}
   delay=$(printf '0.%03d' $(((i * 37) % 400)))  # 0 to 0.4 s, spread
   mkdir -p "at-once-$i" && cd "at-once-$i"
-  "$headless" "${headless_args[@]}" >stdout.txt 2>stderr.txt &
-  pid=$!
-  sleep "$delay"
-  kill -s "$sig" $pid
-  wait $pid
-  status=$?
-  pid=""
+  signalled "$delay" "$sig" "$headless" "${headless_args[@]}"
   expected=$((128 + $(number $sig)))
   [ $status = $expected ] || fail "headless, SIG$sig after $delay s: status $status"
   no_leftovers || fail "headless, SIG$sig after $delay s: files left: $(ls -A)"
@@ -107,13 +114,7 @@ for i in $(seq 0 $((desktop_trials - 1))); do
   sig=${sigs[i % 3]}
   delay=$(printf '%d.%03d' $((i * 1500 / desktop_trials / 1000)) $(((i * 1500 / desktop_trials) % 1000)))  # 0 to 1.5 s
   mkdir -p "desktop-at-once-$i" && cd "desktop-at-once-$i"
-  "$desktop" >stdout.txt 2>stderr.txt &
-  pid=$!
-  sleep "$delay"
-  kill -s "$sig" $pid
-  wait $pid
-  status=$?
-  pid=""
+  signalled "$delay" "$sig" "$desktop"
   # 0: its own clean end; 128 + the signal only when it came before the program's start,
   # which leaves nothing.
   [ $status = 0 ] || [ $status = $((128 + $(number $sig))) ] || fail "desktop, SIG$sig after $delay s: status $status"
