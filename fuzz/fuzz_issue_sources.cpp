@@ -3,12 +3,14 @@
 // in the order of their paths). The builder must refuse the issue with messages or take
 // it with every table at the size the magazine relies on.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "build_issue.h"
@@ -41,6 +43,21 @@ bool IsSource(const fs::path& relative) {
     return *relative.begin() != "generators" && relative.extension() != ".md";
 }
 
+// A mark of each source's own: a function a source's inputs alone reach, so that the
+// corpus keeps inputs for every source (the whole seeds all read the same issue, which
+// the fuzzer would otherwise take for one input).
+constexpr size_t kMostSources = 64;
+template <size_t N>
+[[gnu::noinline]] void MarkSource() {
+    static volatile size_t reached;
+    reached = N;
+}
+template <size_t... N>
+constexpr std::array<void (*)(), sizeof...(N)> SourceMarks(std::index_sequence<N...>) {
+    return {&MarkSource<N>...};
+}
+constexpr auto kSourceMarks = SourceMarks(std::make_index_sequence<kMostSources>());
+
 bool Whole(const IssueData& issue) {
     if (issue.module.size() != kBuildModuleBytes || issue.issueIndex.size() != kBuildIssueRecords * 413u ||
         issue.reviewText.size() != kBuildIssueLines * 60u || issue.startupPicture.size() != kBuildPictureBytes ||
@@ -66,7 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         if (entry.is_regular_file() && IsSource(relative)) sources.push_back({entry.path(), ReadWhole(entry.path())});
     }
     std::sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) { return a.path < b.path; });
-    if (sources.empty() || sources.size() > 256) __builtin_trap();
+    if (sources.empty() || sources.size() > kMostSources) __builtin_trap();
     if (const char* folder = FuzzSeedFolder()) {
         for (size_t i = 0; i < sources.size(); ++i) {
             const std::string seed = std::string(1, static_cast<char>(i)) + sources[i].bytes;
@@ -81,7 +98,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const Source& source = sources[data[0] % sources.size()];
+    const size_t which = data[0] % sources.size();
+    kSourceMarks[which]();
+    const Source& source = sources[which];
     WriteWhole(source.path, reinterpret_cast<const char*>(data + 1), size - 1);
     IssueData issue;
     BuildErrors errors;

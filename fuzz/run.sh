@@ -9,8 +9,10 @@
 # Usage: fuzz/run.sh [SECONDS]       all the targets in SECONDS together (default 60, as
 #                                    make test runs them), shared evenly
 #        fuzz/run.sh --each SECONDS  each target for SECONDS (make fuzz, FUZZ_SECONDS)
-# Each target's corpus grows in build/fuzz/corpus-NAME, kept from run to run; the seeds
-# in the source tree stay as they are. What a fuzzer finds is left in build/fuzz as
+# With --each, each target's corpus grows in build/fuzz/corpus-NAME, kept from run to run;
+# the shared run starts every time from the seeds alone (build/fuzz/smoke-NAME, made
+# afresh), so that a grown corpus never takes longer to read than the run may take. The
+# seeds in the source tree stay as they are. What a fuzzer finds is left in build/fuzz as
 # NAME-crash-..., NAME-timeout-...: the target run on that file (an absolute path, as the
 # targets work in a folder of their own) shows it again.
 set -eu
@@ -19,8 +21,11 @@ build=$root/build/fuzz
 targets=(implode module issue_files script issue_sources)
 if [ "${1:-}" = --each ]; then
     each=${2:?"usage: fuzz/run.sh --each SECONDS"}
+    corpus_stem=corpus
 else
     each=$(( ${1:-60} / ${#targets[@]} ))
+    corpus_stem=smoke
+    rm -rf "$build"/smoke-*
 fi
 [ "$each" -ge 1 ] || each=1
 
@@ -38,7 +43,7 @@ cmake --build "$build" --target make_module_seeds $(printf 'fuzz_%s ' "${targets
 
 # corpus NAME: the target's corpus folder, seeded when new.
 corpus() {
-    local dir=$build/corpus-$1
+    local dir=$build/$corpus_stem-$1
     mkdir -p "$dir"
     if [ -z "$(ls -A "$dir")" ]; then
         case $1 in
