@@ -28,7 +28,8 @@ finding() { echo "monkey: run $run (seed $run): $*"; findings=$((findings + 1));
 # script SEED EVENTS TIMES: a random script, the start-up prompt answered, the start-up
 # screen passed, then the events, each after a pause of 0.02 to 0.6 virtual seconds;
 # Escape (back, and at the main menu the end) comes seldom among them, and forty times
-# at the end. Each event's virtual time goes to the file TIMES.
+# at the end, after the mouse button is let go. Each event's virtual time goes to the
+# file TIMES.
 script() {
   awk -v seed="$1" -v events="$2" -v times="$3" 'BEGIN {
     srand(seed)
@@ -48,6 +49,7 @@ script() {
       printf "wait %.2f\n", w
       t += sprintf("%.2f", w) + (r >= 0.75 && r < 0.95 ? 1 / 70 : 0)
     }
+    print "release"  # a button held down goes on clicking whatever it is on
     for (i = 0; i < 40; ++i) print "key Escape\nwait 1"
   }'
 }
@@ -60,7 +62,9 @@ for run in $(seq 1 "$runs"); do
   options=()
   [ $((run % 4)) = 3 ] && options+=(--no-sound-card)
   [ $((run % 5)) = 4 ] && options+=(--no-mouse)
-  "$headless" --script ../script-$run.txt --report ../report-$run.json --max-time 100000 "${options[@]}" \
+  # Bounded: ten virtual minutes past the script's end a run that has not ended is a finding.
+  limit=$(awk 'END { print int($1) + 640 }' ../times-$run.txt)
+  "$headless" --script ../script-$run.txt --report ../report-$run.json --max-time "$limit" "${options[@]}" \
     >../stdout-$run.txt 2>../stderr-$run.txt
   status=$?
   # The events read: those before the run ended (Escape at the main menu or its Quit
