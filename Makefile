@@ -149,3 +149,18 @@ deb: deps-package
 .PHONY: export
 export: release web
 	$(BUILD_RELEASE)/corvanta-headless --export build/export --with-web build/web
+
+# make fuzz: every fuzz target for FUZZ_SECONDS each (fuzz/run.sh --each), the corpora
+# kept from run to run in build/fuzz/corpus-NAME, what a target finds left beside them.
+# make monkey: MONKEY_RUNS random-event runs of MONKEY_EVENTS events each through the
+# sanitizer build's corvanta-headless (tools/monkey.sh), in build/monkey.
+FUZZ_SECONDS ?= 300
+MONKEY_RUNS ?= 20
+MONKEY_EVENTS ?= 5000
+.PHONY: fuzz monkey
+
+fuzz: deps-test
+	JOBS=$(JOBS) fuzz/run.sh --each $(FUZZ_SECONDS)
+
+monkey: debug
+	tools/monkey.sh $(BUILD_DEBUG)/corvanta-headless $(BUILD_DEBUG)/tests/review_pages $(MONKEY_RUNS) $(MONKEY_EVENTS) build/monkey

@@ -3,12 +3,11 @@
 // pump's music-loop step every tick. Samples, patterns and the header buffer sit in
 // allocations of their exact sizes, so a read or a write outside them is caught; after
 // each input the heap must be whole again.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
 #include "sound/module_player.h"
@@ -19,16 +18,14 @@ namespace {
 constexpr int kRate = 4716;
 constexpr int kSeconds = 3;
 
-bool EnterScratchDirectory() {
-    char pattern[] = "/tmp/fuzz-module-XXXXXX";
-    return mkdtemp(pattern) && chdir(pattern) == 0;
-}
-
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!EnterFuzzScratchFolder("fuzz-module")) __builtin_trap();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = EnterScratchDirectory();
-    if (!ready) __builtin_trap();
     std::FILE* f = std::fopen("keb.snd", "wb");
     if (!f) __builtin_trap();
     std::fwrite(data, 1, size, f);

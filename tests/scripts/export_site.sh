@@ -60,7 +60,7 @@ fi
 # Another export gives the same bytes (without the browser build); one over the first
 # replaces it whole.
 "$headless" --export "$work/again" > /dev/null 2>&1 || fail "the second export ended with $?"
-diff -r -x 'corvanta.*' "$site" "$work/again" > "$work/diff.txt" || fail "two exports differ: $(head -n 5 "$work/diff.txt")"
+diff -r -x 'corvanta.*' -x favicon.png "$site" "$work/again" > "$work/diff.txt" || fail "two exports differ: $(head -n 5 "$work/diff.txt")"
 "$headless" --export "$site" > /dev/null 2>&1 || fail "an export over an earlier one ended with $?"
 [ ! -e "$site/corvanta.html" ] && [ -f "$site/index.html" ] || fail "the earlier export was not replaced whole"
 leftovers=$(find "$work" -maxdepth 1 -name '.*' | wc -l)

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -97,6 +98,13 @@ RunEnd CatchRunEnd(const std::function<void()>& part);
 // stops at its next platform call outside an interrupts-off section.
 void RequestStop();
 bool StopRequested();
+
+// A back end's stop signals, set up first thing in its main, before any file is written:
+// `handler` for each of `numbers`, each unblocked (one held back by the mask the process
+// started with arrives at once). A SIGHUP the process started with ignored, as nohup
+// starts it, stays ignored. With `restartCalls` a system call the signal interrupts goes
+// on; without it, it fails (a blocking read ends).
+void CatchSignals(std::initializer_list<int> numbers, void (*handler)(int), bool restartCalls);
 
 // ---------------------------------------------------------------------------------
 // The screen.
@@ -207,6 +215,10 @@ uint64_t SpeakerChanges();                     // the speaker's changes since po
 // and its text; both empty before the first description.
 const std::string& ScreenLink();
 const std::string& ScreenText();
+// The file operation behind the runtime error, when one failed ("cannot create
+// kebissue.idx: is a folder"), else empty. With the console mirrored, a runtime error is
+// also one line on standard error (BackendErrorLine), "runtime error 5 at FF57:001E: ...".
+const std::string& RuntimeErrorDetail();
 
 // ---------------------------------------------------------------------------------
 // Hooks: each back end defines every one of these, once.

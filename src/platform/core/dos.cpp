@@ -50,6 +50,40 @@ uint16_t DosError(int err) {
     }
 }
 
+// Why the last file operation failed, for the runtime error's line on standard error:
+// the system's error number, or a reason of the DOS model's own.
+struct FileFailure {
+    int error = 0;
+    std::string reason;
+};
+FileFailure lastFailure;
+
+uint16_t SystemFailure(int error) {
+    lastFailure = {error, {}};
+    return DosError(error);
+}
+
+uint16_t OwnFailure(uint16_t code, const char* reason) {
+    lastFailure = {0, reason};
+    return code;
+}
+
+std::string FailureReason(const FileFailure& f) {
+    if (!f.reason.empty()) return f.reason;
+    switch (f.error) {
+        case EISDIR: return "is a folder";
+        case ENOENT: return "no such file";
+        case ENOTDIR: return "a part of its path is not a folder";
+        case EACCES:
+        case EPERM: return "permission denied";
+        case EROFS: return "the file system is read-only";
+        case ENOSPC: return "the disk is full";
+        case ELOOP: return "is a symbolic link";
+        case 0: return "failed";
+        default: return std::strerror(f.error);
+    }
+}
+
 Machine::OpenFile* FileOf(int handle) {
     if (handle < 0 || static_cast<size_t>(handle) >= machine.files.size()) return nullptr;
     auto& f = machine.files[static_cast<size_t>(handle)];
@@ -100,15 +134,15 @@ uint16_t OpenDescriptor(const char* name, OpenMode mode, int& fd) {
     } else {
         struct stat st {};
         const bool replace = ::lstat(name, &st) == 0 && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || st.st_nlink > 1);
-        if (replace && ::unlink(name) != 0) return DosError(errno);
+        if (replace && ::unlink(name) != 0) return SystemFailure(errno);
         fd = ::open(name, common | O_CREAT | O_TRUNC, 0666);
     }
-    if (fd < 0) return errno == ELOOP ? uint16_t{pc::kAccessDenied} : DosError(errno);
+    if (fd < 0) return errno == ELOOP ? OwnFailure(pc::kAccessDenied, "is a symbolic link") : SystemFailure(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         fd = -1;
-        return pc::kAccessDenied;
+        return OwnFailure(pc::kAccessDenied, "not a regular file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return 0;
@@ -116,12 +150,12 @@ uint16_t OpenDescriptor(const char* name, OpenMode mode, int& fd) {
 
 uint16_t OpenStream(int& handle, const char* name, OpenMode mode) {
     LogOpen(name);
-    if (!ValidDosName(name)) return pc::kPathNotFound;
+    if (!ValidDosName(name)) return OwnFailure(pc::kPathNotFound, "not a DOS file name");
     int fd = -1;
     if (uint16_t e = OpenDescriptor(name, mode, fd)) return e;
     std::FILE* stream = ::fdopen(fd, mode == OpenMode::CreateWriteOnly ? "wb" : "r+b");
     if (!stream) {
-        uint16_t e = DosError(errno);
+        uint16_t e = SystemFailure(errno);
         ::close(fd);
         return e;
     }
@@ -129,7 +163,19 @@ uint16_t OpenStream(int& handle, const char* name, OpenMode mode) {
     return 0;
 }
 
-[[noreturn]] void FileError(uint16_t code, std::source_location where) { pc::RunError(code, where); }
+// A file operation failed: the run ends with the DOS error, and its line on standard
+// error names the operation, the file and why ("cannot create kebissue.idx: is a folder").
+[[noreturn]] void FileError(uint16_t code, std::source_location where, const char* operation, std::string_view name) {
+    machine.runtimeErrorDetail = std::string("cannot ") + operation + " " + std::string(name) + ": " + FailureReason(lastFailure);
+    lastFailure = {};
+    pc::RunError(code, where);
+}
+
+// The handle names no open file.
+[[noreturn]] void NotOpen(std::source_location where, const char* operation) {
+    lastFailure = {0, "not open"};
+    FileError(pc::kFileNotOpen, where, operation, "a file");
+}
 
 // The code location of a runtime error: a segment per source file and the line.
 pc::FarPointer CodeLocation(const std::source_location& where) {
@@ -168,7 +214,7 @@ uint16_t pc::TryOpenRecordFile(pc::RecordFile& file, const char* name, uint16_t 
 
 pc::RecordFile pc::OpenRecordFile(const char* name, uint16_t recordSize, pc::CallSite where) {
     pc::RecordFile file;
-    if (uint16_t e = pc::TryOpenRecordFile(file, name, recordSize)) FileError(e, where);
+    if (uint16_t e = pc::TryOpenRecordFile(file, name, recordSize)) FileError(e, where, "open", name);
     return file;
 }
 
@@ -176,15 +222,21 @@ pc::RecordFile pc::CreateRecordFile(const char* name, uint16_t recordSize, pc::C
     SyncClock();
     pc::RecordFile file;
     file.recordSize = recordSize ? recordSize : 1;
-    if (uint16_t e = OpenStream(file.handle, name, OpenMode::Create)) FileError(e, where);
+    if (uint16_t e = OpenStream(file.handle, name, OpenMode::Create)) FileError(e, where, "create", name);
     return file;
 }
 
 void pc::SeekRecord(pc::RecordFile& file, int32_t record, pc::CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(pc::kFileNotOpen, where);
-    if (record < 0 || std::fseek(f->stream, static_cast<long>(record) * file.recordSize, SEEK_SET) != 0)
-        FileError(pc::kDiskReadError, where);
+    if (!f) NotOpen(where, "seek in");
+    if (record < 0 || std::fseek(f->stream, static_cast<long>(record) * file.recordSize, SEEK_SET) != 0) {
+        if (record < 0) {
+            OwnFailure(0, "a record before its start");
+        } else {
+            SystemFailure(errno);
+        }
+        FileError(pc::kDiskReadError, where, "seek in", f->name);
+    }
 }
 
 namespace {
@@ -192,7 +244,7 @@ namespace {
 // The file's length in bytes; the position stays where it was.
 long FileLength(pc::RecordFile& file, pc::CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(pc::kFileNotOpen, where);
+    if (!f) NotOpen(where, "measure");
     long here = std::ftell(f->stream);
     std::fseek(f->stream, 0, SEEK_END);
     long size = std::ftell(f->stream);
@@ -220,30 +272,44 @@ uint16_t pc::TryReadRecords(pc::RecordFile& file, void* buffer, uint16_t count) 
 }
 
 void pc::ReadRecords(pc::RecordFile& file, void* buffer, uint16_t count, pc::CallSite where) {
-    if (!FileOf(file.handle)) FileError(pc::kFileNotOpen, where);
-    if (pc::TryReadRecords(file, buffer, count) != count) FileError(pc::kDiskReadError, where);
+    auto* f = FileOf(file.handle);
+    if (!f) NotOpen(where, "read");
+    if (pc::TryReadRecords(file, buffer, count) != count) {
+        if (std::ferror(f->stream)) {
+            SystemFailure(errno);
+        } else {
+            OwnFailure(0, "the file ends early");
+        }
+        FileError(pc::kDiskReadError, where, "read", f->name);
+    }
 }
 
 void pc::WriteRecords(pc::RecordFile& file, const void* buffer, uint16_t count, pc::CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(pc::kFileNotOpen, where);
+    if (!f) NotOpen(where, "write");
     std::fseek(f->stream, 0, SEEK_CUR);
-    if (std::fwrite(buffer, file.recordSize, count, f->stream) != count) FileError(pc::kDiskWriteError, where);
+    if (std::fwrite(buffer, file.recordSize, count, f->stream) != count) {
+        SystemFailure(errno);
+        FileError(pc::kDiskWriteError, where, "write", f->name);
+    }
 }
 
 void pc::CloseFile(pc::RecordFile& file, pc::CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(pc::kFileNotOpen, where);
+    if (!f) NotOpen(where, "close");
     int rc = std::fclose(f->stream);
     f->stream = nullptr;
     file.handle = -1;
-    if (rc != 0) FileError(pc::kDiskWriteError, where);
+    if (rc != 0) {
+        SystemFailure(errno);
+        FileError(pc::kDiskWriteError, where, "write", f->name);
+    }
 }
 
 void pc::DeleteFile(const char* name, pc::CallSite where) {
     SyncClock();
-    if (!ValidDosName(name)) FileError(pc::kPathNotFound, where);
-    if (std::remove(name) != 0) FileError(DosError(errno), where);
+    if (!ValidDosName(name)) FileError(OwnFailure(pc::kPathNotFound, "not a DOS file name"), where, "delete", name);
+    if (std::remove(name) != 0) FileError(SystemFailure(errno), where, "delete", name);
 }
 
 uint16_t pc::TryDeleteFile(const char* name) {
@@ -257,12 +323,12 @@ uint16_t pc::TryDeleteFile(const char* name) {
 pc::TextFile pc::CreateTextFile(const char* name, pc::CallSite where) {
     SyncClock();
     LogOpen(name);
-    if (!ValidDosName(name)) FileError(pc::kPathNotFound, where);
+    if (!ValidDosName(name)) FileError(OwnFailure(pc::kPathNotFound, "not a DOS file name"), where, "create", name);
     struct stat st {};
-    if (::lstat(name, &st) == 0 && S_ISDIR(st.st_mode)) FileError(pc::kAccessDenied, where);
+    if (::lstat(name, &st) == 0 && S_ISDIR(st.st_mode)) FileError(SystemFailure(EISDIR), where, "create", name);
     HostOutput output;
     std::string why;
-    if (!OpenHostOutput(output, name, false, why)) FileError(DosError(errno), where);
+    if (!OpenHostOutput(output, name, false, why)) FileError(SystemFailure(errno), where, "create", name);
     pc::TextFile file;
     file.handle = NewHandle(output.file, name, output.temporary);
     return file;
@@ -283,22 +349,27 @@ void AbandonTextFile(pc::TextFile& file) {
 
 void pc::WriteTextLine(pc::TextFile& file, std::string_view cp437, pc::CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(pc::kFileNotOpen, where);
+    if (!f) NotOpen(where, "write");
     if (std::fwrite(cp437.data(), 1, cp437.size(), f->stream) != cp437.size() || std::fwrite("\r\n", 1, 2, f->stream) != 2) {
+        SystemFailure(errno);
+        const std::string name = f->name;
         AbandonTextFile(file);
-        FileError(pc::kDiskWriteError, where);
+        FileError(pc::kDiskWriteError, where, "write", name);
     }
 }
 
 void pc::CloseTextFile(pc::TextFile& file, pc::CallSite where) {
     auto* f = FileOf(file.handle);
-    if (!f) FileError(pc::kFileNotOpen, where);
+    if (!f) NotOpen(where, "close");
     HostOutput output{f->name, f->temporary, f->stream};
     const std::string name = f->name;
     *f = {};
     file.handle = -1;
     std::string why;
-    if (!FinishHostOutput(output, true, why)) FileError(pc::kDiskWriteError, where);
+    if (!FinishHostOutput(output, true, why)) {
+        OwnFailure(0, why.c_str());
+        FileError(pc::kDiskWriteError, where, "write", name);
+    }
     BackendTextFileClosed(name.c_str());
 }
 
@@ -399,6 +470,15 @@ void pc::RunError(uint16_t code, std::source_location where) {
 void RaiseRuntimeError() {
     uint16_t code = machine.runtimeError;
     machine.deferredRuntimeError = false;
+    // Whatever screen the program shows for it, standard error gets the error in one
+    // line, with the file operation that failed when one did.
+    if (machine.mirrorToStdout) {
+        const std::string& detail = machine.runtimeErrorDetail;
+        char line[48];
+        std::snprintf(line, sizeof line, "runtime error %u at %04X:%04X", code, machine.runtimeErrorAddress.segment,
+                      machine.runtimeErrorAddress.offset);
+        BackendErrorLine(detail.empty() ? std::string(line) : line + (": " + detail));
+    }
     if (pc::ExitHandler handler = machine.exitHandler) {
         machine.exitHandler = nullptr;
         handler();
@@ -414,4 +494,5 @@ void RaiseRuntimeError() {
 }
 
 uint16_t pc::RuntimeErrorCode() { return machine.runtimeError; }
+const std::string& RuntimeErrorDetail() { return machine.runtimeErrorDetail; }
 pc::FarPointer pc::RuntimeErrorAddress() { return machine.runtimeErrorAddress; }

@@ -147,6 +147,7 @@ struct Machine {
     uint16_t runtimeError = 0;
     bool deferredRuntimeError = false;  // raised inside an interrupt, for the foreground
     pc::FarPointer runtimeErrorAddress{};
+    std::string runtimeErrorDetail;  // the file operation that failed: "cannot create NAME: why"
     std::string consoleOutput;  // UTF-8, as mirrored to standard output
     bool mirrorToStdout = true;
 

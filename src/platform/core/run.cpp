@@ -1,5 +1,7 @@
 // One run of the program, the same on every back end: the program's start, its end
 // (an exit, a runtime error, a stop) and what follows a stop.
+#include <signal.h>
+
 #include "platform/core/machine.h"
 #include "platform/host_files.h"
 
@@ -38,6 +40,22 @@ RunEnd RunProgram(const ProgramParts& program) {
     }
     std::fflush(stdout);
     return end;
+}
+
+void CatchSignals(std::initializer_list<int> numbers, void (*handler)(int), bool restartCalls) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = restartCalls ? SA_RESTART : 0;
+    sigset_t caught;
+    sigemptyset(&caught);
+    for (int number : numbers) {
+        struct sigaction before {};
+        if (number == SIGHUP && sigaction(SIGHUP, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(number, &action, nullptr);
+        sigaddset(&caught, number);
+    }
+    sigprocmask(SIG_UNBLOCK, &caught, nullptr);
 }
 
 void RequestStop() { hostStopRequested = true; }

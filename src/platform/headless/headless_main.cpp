@@ -45,15 +45,9 @@ void OnStopSignal(int number) {
 
 // SIGTERM, SIGINT, SIGHUP and a closed output pipe (SIGPIPE) end the run the way a
 // closed window ends it on the desktop: at the next platform call, with the data files
-// removed and the report and capture written.
-constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
-
-void CatchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (int number : kStopSignals) sigaction(number, &action, nullptr);
-}
+// removed and the report and capture written. One also ends a blocking read (a script
+// on standard input) at once.
+void CatchStopSignals() { CatchSignals({SIGTERM, SIGINT, SIGHUP, SIGPIPE}, OnStopSignal, false); }
 
 const char* SignalName(int number) {
     switch (number) {
@@ -233,6 +227,9 @@ int RunExport(const std::string& dir, const std::string& web) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is read or written: a stop signal from here on ends the run with
+    // its report (PowerOn clears the stop request, so it is asked for again after it).
+    CatchStopSignals();
     Options o;
     std::string error;
     bool help = false;
@@ -264,7 +261,8 @@ int main(int argc, char** argv) {
             text << in.rdbuf();
             if (in.bad()) return Usage("cannot read the script " + o.script);
         }
-        if (!ParseScript(text.str(), events, error)) {
+        // (A script cut short by a stop signal is not judged: the run stops at once.)
+        if (!stopSignal && !ParseScript(text.str(), events, error)) {
             std::cerr << "corvanta-headless: " << (o.script == "-" ? "standard input" : o.script) << ": " << error << "\n";
             return kUsageStatus;
         }
@@ -284,7 +282,7 @@ int main(int argc, char** argv) {
     HeadlessReset(o.machine);
     HeadlessMirrorConsole(true);
     HeadlessSetScript(std::move(events));
-    CatchStopSignals();
+    if (stopSignal) RequestStop();
 
     const RunEnd end = RunProgram();
     int status = end.status;

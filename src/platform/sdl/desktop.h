@@ -56,3 +56,14 @@ void PollEvents();
 void HoldClosingScreen();
 // Keys still in the BIOS ring, typed into the terminal the program was started from.
 void HandKeysToTerminal();
+
+// ----- display_lost.cpp
+
+// The exit status when the display went away during the run (its X server ended).
+constexpr int kDisplayLostStatus = 75;
+struct SDL_Window;
+// From here on a lost display (a fatal I/O error on the window's X connection) asks the
+// run to stop, as a closed window does, instead of letting Xlib end the process.
+void WatchDisplay(SDL_Window* window);
+bool DisplayLost();        // the display has gone
+void ReportLostDisplay();  // the one line on standard error that says so

@@ -17,13 +17,22 @@ namespace {
 
 uint64_t counterStart = 0;  // the performance counter at power-on
 
-// Whether SIGINT or SIGTERM came: PowerOn clears the stop request, so a signal taken
-// during the start-up is asked for again after it.
+// Whether SIGINT, SIGTERM or SIGHUP came: PowerOn clears the stop request, so a signal
+// taken during the start-up is asked for again after it.
 volatile std::sig_atomic_t stopSignalled = 0;
 
 void OnSignal(int) {
     stopSignalled = 1;
     RequestStop();
+}
+
+// Ctrl+C, SIGTERM and SIGHUP (the terminal closed) end the run cleanly, as a closed
+// window does. A write to a closed pipe or socket fails instead of ending the program:
+// its standard output may be a pipe whose reader has gone, and the X server's socket
+// breaks when the server ends (WatchDisplay answers that).
+void CatchStopSignals() {
+    CatchSignals({SIGINT, SIGTERM, SIGHUP}, OnSignal, true);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 constexpr int kUsageStatus = 64;  // an argument the program does not take: nothing ran
@@ -96,9 +105,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvanta: unknown argument %s\n%s", unknown, kUsage);
         return kUsageStatus;
     }
-    // Ctrl+C or SIGTERM ends the run cleanly from here on, even during the start-up.
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    // From here on, before any file is written, a stop signal ends the run cleanly.
+    CatchStopSignals();
     if (!OpenVideo()) return kNoDisplayStatus;
     const double audioRate = OpenAudio();
 
@@ -108,16 +116,23 @@ int main(int argc, char** argv) {
     if (audioRate > 0.0) settings.audioRate = audioRate;
     settings.commandLine = commandLine;
     PowerOn(settings);
-    if (stopSignalled) RequestStop();
+    if (stopSignalled || DisplayLost()) RequestStop();
     counterStart = SDL_GetPerformanceCounter();
     StartAudio();
     PresentWhole();
 
     const RunEnd end = RunProgram();
+    const bool lostDuringRun = DisplayLost();
     // A run that ended by itself (the closing text, an error screen) stays in the window
     // to be read; a closed window or a stop signal asked to end now.
-    if (end.how != RunEnd::Stopped) HoldClosingScreen();
+    if (end.how != RunEnd::Stopped && !lostDuringRun) HoldClosingScreen();
     HandKeysToTerminal();
+    if (DisplayLost()) {
+        // Nothing more is asked of the dead connection. A run stopped by the loss ends
+        // with the loss's status; one that had ended by itself keeps its own.
+        ReportLostDisplay();
+        return end.how == RunEnd::Stopped && lostDuringRun ? kDisplayLostStatus : end.status;
+    }
     CloseVideo();
     return end.status;
 }

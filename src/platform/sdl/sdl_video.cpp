@@ -356,6 +356,7 @@ bool OpenVideo() {
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);
+    WatchDisplay(desktop.window);
     return true;
 }
 

@@ -1,0 +1,61 @@
+// A display that goes away while the window is open: the X server ended or its
+// connection broke. Xlib's own answer to that fatal I/O error is exit(1), from inside
+// whatever call found it, with the audio thread still rendering and the data files left
+// behind. The desktop answers it as it answers a closed window instead: the handler only
+// asks the run to stop, and an exit handler that returns (libX11 1.7 and later) lets
+// Xlib carry on, every later call on the dead connection failing at once. The run then
+// ends the ordinary way at its next platform call (the audio device closed first, the
+// data files deleted), and main says so in one line and ends with kDisplayLostStatus.
+//
+// Xlib is the one SDL has already loaded: asked for by name without loading it, so a
+// desktop on another video driver is left alone, and the program needs no X11 at build
+// time. Without the exit handler (an older libX11) Xlib's own handling stays.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "platform/core/backend.h"
+#include "platform/sdl/desktop.h"
+
+namespace {
+
+// Xlib's handlers, as <X11/Xlib.h> declares them, with the display left opaque.
+using IoErrorHandler = int (*)(void* display);
+using IoErrorExitHandler = void (*)(void* display, void* data);
+using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler handler);
+using SetIoErrorExitHandler = void (*)(void* display, IoErrorExitHandler handler, void* data);
+
+std::atomic<bool> displayLost{false};
+
+int OnIoError(void*) {
+    displayLost = true;
+    RequestStop();
+    return 0;
+}
+
+// Returning tells Xlib not to end the process: the run ends at its next platform call.
+void CarryOn(void*, void*) {}
+
+}  // namespace
+
+void WatchDisplay(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    auto setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+    auto setExitHandler = reinterpret_cast<SetIoErrorExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
+    if (setHandler && setExitHandler) {
+        setHandler(OnIoError);
+        setExitHandler(info.info.x11.display, CarryOn, nullptr);
+    }
+    dlclose(xlib);  // SDL's own reference keeps the library loaded
+}
+
+bool DisplayLost() { return displayLost.load(); }
+
+void ReportLostDisplay() { std::fprintf(stderr, "corvanta: the connection to the display was lost; the run ended\n"); }
