@@ -11,6 +11,7 @@
 #include "corvanta_version.h"
 #include "platform/core/backend.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/menu_folder.h"
 
 namespace {
 
@@ -45,23 +46,15 @@ void BackendRetrace() {
     PresentIfChanged();
 }
 
-// One sleep until wall time t, rounded up to whole milliseconds: a late wake-up costs
-// wall time, never a retrace (WallClockCatchUp). A sleep ends at the next retrace at the
-// latest, and every wait that sleeps goes on to its end before the program looks at its
-// input again, so events that come during it are taken at the first look after it (the
-// retrace's); waking for them would only cost the window system's dozen calls a sleep.
-void BackendSleepUntil(int64_t t) {
-    const int64_t now = BackendWallTicks();
-    if (now >= t || StopRequested()) return;
-    const int64_t ms = ((t - now) * 1000 + kTimerClock - 1) / kTimerClock;
-    SDL_Delay(static_cast<Uint32>(std::min<int64_t>(ms, 1000)));
-}
+// The sleeps of the program's waits, longer at a still screen (idle_sleep.cpp).
+void BackendSleepUntil(int64_t t) { SleepUntilWall(t); }
 
 int64_t BackendNextInput() { return kNever; }
 
 void BackendTakeInput() { PollEvents(); }
 
-void BackendTimerInterruptsDue() {}
+// The audio thread runs the timer interrupts; while the output rests, this thread does.
+void BackendTimerInterruptsDue() { KeepAudioOnTime(); }
 
 // A review saved with E: the reader sees it in the title, with the sound off too.
 void BackendTextFileClosed(const char* name) { ConfirmSaved(name); }
@@ -73,14 +66,21 @@ int main(int argc, char** argv) {
         std::printf("corvanta %s\n", kCorvantaVersion);
         return 0;
     }
-    if (argc > 1) {
-        std::fprintf(stderr, "corvanta: unknown argument %s\nusage: corvanta [--version]\n", argv[1]);
+    // --menu: started from the application menu, the run goes into the reader's Corvanta
+    // folder (menu_folder.h); from a terminal it stays in the current one.
+    const bool fromMenu = argc == 2 && std::strcmp(argv[1], "--menu") == 0;
+    if (argc > 1 && !fromMenu) {
+        std::fprintf(stderr, "corvanta: unknown argument %s\nusage: corvanta [--menu | --version]\n", argv[1]);
         return kUsageStatus;
     }
     // Ctrl+C or SIGTERM ends the run cleanly from here on, even during the start-up.
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (!OpenVideo()) return kNoDisplayStatus;
+    if (fromMenu && !EnterMenuFolder()) {
+        CloseVideo();
+        return kNoFolderStatus;
+    }
     const double audioRate = OpenAudio();
 
     MachineSettings settings;
