@@ -70,8 +70,8 @@ samples() {
 # lines.
 idle_lines() {
     local what=$1 goal=$2 why=$3 all=$4 main=$5 audio=$6 wakeups=$7 shown=$8 low=$9 high=${10}
-    line "CPU, idle main menu, $what (median of 3 x 10 s)" "${all}%" "<= $goal%" "$(verdict "$all <= $goal" "$why")"
-    line "  lowest and highest of the three" "$low-$high%" "-" "(the machine is shared: the spread is its noise)"
+    line "CPU, idle main menu, $what (3 x 10 s)" "${all}%" "<= $goal%" "$(verdict "$all <= $goal" "$why")"
+    line "  the median above; the lowest and the highest" "$low-$high%" "-" "(the machine is shared: the spread is its noise)"
     line "  of which the main thread" "${main}%" "-" "(the magazine, its presents and the window system)"
     line "  of which the audio thread" "${audio}%" "-" "(the music: timer interrupts and mixing; 0 while it rests)"
     line "  wake-ups a second, all threads" "$wakeups" "-" "(of the main thread: 70 with the balls, about 10 at a still screen)"
@@ -122,9 +122,9 @@ measure_desktop() {
     line "CPU, animated start-up screen (20 s)" "${startup[0]}%" "<= 10%" "$(verdict "${startup[0]} <= 10")"
     local audio_why="the audio thread wakes for each 10.7 ms buffer, ~94 times a second${floor_audio:+, and waking that often alone costs ${floor_audio}% here}"
     idle_lines "balls on" 2 "each frame wakes twice, for its retrace and for the X server's answer to its present${floor:+; waking once a frame alone costs ${floor}% here}; $audio_why" "${idle[@]}"
-    idle_lines "balls off (K), music on" 0.6 "$audio_why" "${still[@]}"
-    idle_lines "balls off, sound off (S)" 0.3 "" "${quiet[@]}"
-    [ -n "$floor" ] && line "  beside them: an SDL program that only wakes 70 times a second" "${floor}%" "-" "(once a frame: bench/wake_floor)"
+    idle_lines "balls off, music" 0.6 "$audio_why" "${still[@]}"
+    idle_lines "balls off, no sound" 0.3 "" "${quiet[@]}"
+    [ -n "$floor" ] && line "  beside them: an SDL program that only wakes, 70 a second" "${floor}%" "-" "(once a frame: bench/wake_floor)"
     [ -n "$floor_audio" ] && line "  and one that only wakes 94 times a second" "${floor_audio}%" "-" "(as often as the audio output's buffer)"
     line "peak memory" "$((peak / 1024)) MB" "<= 30 MB" "$(verdict "$peak <= 30 * 1024")"
     while read -r phase retraces presents seconds; do
