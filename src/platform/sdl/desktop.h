@@ -51,17 +51,6 @@ void KeepAudioOnTime();
 // writes the run's audio timing there.
 void FinishAudio();
 
-// ----- sdl_input.cpp
-
-// One look at the window system a displayed frame, then the events it had.
-void PollEvents();
-// After the run: the window goes on showing the screen the run ended on (the closing
-// text, or the error screen) until a key, a click, the window's close or a stop
-// signal. Keys and clicks from before it began do not count.
-void HoldClosingScreen();
-// Keys still in the BIOS ring, typed into the terminal the program was started from.
-void HandKeysToTerminal();
-
 // ----- idle_sleep.cpp
 
 // Sleeps until wall time t (a retrace at the latest). At a screen that has stayed still
@@ -81,3 +70,14 @@ bool CatchingUp();
 // made when missing. False, said on standard error and in a message box, when it cannot
 // be had.
 bool EnterMenuFolder();
+
+// ----- sdl_input.cpp
+
+// One look at the window system a displayed frame, then the events it had.
+void PollEvents();
+// After the run: the window goes on showing the screen the run ended on (the closing
+// text, or the error screen) until a key, a click, the window's close or a stop
+// signal. Keys and clicks from before it began do not count.
+void HoldClosingScreen();
+// Keys still in the BIOS ring, typed into the terminal the program was started from.
+void HandKeysToTerminal();
