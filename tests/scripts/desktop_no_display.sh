@@ -59,5 +59,5 @@ env -u DISPLAY "$program" --version >stdout.txt 2>stderr.txt || fail "--version 
 grep -qx "corvanta [0-9]*\.[0-9]*\.[0-9]*" stdout.txt && [ ! -s stderr.txt ] || fail "--version printed something else"
 status=0
 env -u DISPLAY "$program" --fullscreen >stdout.txt 2>stderr.txt || status=$?
-[ $status -eq 64 ] && grep -q "^usage: corvanta \[--menu | --version\]" stderr.txt || fail "an unknown argument: status $status"
+[ $status -eq 64 ] && grep -q "^usage: corvanta \[--version\]" stderr.txt || fail "an unknown argument: status $status"
 echo "desktop program: no display refused with 69, offscreen and dummy only by name, --version"

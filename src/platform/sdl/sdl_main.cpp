@@ -62,15 +62,21 @@ void BackendTextFileClosed(const char* name) { ConfirmSaved(name); }
 void BackendProgramEnded() { FinishAudio(); }
 
 int main(int argc, char** argv) {
+    // --menu, first: started from the application menu (its desktop entry's command), the
+    // run goes into the reader's Corvanta folder (menu_folder.h); from a terminal it
+    // stays in the current one. The arguments after it are read as without it.
+    const bool fromMenu = argc >= 2 && std::strcmp(argv[1], "--menu") == 0;
+    if (fromMenu) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("corvanta %s\n", kCorvantaVersion);
         return 0;
     }
-    // --menu: started from the application menu, the run goes into the reader's Corvanta
-    // folder (menu_folder.h); from a terminal it stays in the current one.
-    const bool fromMenu = argc == 2 && std::strcmp(argv[1], "--menu") == 0;
-    if (argc > 1 && !fromMenu) {
-        std::fprintf(stderr, "corvanta: unknown argument %s\nusage: corvanta [--menu | --version]\n", argv[1]);
+    if (argc > 1) {
+        std::fprintf(stderr, "corvanta: unknown argument %s\nusage: corvanta [--version]\n", argv[1]);
         return kUsageStatus;
     }
     // Ctrl+C or SIGTERM ends the run cleanly from here on, even during the start-up.
