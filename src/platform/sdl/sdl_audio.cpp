@@ -160,6 +160,10 @@ bool EndRest(const std::vector<float>& sound) {
 // 512 frames at 48 kHz: 10.7 ms from an interrupt's sample to the device, plus the
 // device's own latency.
 double OpenAudio() {
+    // No thread of SDL's audio posts an event, so that none wakes the idle sleep's wait
+    // for the window system (idle_sleep.cpp) through a second connection to the display.
+    SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
+    SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
     SDL_AudioSpec have{};
     audio.device = WithoutLibraryChatter([&] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_AudioDeviceID{0};
