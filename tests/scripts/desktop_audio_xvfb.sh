@@ -2,8 +2,9 @@
 # The desktop program's sound under a virtual X server, with SDL's disk audio driver
 # writing what the device would play to a file: music while the menu shows, silence
 # while the sound is switched off in the options (after a second of it the output rests,
-# the timer routine running on), faded to silence when the program ends. Each step types its keys and then checks the audio written since the step
-# began; add a step with one more `step` line.
+# the timer routine running on), faded to silence when the program ends. Each step
+# types its keys and then checks the audio written since the step began; add a step
+# with one more `step` line.
 # usage: desktop_audio_xvfb.sh CORVANTA
 set -u
 program=$1
