@@ -46,6 +46,16 @@ bool SpeakerBusy() {
     return busy;
 }
 
+// X11 and Wayland wait for their events; for a driver that cannot (the offscreen and
+// dummy ones, which have no input), SDL's wait would look every millisecond instead.
+bool WindowSystemWaits() {
+    static const bool waits = [] {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0);
+    }();
+    return waits;
+}
+
 }  // namespace
 
 void NoteActivity() { idle.lastActivity = BackendWallTicks(); }
@@ -66,8 +76,12 @@ void SleepUntilWall(int64_t t) {
         return;
     }
     // Still: sleep long, or until the window system has something.
-    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(Milliseconds(std::max(t, now + kIdleSleepTicks) - now))) == 1)
+    const Uint32 ms = Milliseconds(std::max(t, now + kIdleSleepTicks) - now);
+    if (!WindowSystemWaits()) {
+        SDL_Delay(ms);
+    } else if (SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) == 1) {
         idle.lastActivity = BackendWallTicks();
+    }
     const int64_t woke = BackendWallTicks();
     if (woke > t) idle.catchUpTo = woke;
 }
