@@ -20,6 +20,8 @@ WEB_PACKAGES := emscripten
 WEB_TEST_PACKAGES := chromium nodejs npm
 BENCH_PACKAGES := libbenchmark-dev
 PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian desktop-file-utils appstream
+# The desktop entry's start as a desktop makes it: a window manager, and gio launch.
+TEST_PACKAGES += openbox libglib2.0-bin
 INSTALL := tools/install-packages.sh
 
 # One recipe at a time: two package installs never run at once.

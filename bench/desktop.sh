@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The desktop program's cost in a window under Xvfb, and the headless program's memory
 # over an hour with --wav. Prints one line per measure with its goal and whether it is
-# met; the idle main menu twice, with its balls moving and switched off, with the
-# shares of the main and the audio thread and the cost of waking alone beside it. It
+# met; the idle main menu three times (its balls moving; switched off with the music on;
+# and with the sound off too), each as the median of three samples with their spread
+# (the machine may be shared), with the shares of the main and the audio thread, and
+# beside them the cost of waking alone, once a frame and as often as the audio output.
+# CPU is each thread's time on a CPU (/proc's schedstat) over a fixed wall time. It
 # measures only; it never fails a build.
 # Usage: bench/desktop.sh BUILD_DIR
 set -u
@@ -41,33 +44,43 @@ sample() {
     echo "scale=0; (${b[3]} - ${a[3]}) / $1" | bc
     echo "scale=0; ($p1 - $p0) / $1" | bc
 }
-# The cost of waking alone: a process that only sleeps a frame at a time, 70 times a
-# second, for SECONDS; prints its percent of a core.
+# The cost of waking alone: an SDL program that only sleeps, HZ times a second, for
+# SECONDS (bench/wake_floor); prints its percent of a core.
 wake_floor() {
-    command -v perl >/dev/null || return
-    perl -e 'select(undef, undef, undef, 1 / 70) for 1 .. 70 * ($ARGV[0] + 2)' "$1" &
-    local p=$! a b
+    local program=$build/bench/wake_floor p a b
+    [ -x "$program" ] || return
+    "$program" "$1" $(($2 + 2)) &
+    p=$!
     sleep 1
-    a=$(awk '{ print $1 }' /proc/$p/schedstat); sleep "$1"; b=$(awk '{ print $1 }' /proc/$p/schedstat)
+    a=$(awk '{ print $1 }' /proc/$p/schedstat); sleep "$2"; b=$(awk '{ print $1 }' /proc/$p/schedstat)
     wait $p
-    printf '%.2f\n' "$(echo "scale=4; 100 * ($b - $a) / 1000000000 / $1" | bc)"
+    printf '%.2f\n' "$(echo "scale=4; 100 * ($b - $a) / 1000000000 / $2" | bc)"
 }
-floor=""
+floor="" floor_audio=""
+# samples SECONDS RETRACE_LOG: three samples of SECONDS each; the median of each figure
+# of sample, then the lowest and the highest share of the whole process.
+samples() {
+    local runs=() i
+    for i in 1 2 3; do runs+=("$(sample "$1" "$2" | tr '\n' ' ')"); done
+    for i in 1 2 3 4 5; do printf '%s\n' "${runs[@]}" | awk -v f=$i '{ print $f }' | sort -g | sed -n 2p; done
+    printf '%s\n' "${runs[@]}" | awk '{ print $1 }' | sort -g | sed -n '1p;3p'
+}
 
-# idle_lines WHAT ALL MAIN AUDIO WAKEUPS PRESENTS: the idle main menu's lines.
+# idle_lines WHAT GOAL WHY ALL MAIN AUDIO WAKEUPS PRESENTS LOW HIGH: the idle main menu's
+# lines.
 idle_lines() {
-    local what=$1 all=$2 main=$3 audio=$4 wakeups=$5 shown=$6 why
-    why="not reachable with the music playing: the audio thread alone takes ${audio}% (a 10.7 ms buffer, ~94 wake-ups a second)${floor:+, and a process that does nothing but wake once a frame ${floor}%}"
-    line "CPU, idle main menu, $what (20 s)" "${all}%" "<= 0.3%" "$(verdict "$all <= 0.3" "$why")"
+    local what=$1 goal=$2 why=$3 all=$4 main=$5 audio=$6 wakeups=$7 shown=$8 low=$9 high=${10}
+    line "CPU, idle main menu, $what (3 x 10 s)" "${all}%" "<= $goal%" "$(verdict "$all <= $goal" "$why")"
+    line "  the median above; the lowest and the highest" "$low-$high%" "-" "(the machine is shared: the spread is its noise)"
     line "  of which the main thread" "${main}%" "-" "(the magazine, its presents and the window system)"
-    line "  of which the audio thread" "${audio}%" "-" "(the music: timer interrupts and mixing)"
-    line "  wake-ups a second, all threads" "$wakeups" "-" "(one a frame, the present's reply, the audio output's)"
+    line "  of which the audio thread" "${audio}%" "-" "(the music: timer interrupts and mixing; 0 while it rests)"
+    line "  wake-ups a second, all threads" "$wakeups" "-" "(of the main thread: 70 with the balls, about 10 at a still screen)"
     line "  presents a second" "$shown" "-" "(70 with the balls moving, 0 on a still screen)"
 }
 
 # measure_desktop PATH: the start-up screen and the idle main menu with that present path.
 measure_desktop() {
-    local dir=$work/$1 window startup idle still peak
+    local dir=$work/$1 window startup idle still quiet peak
     mkdir -p "$dir"
     (cd "$dir" && exec env SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} CORVANTA_PRESENT=$1 CORVANTA_RETRACE_LOG=retrace.log \
         "$corvanta" >stdout.txt 2>stderr.txt) &
@@ -85,15 +98,21 @@ measure_desktop() {
     await '[ "$(awk -f "$phases" "$dir/retrace.log" | wc -l)" = 3 ]' 600
     xdotool key --window "$window" space
     sleep 15  # the colour phase ends, the menu fades in
-    idle=($(sample 20 "$dir/retrace.log"))
-    # The options (the fifth entry), K for the balls, back to the main menu.
-    for key in Down Down Down Down Return; do xdotool key --window "$window" $key; sleep 0.5; done
-    sleep 3
-    xdotool key --window "$window" k
-    sleep 1
-    xdotool key --window "$window" Escape
-    sleep 5
-    still=($(sample 20 "$dir/retrace.log"))
+    idle=($(samples 10 "$dir/retrace.log"))
+    # The options (the fifth entry), K for the balls, back to the main menu; then S in
+    # the options for the sound.
+    options() {
+        for key in Down Down Down Down Return; do xdotool key --window "$window" $key; sleep 0.5; done
+        sleep 3
+        xdotool key --window "$window" "$1"
+        sleep 1
+        xdotool key --window "$window" Escape
+        sleep 5
+    }
+    options k
+    still=($(samples 10 "$dir/retrace.log"))
+    options s
+    quiet=($(samples 10 "$dir/retrace.log"))
     peak=$(awk '/VmHWM/ { print $2 }' /proc/$pid/status)
     kill -TERM $pid
     wait $pid
@@ -101,8 +120,12 @@ measure_desktop() {
     echo
     echo "The desktop program in its 960 x 720 window under Xvfb, $1 path:"
     line "CPU, animated start-up screen (20 s)" "${startup[0]}%" "<= 10%" "$(verdict "${startup[0]} <= 10")"
-    idle_lines "balls on" "${idle[@]}"
-    idle_lines "balls off (K)" "${still[@]}"
+    local audio_why="the audio thread wakes for each 10.7 ms buffer, ~94 times a second${floor_audio:+, and waking that often alone costs ${floor_audio}% here}"
+    idle_lines "balls on" 2 "each frame wakes twice, for its retrace and for the X server's answer to its present${floor:+; waking once a frame alone costs ${floor}% here}; $audio_why" "${idle[@]}"
+    idle_lines "balls off, music" 0.6 "$audio_why" "${still[@]}"
+    idle_lines "balls off, no sound" 0.3 "" "${quiet[@]}"
+    [ -n "$floor" ] && line "  beside them: an SDL program that only wakes, 70 a second" "${floor}%" "-" "(once a frame: bench/wake_floor)"
+    [ -n "$floor_audio" ] && line "  and one that only wakes 94 times a second" "${floor_audio}%" "-" "(as often as the audio output's buffer)"
     line "peak memory" "$((peak / 1024)) MB" "<= 30 MB" "$(verdict "$peak <= 30 * 1024")"
     while read -r phase retraces presents seconds; do
         rate=$(echo "scale=1; $presents / $seconds" | bc)
@@ -117,7 +140,8 @@ if [ -x "$corvanta" ] && command -v Xvfb >/dev/null && command -v xdotool >/dev/
     export DISPLAY=:$(head -n 1 "$work/display.txt")
     export XDG_RUNTIME_DIR=$work
     for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    floor=$(wake_floor 20)
+    floor=$(wake_floor 70 20)
+    floor_audio=$(wake_floor 94 20)
     printf '  %-58s %14s   %-14s %s\n' measure measured goal verdict
     # The path the program takes on a machine without a GPU, then the GPU-shaped one
     # (textures, an integer prescale target and a linear blit) on Mesa's software GL.

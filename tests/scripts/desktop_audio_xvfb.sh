@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The desktop program's sound under a virtual X server, with SDL's disk audio driver
 # writing what the device would play to a file: music while the menu shows, silence
-# while the sound is switched off in the options, faded to silence when the program
-# ends. Each step types its keys and then checks the audio written since the step
-# began; add a step with one more `step` line.
+# while the sound is switched off in the options (after a second of it the output rests,
+# the timer routine running on), faded to silence when the program ends. Each step
+# types its keys and then checks the audio written since the step began; add a step
+# with one more `step` line.
 # usage: desktop_audio_xvfb.sh CORVANTA
 set -u
 program=$1
@@ -85,8 +86,19 @@ step "start-up screen" "n" 6 music
 wait_for_menu
 step "the menu" "" 3 music
 # The options (Up wraps to the last entry of the main menu): S switches the sound off,
-# and the music plays on at volume 0; S again brings it back at full volume.
-step "sound off" "Up Return s" 3 silent
+# and the music plays on at volume 0: the output falls silent and, after a second of
+# silence, rests (the device is closed, its file stops growing) while the timer routine
+# runs on. S again brings the music back at full volume (the device opened again starts
+# its file anew).
+xdotool key --delay 100 Up Return s
+sleep 3
+end=$(bytes)
+[ "$end" -gt $((48000 * 4)) ] || fail "sound off: no audio was written"
+rms=$(level $((end - 48000 * 4 / 2)) "$end")
+above 0.002 "$rms" || fail "sound off: the audio before the rest is not silent (RMS $rms)"
+sleep 1
+[ "$(bytes)" = "$end" ] || fail "sound off: the output did not rest ($end bytes, then $(bytes))"
+echo "  sound off: silent (RMS $rms), then the output rests"
 step "sound on again" "s" 3 music
 xdotool key Escape
 sleep 1
@@ -113,6 +125,17 @@ above "$menu_rms" "$fading_rms" && above "$fading_rms" "$tail_rms" || fail "the 
 above "$(echo "$menu_rms / 10" | bc -l)" "$tail_rms" || fail "the music did not fade to silence (last 50 ms: RMS $tail_rms)"
 echo "  the fade: RMS $menu_rms before Escape, $fading_rms 0.3 s before the end, $tail_rms in the last 50 ms"
 grep -q "^late_callbacks 0$" report.txt || echo "  note: $(grep late_callbacks report.txt) (a loaded machine)"
+# While the output rested with the sound off, the timer routine ran on time: the
+# longest rest with interrupts rendered its samples and ran its interrupts at the wall
+# clock's pace, within a tenth (machine time trails the wall by up to a tenth of a
+# second at a still screen).
+read -r rest_seconds rest_samples rest_interrupts < <(awk '$1 == "rest" && $4 > 0 && $2 > best { best = $2; line = $2 " " $3 " " $4 } END { print line }' report.txt)
+[ -n "${rest_seconds:-}" ] || fail "no rest with the timer routine running in the audio report: $(grep '^rest' report.txt)"
+rate=$(awk '$1 == "rate" { print $2 }' report.txt)
+near() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > 0.9 * b && a < 1.1 * b) }'; }
+near "$rest_samples" "$(echo "$rest_seconds * $rate" | bc -l)" || fail "the rest of $rest_seconds s rendered $rest_samples samples at $rate a second"
+near "$rest_interrupts" "$(echo "$rest_seconds * 4716" | bc -l)" || fail "the rest of $rest_seconds s ran $rest_interrupts timer interrupts"
+echo "  the rest: $rest_seconds s, $rest_samples samples and $rest_interrupts timer interrupts rendered meanwhile"
 
 # Without an audio device: one line of our own on standard error, none of the audio
 # libraries', and the magazine runs without its sound card. The output files are emptied

@@ -23,9 +23,15 @@ bool BlasterPort(uint16_t port) { return port >= kDspFirstBase && port <= kDspLa
 
 void pc::Interrupt(uint8_t number, pc::Registers& regs) {
     SyncClock();
-    std::lock_guard lock(deviceMutex);
-    if (number == kVideoServices) VideoInterrupt(regs);
-    if (number == kMouseDriverVector && machine.mousePresent) MouseInterrupt(regs);
+    MousePoll poll = MousePoll::None;
+    {
+        std::lock_guard lock(deviceMutex);
+        if (number == kVideoServices) VideoInterrupt(regs);
+        if (number == kMouseDriverVector && machine.mousePresent) poll = MouseInterrupt(regs);
+    }
+    // A poll's wait for the next retrace sleeps without the device lock, which an audio
+    // thread takes for every buffer it renders.
+    if (poll != MousePoll::None) CountIdlePoll(poll == MousePoll::Unchanged);
 }
 
 uint8_t pc::PortIn(uint16_t port) {

@@ -17,11 +17,17 @@ void CheckStop() {
 // With CORVANTA_RETRACE_LOG naming a file, each retrace handled is a line there: the
 // back end's clock and machine time in seconds, the retrace's number, whether the
 // screen was presented, and the sums of the red, green and blue levels of DAC entries
-// 1..200 (what the start-up screen's colour cycles change), for measuring pacing.
+// 1..200 (what the start-up screen's colour cycles change), for measuring pacing. The
+// lines reach the file a quarter of a second at a time (and at the end), so that the log
+// costs a measured program next to nothing.
 struct RetraceLog {
     bool opened = false;
     std::FILE* file = nullptr;
+    int64_t flushed = 0;  // the log's clock at its last flush, in microseconds
 };
+constexpr int64_t kRetraceLogFlushMicroseconds = 250000;
+
+int64_t Microseconds(int64_t ticks) { return (std::max<int64_t>(ticks, 0) * 1000000 + kTimerClock / 2) / kTimerClock; }
 RetraceLog retraceLog;
 
 void LogRetrace(int64_t frame, bool presented) {
@@ -32,10 +38,17 @@ void LogRetrace(int64_t frame, bool presented) {
     if (!retraceLog.file) return;
     long sums[3] = {0, 0, 0};
     for (size_t i = 3; i < 201 * 3; ++i) sums[i % 3] += machine.dac[i];
-    std::fprintf(retraceLog.file, "%.6f %.6f %lld %d %ld %ld %ld\n",
-                 TicksToSeconds(machine.wallClock ? BackendWallTicks() : machine.now), TicksToSeconds(machine.now),
-                 static_cast<long long>(frame), presented ? 1 : 0, sums[0], sums[1], sums[2]);
-    std::fflush(retraceLog.file);
+    // The seconds with six decimals, in whole numbers: formatting doubles costs more
+    // than the rest of a quiet retrace.
+    const int64_t clock = Microseconds(machine.wallClock ? BackendWallTicks() : machine.now), now = Microseconds(machine.now);
+    std::fprintf(retraceLog.file, "%lld.%06lld %lld.%06lld %lld %d %ld %ld %ld\n", static_cast<long long>(clock / 1000000),
+                 static_cast<long long>(clock % 1000000), static_cast<long long>(now / 1000000),
+                 static_cast<long long>(now % 1000000), static_cast<long long>(frame), presented ? 1 : 0, sums[0], sums[1],
+                 sums[2]);
+    if (clock - retraceLog.flushed >= kRetraceLogFlushMicroseconds) {
+        std::fflush(retraceLog.file);
+        retraceLog.flushed = clock;
+    }
 }
 
 // Handles every retrace start passed by machine.now.

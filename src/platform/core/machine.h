@@ -218,6 +218,9 @@ void SpeakerGateWrite(uint8_t value);
 void LogSpeaker();
 uint8_t BlasterRead(uint16_t port);            // sound_blaster.cpp
 void BlasterWrite(uint16_t port, uint8_t value);
-void MouseInterrupt(pc::Registers& regs);          // mouse_driver.cpp
+// What a mouse driver call was, for CountIdlePoll: a position read that found nothing
+// new may wait for the next retrace, once the device lock is released.
+enum class MousePoll { None, Changed, Unchanged };
+MousePoll MouseInterrupt(pc::Registers& regs);     // mouse_driver.cpp
 // The magazine routine stored under that address, or none (machine.cpp).
 pc::InterruptRoutine RoutineAt(pc::FarPointer address);

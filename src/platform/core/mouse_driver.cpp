@@ -24,7 +24,7 @@ void PlaceMouse() {
 
 }  // namespace
 
-void MouseInterrupt(pc::Registers& r) {
+MousePoll MouseInterrupt(pc::Registers& r) {
     switch (r.ax) {
         case 3: {
             ++machine.mouseReads;
@@ -41,8 +41,7 @@ void MouseInterrupt(pc::Registers& r) {
             machine.lastReadX = machine.mouseX;
             machine.lastReadY = machine.mouseY;
             machine.lastReadButtons = machine.mouseButtons;
-            CountIdlePoll(idle);
-            break;
+            return idle ? MousePoll::Unchanged : MousePoll::Changed;
         }
         case 7:
         case 8: {
@@ -61,6 +60,7 @@ void MouseInterrupt(pc::Registers& r) {
         default:
             break;
     }
+    return MousePoll::None;
 }
 
 void SetMouseScreenPosition(int x, int y) {

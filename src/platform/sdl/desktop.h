@@ -3,6 +3,7 @@
 // the window system's events (sdl_input.cpp). Each part keeps its own state.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The exit status when there is no display to open the window on (as EX_UNAVAILABLE).
@@ -42,9 +43,33 @@ bool WindowToScreen(int wx, int wy, int& sx, int& sy);
 // standard error; the magazine then runs without a sound card).
 double OpenAudio();
 void StartAudio();
+// Called at every look at the clock: after a second of silence the device rests (it is
+// closed), and meanwhile the output is rendered here at machine time's pace, the timer
+// interrupts running on time, until its first sound opens the device again.
+void KeepAudioOnTime();
 // Plays out what the device still holds and closes it; with CORVANTA_AUDIO_REPORT set,
 // writes the run's audio timing there.
 void FinishAudio();
+
+// ----- idle_sleep.cpp
+
+// Sleeps until wall time t (a retrace at the latest). At a screen that has stayed still
+// the sleep goes on through the retraces that follow, for up to a tenth of a second,
+// and ends at once for an event of the window system; machine time then goes through
+// the retraces passed before the program takes that input (CatchingUp).
+void SleepUntilWall(int64_t t);
+// Something changed: a present showed a change, or the window system had an event.
+void NoteActivity();
+// After a long sleep, until machine time has gone through the retraces slept through:
+// the window system's events wait until then.
+bool CatchingUp();
+
+// ----- menu_start.cpp
+
+// Started from the application menu: the run's folder is the reader's Corvanta folder,
+// made when missing. False, said on standard error and in a message box, when it cannot
+// be had.
+bool EnterMenuFolder();
 
 // ----- sdl_input.cpp
 

@@ -150,7 +150,10 @@ void HandleEvent(const SDL_Event& e) {
 // Handles the events already queued, without asking the window system for more.
 void HandleQueuedEvents() {
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        NoteActivity();
+        HandleEvent(e);
+    }
 }
 
 }  // namespace
@@ -158,8 +161,10 @@ void HandleQueuedEvents() {
 // One look at the window system a displayed frame, then the events it had: the first
 // caller in each frame of the wall clock asks, the others find the events handled. A
 // look costs a dozen system calls, and the program sees input only at its next poll,
-// which an idle program makes once a frame, after its sleep to the retrace.
+// which an idle program makes once a frame, after its sleep to the retrace. After a long
+// sleep at a still screen the events wait until machine time has caught up.
 void PollEvents() {
+    if (CatchingUp()) return;
     const int64_t frame = FrameAt(BackendWallTicks());
     if (frame == input.lastInputFrame) return;
     input.lastInputFrame = frame;

@@ -12,6 +12,7 @@
 #include "corvanta_version.h"
 #include "platform/core/backend.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/menu_folder.h"
 
 namespace {
 
@@ -56,23 +57,15 @@ void BackendRetrace() {
     PresentIfChanged();
 }
 
-// One sleep until wall time t, rounded up to whole milliseconds: a late wake-up costs
-// wall time, never a retrace (WallClockCatchUp). A sleep ends at the next retrace at the
-// latest, and every wait that sleeps goes on to its end before the program looks at its
-// input again, so events that come during it are taken at the first look after it (the
-// retrace's); waking for them would only cost the window system's dozen calls a sleep.
-void BackendSleepUntil(int64_t t) {
-    const int64_t now = BackendWallTicks();
-    if (now >= t || StopRequested()) return;
-    const int64_t ms = ((t - now) * 1000 + kTimerClock - 1) / kTimerClock;
-    SDL_Delay(static_cast<Uint32>(std::min<int64_t>(ms, 1000)));
-}
+// The sleeps of the program's waits, longer at a still screen (idle_sleep.cpp).
+void BackendSleepUntil(int64_t t) { SleepUntilWall(t); }
 
 int64_t BackendNextInput() { return kNever; }
 
 void BackendTakeInput() { PollEvents(); }
 
-void BackendTimerInterruptsDue() {}
+// The audio thread runs the timer interrupts; while the output rests, this thread does.
+void BackendTimerInterruptsDue() { KeepAudioOnTime(); }
 
 // A review saved with E: the reader sees it in the title, with the sound off too.
 void BackendTextFileClosed(const char* name) { ConfirmSaved(name); }
@@ -84,6 +77,15 @@ void BackendScreenDescribed(const std::string&, const std::string&) {}
 void BackendErrorLine(const std::string& line) { std::fprintf(stderr, "corvanta: %s\n", line.c_str()); }
 
 int main(int argc, char** argv) {
+    // --menu, first: started from the application menu (its desktop entry's command), the
+    // run goes into the reader's Corvanta folder (menu_folder.h); from a terminal it
+    // stays in the current one. The arguments after it are read as without it.
+    const bool fromMenu = argc >= 2 && std::strcmp(argv[1], "--menu") == 0;
+    if (fromMenu) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("corvanta %s\n", kCorvantaVersion);
         return 0;
@@ -108,6 +110,10 @@ int main(int argc, char** argv) {
     // From here on, before any file is written, a stop signal ends the run cleanly.
     CatchStopSignals();
     if (!OpenVideo()) return kNoDisplayStatus;
+    if (fromMenu && !EnterMenuFolder()) {
+        CloseVideo();
+        return kNoFolderStatus;
+    }
     const double audioRate = OpenAudio();
 
     MachineSettings settings;

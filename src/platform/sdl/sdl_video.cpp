@@ -376,6 +376,7 @@ void PresentIfChanged() {
     desktop.changes = whole ? ChangedRects{{}, 0, true}
                             : FindChangedRects(desktop.presented.frame.data(), CurrentScreen().frame, pc::kScreenWidth, pc::kScreenHeight);
     MarkPresented(desktop.presented);
+    NoteActivity();
     Present();
 }
 
