@@ -17,7 +17,6 @@ cd "$work"
 . "$here/xvfb_start.sh"
 
 fail() { echo "FAIL: $* (in $work)"; echo "--- stderr"; cat stderr.txt; exit 1; }
-await() { wait_for "$LIMIT" eval "$1"; }
 export CORVANTA_RETRACE_LOG=$work/retrace.log
 
 # pacing FROM SECONDS: over that stretch of machine time in the log, "RETRACES WAKES
@@ -57,17 +56,7 @@ echo "  balls moving: $retraces retraces in 3 s, $wakes wake-ups, $late late"
 
 # ----- the balls off: slept through, none lost
 
-options_up() { local f; f=$(shot "$window") && [ "$(pixel "$f" 90 100)" = "srgb(0,0,125)" ]; }
-xdotool key --window "$window" Up
-sleep 0.3
-xdotool key --window "$window" Return
-await options_up || fail "the options did not open"
-sleep 1
-xdotool key --window "$window" k
-sleep 1
-xdotool key --window "$window" Escape
-await '! options_up && menu_up "$window"' || fail "the main menu did not come back"
-sleep 2
+balls_off_at_main_menu || fail "the balls could not be switched off"
 from=$(machine_now)
 sleep 4
 read -r retraces wakes lag late < <(pacing "$from" 3)

@@ -27,7 +27,6 @@ fail() {
   for f in stdout.txt stderr.txt; do echo "--- $f"; cat "$f" 2>/dev/null; done
   exit 1
 }
-await() { wait_for "$LIMIT" eval "$1"; }
 running() { kill -0 "$pid" 2>/dev/null; }
 id=org.corvanta.Corvanta
 name="Corvanta  Issue# 2 '93"

@@ -16,7 +16,6 @@ cd "$work"
 . "$here/xvfb_start.sh"
 
 fail() { echo "FAIL: $* (in $work)"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; exit 1; }
-await() { wait_for "$LIMIT" eval "$1"; }
 # Whether the window's picture is the headless shot $1, pixel for pixel.
 shows() {
   local f

@@ -16,7 +16,6 @@ cd "$work"
 . "$here/xvfb_start.sh"
 
 fail() { echo "FAIL: $* (in $work)"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; exit 1; }
-await() { wait_for "$LIMIT" eval "$1"; }
 start_program "$program" || fail "no window or no input prompt"
 xdotool key --window "$window" n
 sleep 1

@@ -18,7 +18,6 @@ cd "$work"
 . "$here/xvfb_start.sh"
 
 fail() { echo "FAIL: $* (in $work)"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; exit 1; }
-await() { wait_for "$LIMIT" eval "$1"; }
 running() { kill -0 "$pid" 2>/dev/null; }
 title() { xdotool getwindowname "$window" 2>/dev/null; }
 name="Corvanta  Issue# 2 '93"
@@ -64,17 +63,7 @@ await 'menu_up "$window"' || fail "the main menu did not appear"
 sleep 2  # the menu takes keys once it has faded in
 # The balls off (the options are the last entry, a wrap up from the first), so the menu
 # keeps still; back at the main menu the selection is on its first entry.
-options_up() { local f; f=$(shot "$window") && [ "$(pixel "$f" 90 100)" = "srgb(0,0,125)" ]; }
-xdotool key --window "$window" Up
-sleep 0.3
-xdotool key --window "$window" Return
-await options_up || fail "the options did not open"
-sleep 1
-xdotool key --window "$window" k
-sleep 1
-xdotool key --window "$window" Escape
-await '! options_up && menu_up "$window"' || fail "the main menu did not come back"
-sleep 2
+balls_off_at_main_menu || fail "the balls could not be switched off"
 keep first
 xdotool key --window "$window" Down
 keep second

@@ -51,6 +51,24 @@ wide_panel() {
   f=$(shot "$window") || return 1
   [ "$(pixel "$f" 100 62)" = "$(pixel "$f" 210 58)" ]
 }
+# await CONDITION: wait_for the shell condition, within $LIMIT.
+await() { wait_for "$LIMIT" eval "$1"; }
+# At the main menu with its first entry selected: the balls off through the options (a
+# wrap up from the first entry, Enter, K, Escape); back at the main menu on its first
+# entry, the menu still. False, with the step on standard output, when one fails.
+balls_off_at_main_menu() {
+  options_up() { local f; f=$(shot "$window") && [ "$(pixel "$f" 90 100)" = "srgb(0,0,125)" ]; }
+  xdotool key --window "$window" Up
+  sleep 0.3
+  xdotool key --window "$window" Return
+  await options_up || { echo "the options did not open"; return 1; }
+  sleep 1
+  xdotool key --window "$window" k
+  sleep 1
+  xdotool key --window "$window" Escape
+  await '! options_up && menu_up "$window"' || { echo "the main menu did not come back"; return 1; }
+  sleep 2
+}
 # start_program PROGRAM [ARGUMENT...]: runs it (sound through the dummy driver, its output into
 # stdout.txt and stderr.txt) and waits for its window and the start-up prompt; leaves the
 # process id in $pid and the window in $window. False when either does not come.
