@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # corvanta-headless --export DIR: the exported issue read back and checked by others'
-# tools. Its text against the issue's sources and the saved reviews (export_text.py);
+# tools. Its text against the issue's sources and the saved reviews (export_text.py), its
+# ranking tables against the magazine's ranking screens (export_rankings.py);
 # every page through HTML Tidy (no error, no warning); every link and anchor through
 # LinkChecker, the browser build beside the pages (a stand-in here: the browser test puts
 # the real one there); the book through EPUBCheck. A review saved with E in a headless
@@ -24,6 +25,19 @@ site=$work/site
 chmod -R a+rX "$work"
 
 python3 "$source/tests/scripts/export_text.py" "$site" "$source/issue" || fail "the pages' text (above)"
+
+# The ranking tables against the magazine's own ranking screens, as a run opened there
+# tells them (the report's screen text: the last screen shown, so the run is stopped there
+# by its time limit, status 124).
+printf 'wait 3\n' > "$work/ranking.txt"
+for ranking in score size; do
+    (cd "$work" && "$headless" --open "rankings=$ranking" --script ranking.txt --max-time 5 \
+        --report "ranking-$ranking.json" > /dev/null 2>&1)
+    status=$?
+    [ $status -eq 124 ] || fail "the run opened at rankings=$ranking ended with $status, not at its time limit"
+done
+python3 "$source/tests/scripts/export_rankings.py" "$site" "$work/ranking-score.json" "$work/ranking-size.json" ||
+    fail "the ranking tables (above)"
 
 pages=0
 while IFS= read -r page; do
