@@ -85,8 +85,10 @@ async function touchRun(browser) {
     await page.goto(url);
     await waitFor(page, () => window.corvanta.state === 'ready');
     const shown = await corvanta(page);
-    check(shown.stripShown && shown.smooth, 'on a touch screen the key strip shows and the small picture is smooth',
-      JSON.stringify({ strip: shown.stripShown, smooth: shown.smooth }));
+    const label = await page.textContent('#start');
+    check(shown.stripShown && shown.smooth && label === 'Tap to start',
+      'on a touch screen the key strip shows, the small picture is smooth and the button asks for a tap',
+      JSON.stringify({ strip: shown.stripShown, smooth: shown.smooth, label }));
     await page.tap('#start');
     await waitFor(page, () => window.corvanta.promptShown);
     await page.screenshot({ path: join(browserDir, 'touch-prompt.png') });

@@ -204,7 +204,8 @@
   Module.onRuntimeInitialized = function () {
     page.state = 'ready';
     startButton.disabled = false;
-    startButton.textContent = 'Click to start';
+    const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+    startButton.textContent = touch ? 'Tap to start' : 'Click to start';
   };
   startButton.addEventListener('click', function () {
     if (page.state !== 'ready') return;
