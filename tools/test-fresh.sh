@@ -16,6 +16,9 @@ src=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 "$src/tools/install-packages.sh" debootstrap xvfb x11-utils
 
 root=$(mktemp -d "${FRESH_DIR:-/var/tmp}/corvanta-fresh.XXXXXX")
+# mktemp makes it 0700; the root's / is 0755 as on an installed system, or the tests that
+# read files as an unprivileged user (LinkChecker, run as root, reads as nobody) cannot.
+chmod 0755 "$root"
 xvfb_pid=
 mounts=()
 
