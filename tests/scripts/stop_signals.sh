@@ -27,11 +27,13 @@ no_leftovers() {
   [ ! -e keb.snd ] && [ ! -e kebissue.idx ] && [ ! -e kebissue.txt ] && [ -z "$(ls -A | grep '^\.')" ]
 }
 # signalled DELAY SIGNAL COMMAND...: COMMAND in the background, SIGNAL sent to it after
-# DELAY seconds; its status in $status.
+# DELAY seconds; its status in $status. A shell without job control starts a background
+# command with SIGINT ignored, so one that came before the program's own handler would be
+# lost: the command starts with SIGINT at its default, as from a terminal.
 signalled() {
   local delay=$1 sig=$2
   shift 2
-  "$@" >stdout.txt 2>stderr.txt &
+  env --default-signal=INT "$@" >stdout.txt 2>stderr.txt &
   pid=$!
   sleep "$delay"
   kill -s "$sig" $pid
