@@ -63,6 +63,9 @@ void NoteActivity();
 // After a long sleep, until machine time has gone through the retraces slept through:
 // the window system's events wait until then.
 bool CatchingUp();
+// Whether SDL's wait for an event sleeps until the window system has one: X11 and
+// Wayland do; the offscreen and dummy drivers (no input) would look every millisecond.
+bool WindowSystemWaits();
 
 // ----- menu_start.cpp
 

@@ -46,8 +46,8 @@ bool SpeakerBusy() {
     return busy;
 }
 
-// X11 and Wayland wait for their events; for a driver that cannot (the offscreen and
-// dummy ones, which have no input), SDL's wait would look every millisecond instead.
+}  // namespace
+
 bool WindowSystemWaits() {
     static const bool waits = [] {
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -55,8 +55,6 @@ bool WindowSystemWaits() {
     }();
     return waits;
 }
-
-}  // namespace
 
 void NoteActivity() { idle.lastActivity = BackendWallTicks(); }
 

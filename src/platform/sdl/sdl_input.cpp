@@ -184,14 +184,22 @@ void HoldClosingScreen() {
         if (ClosesWindow(e)) return;
     // From here on a key closes the window; the title says so.
     ShowClosingTitle();
-    // A stop signal is seen within a tenth of a second, as is the end of a confirmation
-    // in the title. The wait polls: SDL's blocking wait wakes itself by sending the
-    // window an event over a second connection, which can reach the X server after the
-    // window is gone, and Xlib ends the program for that error at SDL_Quit.
+    // The wait sleeps until the window system has an event, and looks up every tenth of
+    // a second for a stop signal and for the end of a confirmation in the title. SDL's
+    // wait is woken early by an event another thread posts, sent to the window over a
+    // second connection that can reach the X server after the window is gone (Xlib then
+    // ends the program at SDL_Quit); no other thread posts one here: the audio device is
+    // closed and its device events are ignored (OpenAudio), and the stop signals are the
+    // program's own (CatchStopSignals). A driver that cannot wait is looked at every
+    // 20 ms instead.
     while (!StopRequested()) {
         RefreshTitle();
-        if (!SDL_PollEvent(&e)) {
-            SDL_Delay(20);
+        if (!WindowSystemWaits()) {
+            if (!SDL_PollEvent(&e)) {
+                SDL_Delay(20);
+                continue;
+            }
+        } else if (!SDL_WaitEventTimeout(&e, 100)) {
             continue;
         }
         if (ClosesWindow(e)) return;
