@@ -15,6 +15,8 @@ headless=$build/corvanta-headless
 phases=$(dirname "$(realpath "$0")")/../tests/scripts/retrace_phases.awk
 line() { printf '  %-58s %14s   %-14s %s\n' "$1" "$2" "$3" "$4"; }
 verdict() { [ "$(echo "$1" | bc)" = 1 ] && echo "goal met" || echo "goal NOT met${2:+ ($2)}"; }
+no_goal() { echo "-"; }
+judge=verdict  # no_goal for figures that have none
 
 work=$(mktemp -d)
 pid="" xvfb=""
@@ -56,7 +58,7 @@ wake_floor() {
     wait $p
     printf '%.2f\n' "$(echo "scale=4; 100 * ($b - $a) / 1000000000 / $2" | bc)"
 }
-floor="" floor_audio=""
+floor="" floor_audio="" floor_still=""
 # samples SECONDS RETRACE_LOG: three samples of SECONDS each; the median of each figure
 # of sample, then the lowest and the highest share of the whole process.
 samples() {
@@ -66,21 +68,28 @@ samples() {
     printf '%s\n' "${runs[@]}" | awk '{ print $1 }' | sort -g | sed -n '1p;3p'
 }
 
-# idle_lines WHAT GOAL WHY ALL MAIN AUDIO WAKEUPS PRESENTS LOW HIGH: the idle main menu's
-# lines.
+# idle_lines WHAT GOAL WHY FLOOR ALL MAIN AUDIO WAKEUPS PRESENTS LOW HIGH: the idle main
+# menu's lines. FLOOR is what waking alone, as often as that screen's threads must, costs
+# on this machine (empty when unmeasured); a goal below it cannot be met here.
 idle_lines() {
-    local what=$1 goal=$2 why=$3 all=$4 main=$5 audio=$6 wakeups=$7 shown=$8 low=$9 high=${10}
-    line "CPU, idle main menu, $what (3 x 10 s)" "${all}%" "<= $goal%" "$(verdict "$all <= $goal" "$why")"
+    local what=$1 goal=$2 why=$3 floor=$4
+    shift 4
+    local all=$1 main=$2 audio=$3 wakeups=$4 shown=$5 low=$6 high=$7
+    [ -n "$floor" ] && [ "$(echo "$floor > $goal" | bc)" = 1 ] &&
+        why="waking alone as often as this screen must costs ${floor}% here, above the goal${why:+; $why}"
+    line "CPU, idle main menu, $what (3 x 10 s)" "${all}%" "<= $goal%" "$($judge "$all <= $goal" "$why")"
     line "  the median above; the lowest and the highest" "$low-$high%" "-" "(the machine is shared: the spread is its noise)"
     line "  of which the main thread" "${main}%" "-" "(the magazine, its presents and the window system)"
     line "  of which the audio thread" "${audio}%" "-" "(the music: timer interrupts and mixing; 0 while it rests)"
+    [ -n "$floor" ] && line "  of the whole, waking alone as often costs" "${floor}%" "-" "(bench/wake_floor at the rates below: the machine's floor)" &&
+        line "  above that floor: the program's own work" "$(echo "scale=2; x = $all - $floor; if (x < 0) x = 0; x" | bc | sed 's/^\./0./')%" "-" ""
     line "  wake-ups a second, all threads" "$wakeups" "-" "(of the main thread: 70 with the balls, about 10 at a still screen)"
     line "  presents a second" "$shown" "-" "(70 with the balls moving, 0 on a still screen)"
 }
 
 # measure_desktop PATH: the start-up screen and the idle main menu with that present path.
 measure_desktop() {
-    local dir=$work/$1 window startup idle still quiet peak
+    local dir=$work/$1 window startup idle still quiet peak held=""
     mkdir -p "$dir"
     (cd "$dir" && exec env SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} CORVANTA_PRESENT=$1 CORVANTA_RETRACE_LOG=retrace.log \
         "$corvanta" >stdout.txt 2>stderr.txt) &
@@ -114,23 +123,57 @@ measure_desktop() {
     options s
     quiet=($(samples 10 "$dir/retrace.log"))
     peak=$(awk '/VmHWM/ { print $2 }' /proc/$pid/status)
-    kill -TERM $pid
+    # Escape ends the run; its closing text stays in the window until a key.
+    xdotool key --window "$window" Escape
+    if await 'grep -q "February 7th" "$dir/stdout.txt"' 100; then
+        sleep 1
+        local a b
+        a=($(times)); sleep 5; b=($(times))
+        held="$(echo "scale=0; (${b[3]} - ${a[3]}) / 5" | bc) $(printf '%.2f' "$(echo "scale=4; 100 * (${b[0]} - ${a[0]}) / 5000000000" | bc)")"
+        xdotool key --window "$window" space 2>/dev/null  # (its release finds the window gone)
+        await '! kill -0 $pid 2>/dev/null' 50
+    fi
+    kill -TERM $pid 2>/dev/null
     wait $pid
     pid=""
     echo
-    echo "The desktop program in its 960 x 720 window under Xvfb, $1 path:"
-    line "CPU, animated start-up screen (20 s)" "${startup[0]}%" "<= 10%" "$(verdict "${startup[0]} <= 10")"
-    local audio_why="the audio thread wakes for each 10.7 ms buffer, ~94 times a second${floor_audio:+, and waking that often alone costs ${floor_audio}% here}"
-    idle_lines "balls on" 2 "each frame wakes twice, for its retrace and for the X server's answer to its present${floor:+; waking once a frame alone costs ${floor}% here}; $audio_why" "${idle[@]}"
-    idle_lines "balls off, music" 0.6 "$audio_why" "${still[@]}"
-    idle_lines "balls off, no sound" 0.3 "" "${quiet[@]}"
+    # Under Xvfb the renderer path always draws with Mesa's software GL: the program takes
+    # it by itself only where the GL renderer is a GPU, so its figures here show what
+    # forcing it costs (llvmpipe's threads and memory), not a goal.
+    judge=verdict
+    if [ "$1" = renderer ]; then
+        echo "The desktop program in its 960 x 720 window under Xvfb, renderer path forced"
+        echo "  (Xvfb's GL is Mesa's software renderer, on which the program itself takes the surface path:"
+        echo "  these figures are what forcing it costs here, with no goal)"
+        judge=no_goal
+    else
+        echo "The desktop program in its 960 x 720 window under Xvfb, $1 path:"
+    fi
+    line "CPU, animated start-up screen (20 s)" "${startup[0]}%" "<= 10%" "$($judge "${startup[0]} <= 10")"
+    # What the wakes of each screen cost alone: the balls' two a frame (the retrace and the
+    # X server's answer to the present) and the audio output's ~94 a second; the music's
+    # audio thread alone; a still screen's ten a second.
+    local f_balls="" f_music="" f_quiet="$floor_still"
+    [ -n "$floor" ] && [ -n "$floor_audio" ] && f_balls=$(echo "scale=2; 2 * $floor + $floor_audio" | bc | sed 's/^\./0./')
+    [ -n "$floor_audio" ] && [ -n "$floor_still" ] && f_music=$(echo "scale=2; $floor_audio + $floor_still" | bc | sed 's/^\./0./')
+    local audio_why="the audio thread wakes for each 10.7 ms buffer, ~94 times a second, which the sound's 20 ms latency needs"
+    idle_lines "balls on" 2 "each frame wakes twice, for its retrace and for the X server's answer to its present; $audio_why" "$f_balls" "${idle[@]}"
+    idle_lines "balls off, music" 0.6 "$audio_why" "$f_music" "${still[@]}"
+    idle_lines "balls off, no sound" 0.3 "" "$f_quiet" "${quiet[@]}"
     [ -n "$floor" ] && line "  beside them: an SDL program that only wakes, 70 a second" "${floor}%" "-" "(once a frame: bench/wake_floor)"
     [ -n "$floor_audio" ] && line "  and one that only wakes 94 times a second" "${floor_audio}%" "-" "(as often as the audio output's buffer)"
-    line "peak memory" "$((peak / 1024)) MB" "<= 30 MB" "$(verdict "$peak <= 30 * 1024")"
+    [ -n "$floor_still" ] && line "  and one that only wakes 10 times a second" "${floor_still}%" "-" "(as a still screen's sleeps)"
+    if [ -n "$held" ]; then
+        read -r held_wakeups held_cpu <<<"$held"
+        line "the closing text held in the window: wake-ups a second" "$held_wakeups" "-" "(its wait sleeps until an event, looking up ten times a second)"
+        line "  and its CPU (5 s)" "${held_cpu}%" "-" ""
+    fi
+    line "peak memory" "$((peak / 1024)) MB" "<= 30 MB" "$($judge "$peak <= 30 * 1024")"
     while read -r phase retraces presents seconds; do
         rate=$(echo "scale=1; $presents / $seconds" | bc)
-        line "presents a second, start-up $phase ($retraces retraces in $seconds s)" "$rate" "70" "$(verdict "$rate >= 69")"
+        line "presents a second, start-up $phase ($retraces retraces in $seconds s)" "$rate" "70" "$($judge "$rate >= 69")"
     done < <(awk -f "$phases" "$dir/retrace.log")
+    judge=verdict
 }
 
 if [ -x "$corvanta" ] && command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
@@ -142,6 +185,7 @@ if [ -x "$corvanta" ] && command -v Xvfb >/dev/null && command -v xdotool >/dev/
     for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     floor=$(wake_floor 70 20)
     floor_audio=$(wake_floor 94 20)
+    floor_still=$(wake_floor 10 20)
     printf '  %-58s %14s   %-14s %s\n' measure measured goal verdict
     # The path the program takes on a machine without a GPU, then the GPU-shaped one
     # (textures, an integer prescale target and a linear blit) on Mesa's software GL.
