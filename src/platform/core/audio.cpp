@@ -45,6 +45,11 @@ void RenderAudio(float* samples, int count) {
         const int n = static_cast<int>(out.interruptsOwed);
         out.interruptsOwed -= n;
         try {
+            // The devices stay locked through the whole run of interrupts: each port the
+            // routines touch then only counts up a lock this thread holds (some fifty
+            // interrupts a buffer, several ports each), and the foreground waits at most
+            // that long.
+            std::lock_guard devices(deviceMutex);
             for (int i = 0; i < n; ++i) {
                 RunTimerInterrupt();
                 out.levels.push_back(machine.blaster.dacLevel);
