@@ -10,7 +10,7 @@ BUILD_DEBUG := build/debug
 # 245 MB, and Node.js with npm for the test's driver), the benchmarks BENCH_PACKAGES, the
 # Debian package PACKAGE_PACKAGES.
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev
-TEST_PACKAGES := libgtest-dev googletest clang libclang-rt-14-dev unzip p7zip-full \
+TEST_PACKAGES := libgtest-dev googletest clang clang-format libclang-rt-14-dev unzip p7zip-full \
   xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip \
   desktop-file-utils appstream
 # The exported issue's checks: HTML Tidy, LinkChecker and EPUBCheck (with the Java runtime
@@ -28,7 +28,7 @@ INSTALL := tools/install-packages.sh
 .NOTPARALLEL:
 
 .PHONY: all deps deps-run deps-test deps-web deps-web-test deps-bench run test bench screenshots release debug \
-  clean web serve web-test test-fresh
+  clean web serve web-test test-fresh format format-check
 
 all: release
 
@@ -113,6 +113,18 @@ test-fresh:
 
 clean:
 	rm -rf build
+
+# The one formatting of every C and C++ source, as .clang-format states it (Debian's
+# clang-format, in TEST_PACKAGES): make format rewrites the files, make format-check lists
+# the files that differ and fails.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' '*.c')
+format:
+	@clang-format -i $(FORMAT_FILES)
+
+format-check:
+	@off=$$(for f in $(FORMAT_FILES); do clang-format --dry-run --Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
+	if [ -n "$$off" ]; then echo "make format-check: these files differ from .clang-format (make format):"; \
+	  echo "$$off"; exit 1; fi; echo "make format-check: every source as .clang-format states"
 
 # Installing and the Debian package. make install [PREFIX=/usr/local] [DESTDIR=...] puts
 # the programs, the desktop entry, the icons, the manual pages and the AppStream metadata

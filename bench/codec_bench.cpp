@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -50,7 +50,8 @@ bool ReadArchive(const char* path, std::vector<Entry>& entries) {
         const size_t data = local + 30 + Get16(zip, local + 26) + Get16(zip, local + 28);
         if (data + packed > zip.size()) return false;
         e.block = {static_cast<uint8_t>(bits & 6), 0};
-        e.block.insert(e.block.end(), zip.begin() + static_cast<long>(data), zip.begin() + static_cast<long>(data + packed));
+        e.block.insert(e.block.end(), zip.begin() + static_cast<long>(data),
+                       zip.begin() + static_cast<long>(data + packed));
         entries.push_back(std::move(e));
     }
     return true;
@@ -79,8 +80,8 @@ int main(int argc, char** argv) {
     int bad = 0;
     for (const Entry& e : entries) {
         uint32_t written = 0;
-        const ImplodeStatus s = ImplodeDecodeStream(e.block.data() + 2, out.data(), static_cast<uint32_t>(e.block.size() - 2),
-                                                    e.unpacked, &written);
+        const ImplodeStatus s = ImplodeDecodeStream(e.block.data() + 2, out.data(),
+                                                    static_cast<uint32_t>(e.block.size() - 2), e.unpacked, &written);
         if (s != ImplodeStatus::Ok || written != e.unpacked ||
             crc32(crc32(0, nullptr, 0), out.data(), written) != e.crc) {
             std::fprintf(stderr, "codec_bench: %s does not decode to its CRC\n", e.name.c_str());
@@ -94,8 +95,8 @@ int main(int argc, char** argv) {
             uLong crc = 0;
             for (const Entry& e : entries) {
                 uint32_t written = 0;
-                ImplodeDecodeStream(e.block.data() + 2, out.data(), static_cast<uint32_t>(e.block.size() - 2), e.unpacked,
-                                    &written);
+                ImplodeDecodeStream(e.block.data() + 2, out.data(), static_cast<uint32_t>(e.block.size() - 2),
+                                    e.unpacked, &written);
                 if (withCrc) crc ^= crc32(crc32(0, nullptr, 0), out.data(), written);
             }
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

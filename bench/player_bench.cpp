@@ -23,9 +23,7 @@ namespace {
 
 constexpr int kRate = 1193180 / 253;
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // One pass through the song; returns the samples mixed.
 long PlayOurs() {

@@ -39,9 +39,7 @@ void WriteWhole(const fs::path& path, const char* data, size_t size) {
 }
 
 // Every source the builder reads: the issue's files but its notes and its generators.
-bool IsSource(const fs::path& relative) {
-    return *relative.begin() != "generators" && relative.extension() != ".md";
-}
+bool IsSource(const fs::path& relative) { return *relative.begin() != "generators" && relative.extension() != ".md"; }
 
 // A mark of each source's own: a function a source's inputs alone reach, so that the
 // corpus keeps inputs for every source (the whole seeds all read the same issue, which

@@ -50,7 +50,9 @@ struct Indexed {
 struct Image {
     int width = 0, height = 0;
     std::vector<Rgba> pixels;
-    Rgba& at(int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+    Rgba& at(int x, int y) {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
     const Rgba& at(int x, int y) const {
         return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
     }
@@ -75,12 +77,14 @@ bool ReadIndexed(const std::string& path, Indexed& out) {
             out.height = static_cast<int>(png_get_image_height(png, info));
             out.pixels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
             std::vector<png_bytep> rows(static_cast<size_t>(out.height));
-            for (int y = 0; y < out.height; ++y) rows[static_cast<size_t>(y)] = &out.pixels[static_cast<size_t>(y) * static_cast<size_t>(out.width)];
+            for (int y = 0; y < out.height; ++y)
+                rows[static_cast<size_t>(y)] = &out.pixels[static_cast<size_t>(y) * static_cast<size_t>(out.width)];
             png_read_image(png, rows.data());
             png_colorp entries = nullptr;
             int count = 0;
             png_get_PLTE(png, info, &entries, &count);
-            for (int i = 0; i < count && i < 256; ++i) out.palette[static_cast<size_t>(i)] = {entries[i].red, entries[i].green, entries[i].blue, 255};
+            for (int i = 0; i < count && i < 256; ++i)
+                out.palette[static_cast<size_t>(i)] = {entries[i].red, entries[i].green, entries[i].blue, 255};
             ok = true;
         }
     }
@@ -98,11 +102,11 @@ bool WriteRgba(const std::filesystem::path& path, const Image& image) {
     if (png && info && !setjmp(png_jmpbuf(png))) {
         png_init_io(png, fp);
         png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                     PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                     PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
         png_set_compression_level(png, 9);
         png_write_info(png, info);
-        for (int y = 0; y < image.height; ++y)
-            png_write_row(png, reinterpret_cast<png_const_bytep>(&image.at(0, y)));
+        for (int y = 0; y < image.height; ++y) png_write_row(png, reinterpret_cast<png_const_bytep>(&image.at(0, y)));
         png_write_end(png, nullptr);
         ok = true;
     }
@@ -113,7 +117,9 @@ bool WriteRgba(const std::filesystem::path& path, const Image& image) {
 // The "C" with its outline, cut to its bounding box.
 bool CutLetter(const Indexed& picture, Image& letter) {
     const int w = picture.width, h = picture.height;
-    auto index = [&](int x, int y) { return picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; };
+    auto index = [&](int x, int y) {
+        return picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    };
     std::vector<int> shape(static_cast<size_t>(w) * static_cast<size_t>(h), -1);
     struct Box {
         int x0, y0, x1, y1;
@@ -157,7 +163,8 @@ bool CutLetter(const Indexed& picture, Image& letter) {
         for (int dy = -kOutlineReach; dy <= kOutlineReach; ++dy)
             for (int dx = -kOutlineReach; dx <= kOutlineReach; ++dx) {
                 const int nx = x + dx, ny = y + dy;
-                if (nx >= 0 && ny >= 0 && nx < w && ny < h && shape[static_cast<size_t>(ny * w + nx)] == chosen) return true;
+                if (nx >= 0 && ny >= 0 && nx < w && ny < h && shape[static_cast<size_t>(ny * w + nx)] == chosen)
+                    return true;
             }
         return false;
     };
@@ -239,8 +246,8 @@ std::string Svg(const Image& letter) {
     const int side = std::max(letter.width, letter.height) + 4;
     const int ox = (side - letter.width) / 2, oy = (side - letter.height) / 2;
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 " + std::to_string(side) +
-           " " + std::to_string(side) + "\" shape-rendering=\"crispEdges\">\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 " +
+           std::to_string(side) + " " + std::to_string(side) + "\" shape-rendering=\"crispEdges\">\n";
     char colour[8];
     for (int y = 0; y < letter.height; ++y) {
         for (int x = 0; x < letter.width;) {
@@ -306,9 +313,10 @@ int WriteWindowIcon(const char* picturePath, const std::filesystem::path& out) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--window-icon") return WriteWindowIcon(argv[2], argv[3]);
     if (argc != 4) {
-        std::fputs("usage: make_icons STARTUP_PICTURE OUT_DIR NAME\n"
-                   "       make_icons --window-icon STARTUP_PICTURE OUT.cpp\n",
-                   stderr);
+        std::fputs(
+            "usage: make_icons STARTUP_PICTURE OUT_DIR NAME\n"
+            "       make_icons --window-icon STARTUP_PICTURE OUT.cpp\n",
+            stderr);
         return 2;
     }
     const std::filesystem::path outDir = argv[2];

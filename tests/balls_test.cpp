@@ -55,7 +55,8 @@ protected:
                       for (int i = 0; i < n; ++i) {
                           int t = balls.ballFrame + 1, figure = balls.ballPattern;
                           AnimateBalls();
-                          log.push_back({t, figure, balls.ballFrame, balls.ballPattern, balls.ballsLeaving, balls.ballX, balls.ballY});
+                          log.push_back({t, figure, balls.ballFrame, balls.ballPattern, balls.ballsLeaving, balls.ballX,
+                                         balls.ballY});
                           if (each) each(log.back());
                       }
                   }),
@@ -136,7 +137,8 @@ TEST_F(BallsTest, AfterFrame2000TheBallsRunOffAndTheNextFigureBegins) {
                 EXPECT_EQ(f.x[b], 305) << "ball " << b;
             } else {
                 // Gone one frame later, and it stays gone although its swing comes back.
-                EXPECT_EQ((std::array<int, 2>{f.x[b], f.y[b]}), (std::array<int, 2>{-1, -1})) << "ball " << b << " t " << f.t;
+                EXPECT_EQ((std::array<int, 2>{f.x[b], f.y[b]}), (std::array<int, 2>{-1, -1}))
+                    << "ball " << b << " t " << f.t;
             }
         }
     }
@@ -189,10 +191,19 @@ TEST_F(BallsTest, AWholeCycleOfTheFiveFiguresStaysOnTheScreen) {
     struct Expect {
         int figure, ball, low, high;
     };
-    for (Expect e : {Expect{1, 1, 85, 175}, {1, 2, 85, 175}, {1, 3, 85, 175}, {2, 1, 85, 175}, {2, 3, 85, 175},
-                     {4, 1, 120, 165}, {4, 3, 120, 165}, {5, 1, 85, 130}, {5, 2, 130, 130}, {5, 3, 130, 175}}) {
+    for (Expect e : {Expect{1, 1, 85, 175},
+                     {1, 2, 85, 175},
+                     {1, 3, 85, 175},
+                     {2, 1, 85, 175},
+                     {2, 3, 85, 175},
+                     {4, 1, 120, 165},
+                     {4, 3, 120, 165},
+                     {5, 1, 85, 130},
+                     {5, 2, 130, 130},
+                     {5, 3, 130, 175}}) {
         const Range& r = yRange[e.figure][e.ball];
-        EXPECT_EQ((std::array<int, 2>{r.low, r.high}), (std::array<int, 2>{e.low, e.high})) << "figure " << e.figure << " ball " << e.ball;
+        EXPECT_EQ((std::array<int, 2>{r.low, r.high}), (std::array<int, 2>{e.low, e.high}))
+            << "figure " << e.figure << " ball " << e.ball;
     }
 
     // Single positions, among them the true halves of the vertical swings, which round
@@ -200,8 +211,14 @@ TEST_F(BallsTest, AWholeCycleOfTheFiveFiguresStaysOnTheScreen) {
     struct Point {
         int figure, ball, t, x, y;
     };
-    for (Point p : {Point{1, 3, 226, 1, 156}, {2, 1, 370, 179, 153}, {2, 1, 430, 296, 107}, {4, 1, 315, 46, 143},
-                    {5, 1, 350, 127, 107}, {5, 2, 350, 179, 130}, {5, 3, 350, 229, 153}, {3, 1, 1000, 3, 80}}) {
+    for (Point p : {Point{1, 3, 226, 1, 156},
+                    {2, 1, 370, 179, 153},
+                    {2, 1, 430, 296, 107},
+                    {4, 1, 315, 46, 143},
+                    {5, 1, 350, 127, 107},
+                    {5, 2, 350, 179, 130},
+                    {5, 3, 350, 229, 153},
+                    {3, 1, 1000, 3, 80}}) {
         const Frame* f = At(log, p.figure, p.t);
         ASSERT_NE(f, nullptr) << "figure " << p.figure << " t " << p.t;
         EXPECT_EQ((std::array<int, 2>{f->x[p.ball], f->y[p.ball]}), (std::array<int, 2>{p.x, p.y}))
@@ -212,7 +229,8 @@ TEST_F(BallsTest, AWholeCycleOfTheFiveFiguresStaysOnTheScreen) {
 TEST_F(BallsTest, TheSpritesLieWhereThePositionsSayAndLeaveNoTraces) {
     int mismatches = 0;
     Frames(kFramesPerFigure, [&](const Frame& f) {
-        if (Screen() != Expected(f) && ++mismatches <= 3) ADD_FAILURE() << "screen differs after the frame with t " << f.t;
+        if (Screen() != Expected(f) && ++mismatches <= 3)
+            ADD_FAILURE() << "screen differs after the frame with t " << f.t;
     });
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(Screen(), background);  // every ball has left

@@ -207,7 +207,10 @@ void WriteStandInIssue(const fs::path& dir) {
         // Group 3's name is quoted and group 1 has a font-2 caption.
         groups.push_back({{"tag", "STAND-IN G" + n},
                           {"name", (g == 3 ? "Stand-in \"Group\" " : "Stand-in Group ") + n},
-                          {"caption", (g == 1 ? "\xE2\x88\x9A" "2" : "") + ("Stand-in Group " + n + " (caption)")},
+                          {"caption", (g == 1 ? "\xE2\x88\x9A"
+                                                "2"
+                                              : "") +
+                                          ("Stand-in Group " + n + " (caption)")},
                           {"priorMeggage", 1000000 * g},
                           {"priorScore", g == 2 ? 2.5 : 0}});
     }
@@ -256,7 +259,12 @@ void WriteStandInIssue(const fs::path& dir) {
         std::string text;
         for (int k = 0; k < lines; ++k) {
             if (k == 0) {
-                text += "\xC2\xB7" "2Stand-in review " + n + " \xC2\xB7" "1(not the issue's text)\n";
+                text +=
+                    "\xC2\xB7"
+                    "2Stand-in review " +
+                    n +
+                    " \xC2\xB7"
+                    "1(not the issue's text)\n";
             } else if (k % 9 == 4) {
                 text += "\n";  // an empty line record
             } else {

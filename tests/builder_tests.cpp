@@ -12,8 +12,8 @@
 
 #include "build_issue.h"
 #include "builder_fixture.h"
-#include "test_support.h"
 #include "resources/implode.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -28,7 +28,8 @@ fs::path FreshDirectory(const std::string& stem) {
 
 size_t FilesCount(const fs::path& dir) {
     size_t n = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) n += entry.is_regular_file() || entry.is_directory() ? 1 : 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        n += entry.is_regular_file() || entry.is_directory() ? 1 : 0;
     return n;
 }
 
@@ -78,7 +79,9 @@ private:
 fs::path* Builder::pristine_ = nullptr;
 
 uint32_t Word(const uint8_t* p) { return p[0] | p[1] << 8; }
-int32_t Long(const uint8_t* p) { return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24); }
+int32_t Long(const uint8_t* p) {
+    return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
 std::string Field(const std::vector<uint8_t>& index, int record, int offset) {
     const uint8_t* at = index.data() + 413 * record + offset;
     return std::string(reinterpret_cast<const char*>(at + 1), at[0]);
@@ -93,16 +96,22 @@ TEST(BuilderText, Utf8BecomesCodePage437) {
     };
     const Case cases[] = {
         {"Plain ASCII 0-9 {|}~", "Plain ASCII 0-9 {|}~"},
-        {"\xC2\xB7" "2", "\xFA" "2"},               // the colour code
-        {"\xE2\x88\x9A" "2", "\xFB" "2"},           // the font code
-        {"Caf\xC3\xA9", "Caf\x82"},                 // e acute
+        {"\xC2\xB7"
+         "2",
+         "\xFA"
+         "2"},  // the colour code
+        {"\xE2\x88\x9A"
+         "2",
+         "\xFB"
+         "2"},                                                 // the font code
+        {"Caf\xC3\xA9", "Caf\x82"},                            // e acute
         {"\xE2\x96\x91\xE2\x95\x94\xC2\xA0", "\xB0\xC9\xFF"},  // shade, box corner, no-break space
-        {"\xE2\x98\xBA\xE2\x8C\x82", "\x01\x7F"},   // the glyphs of 01h and 7Fh
-        {"\xE2\x82\xAC", nullptr},                  // euro sign: no code page 437 form
-        {"tab\there", nullptr},                     // control characters have no printable form
-        {"cut \xC3", nullptr},                      // not UTF-8
-        {"\xC0\xAF", nullptr},                      // overlong form
-        {"\xED\xA0\x80", nullptr},                  // surrogate
+        {"\xE2\x98\xBA\xE2\x8C\x82", "\x01\x7F"},              // the glyphs of 01h and 7Fh
+        {"\xE2\x82\xAC", nullptr},                             // euro sign: no code page 437 form
+        {"tab\there", nullptr},                                // control characters have no printable form
+        {"cut \xC3", nullptr},                                 // not UTF-8
+        {"\xC0\xAF", nullptr},                                 // overlong form
+        {"\xED\xA0\x80", nullptr},                             // surrogate
     };
     for (const Case& c : cases) {
         std::string out, problem;
@@ -159,15 +168,19 @@ TEST_F(Builder, StandInIssueIsAcceptedAndLaidOut) {
     EXPECT_EQ(Field(issue.issueIndex, 3, 4), "R04 Stand-in Release");
     EXPECT_EQ(Field(issue.issueIndex, 3, 385), "Stand-in Reviewer");
     EXPECT_EQ(Long(issue.issueIndex.data() + 413 * 3 + 107), 500000 + 25000 * 3);  // zipSize
-    EXPECT_EQ(issue.issueIndex[413 * 0 + 230], 0);   // groupIndex
+    EXPECT_EQ(issue.issueIndex[413 * 0 + 230], 0);                                 // groupIndex
     EXPECT_EQ(issue.issueIndex[413 * 1 + 230], 15);
-    EXPECT_EQ(issue.issueIndex[413 * 2 + 229], 0);   // gameTypeIndex
-    EXPECT_EQ(issue.issueIndex[413 * 4 + 407], 7);   // graphics = (4 + 3) % 11
+    EXPECT_EQ(issue.issueIndex[413 * 2 + 229], 0);  // gameTypeIndex
+    EXPECT_EQ(issue.issueIndex[413 * 4 + 407], 7);  // graphics = (4 + 3) % 11
 
     // Line records: the converted text, NUL behind it; an empty line is all NUL.
     const std::string first(reinterpret_cast<const char*>(issue.reviewText.data()), 60);
-    EXPECT_EQ(first.substr(0, 2), "\xFA" "2");
-    EXPECT_EQ(first.find_first_of('\0'), std::strlen("\xFA" "2Stand-in review 01 \xFA" "1(not the issue's text)"));
+    EXPECT_EQ(first.substr(0, 2),
+              "\xFA"
+              "2");
+    EXPECT_EQ(first.find_first_of('\0'), std::strlen("\xFA"
+                                                     "2Stand-in review 01 \xFA"
+                                                     "1(not the issue's text)"));
     EXPECT_EQ(first.find_first_not_of('\0', first.find_first_of('\0')), std::string::npos);
     const std::string second(reinterpret_cast<const char*>(issue.reviewText.data() + 60), 50);
     EXPECT_NE(second.find("Glyphs `z"), std::string::npos);
@@ -194,7 +207,9 @@ TEST_F(Builder, StandInIssueIsAcceptedAndLaidOut) {
 
     EXPECT_EQ(issue.groups[2].tag, "STAND-IN G02");
     EXPECT_EQ(issue.groups[3].name, "Stand-in \"Group\" 03");
-    EXPECT_EQ(issue.groups[1].caption, "\xFB" "2Stand-in Group 01 (caption)");
+    EXPECT_EQ(issue.groups[1].caption,
+              "\xFB"
+              "2Stand-in Group 01 (caption)");
     EXPECT_EQ(issue.groups[14].priorMeggage, 14000000);
     EXPECT_EQ(issue.groups[2].priorScore, (std::array<uint8_t, 6>{0x82, 0, 0, 0, 0, 0x20}));
     EXPECT_EQ(issue.advertCaptions[4], "Stand-in Board 4 [SI] [TEST]");
@@ -225,7 +240,8 @@ TEST_F(Builder, PackedBlocksDecodeToTheirSizesAndEveryResourceIsWritten) {
         {"AdvertPicture4", 0x0000, &issue.advertPicture[4], 0, 63680},
     };
     for (const Expected& e : compressed) {
-        const auto it = std::find_if(resources.begin(), resources.end(), [&](const auto& r) { return r.name == e.name; });
+        const auto it =
+            std::find_if(resources.begin(), resources.end(), [&](const auto& r) { return r.name == e.name; });
         ASSERT_NE(it, resources.end()) << e.name;
         ASSERT_TRUE(it->compressed);
         EXPECT_EQ(it->unpackedSize, e.size) << e.name;
@@ -251,20 +267,24 @@ TEST_F(Builder, PackedBlocksDecodeToTheirSizesAndEveryResourceIsWritten) {
         const std::string bytes = ReadTextFile(file);
         EXPECT_EQ(bytes, std::string(r.bytes.begin(), r.bytes.end())) << file;
     }
-    for (const char* plain : {"MenuBackdrop.bin", "PageBackdrop.bin", "MenuPalette.bin", "PicturePalette1.bin",
-                              "PicturePalette4.bin", "StartupColourTable.bin", "ArticleBlock1.bin", "ArticleBlock5.bin"})
+    for (const char* plain :
+         {"MenuBackdrop.bin", "PageBackdrop.bin", "MenuPalette.bin", "PicturePalette1.bin", "PicturePalette4.bin",
+          "StartupColourTable.bin", "ArticleBlock1.bin", "ArticleBlock5.bin"})
         EXPECT_TRUE(fs::exists(out / plain)) << plain;
     EXPECT_EQ(fs::file_size(out / "ArticleBlock3.bin"), 3250u);
     EXPECT_EQ(fs::file_size(out / "PicturePalette2.bin"), 768u);
     for (auto name : kGeneratedSources) EXPECT_TRUE(fs::exists(out / name)) << name;
-    const auto& advert2 = *std::find_if(resources.begin(), resources.end(), [](const auto& r) { return r.name == "AdvertPicture2"; });
+    const auto& advert2 =
+        *std::find_if(resources.begin(), resources.end(), [](const auto& r) { return r.name == "AdvertPicture2"; });
     const std::string blocks = ReadTextFile(out / "resource_blocks.cpp");
     EXPECT_NE(blocks.find("{kAdvertPicture2 + 2, " + std::to_string(advert2.bytes.size() - 2) + ", 63680}"),
               std::string::npos);
     const std::string tables = ReadTextFile(out / "resource_tables.cpp");
     EXPECT_NE(tables.find("{\"STAND-IN G02\", \"Stand-in Group 02\"}"), std::string::npos);
     EXPECT_NE(tables.find("{\"STAND-IN G03\", \"Stand-in \\042Group\\042 03\"}"), std::string::npos);
-    EXPECT_NE(tables.find("\"\\373" "2Stand-in Group 01 (caption)\""), std::string::npos);
+    EXPECT_NE(tables.find("\"\\373"
+                          "2Stand-in Group 01 (caption)\""),
+              std::string::npos);
     EXPECT_NE(tables.find("{{0x82, 0x00, 0x00, 0x00, 0x00, 0x20}}"), std::string::npos);
 }
 
@@ -344,7 +364,8 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
             pixels[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)] = value;
             std::vector<uint8_t> palette;
             for (uint8_t v : StandInPalette(name)) palette.push_back(PngLevel(v));
-            WriteIndexedPng(d / "pictures" / (name + ".png"), 320, static_cast<int>(pixels.size() / 320), pixels, palette);
+            WriteIndexedPng(d / "pictures" / (name + ".png"), 320, static_cast<int>(pixels.size() / 320), pixels,
+                            palette);
         };
     };
     // The stand-in module's note at pattern 0, `row`, `channel` replaced.
@@ -357,8 +378,9 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
     };
     const std::string review1 = StandInReviewPath(0), review5 = StandInReviewPath(4), review10 = StandInReviewPath(9),
                       review23 = StandInReviewPath(22);
-    const std::string article1 = "articles/1-notes-from-the-editor.txt", article2 = "articles/2-warez-in-this-issue.txt",
-                      article3 = "articles/3-group-scoring-system.txt", article4 = "articles/4-review-policy.txt";
+    const std::string article1 = "articles/1-notes-from-the-editor.txt",
+                      article2 = "articles/2-warez-in-this-issue.txt", article3 = "articles/3-group-scoring-system.txt",
+                      article4 = "articles/4-review-policy.txt";
 
     struct Case {
         const char* what;
@@ -367,16 +389,27 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
     };
     const std::vector<Case> cases = {
         // Review texts.
-        {"review line of 51 bytes, its colour code counted", line(review1, 3, "\xC2\xB7" "3" + std::string(49, 'x')),
+        {"review line of 51 bytes, its colour code counted",
+         line(review1, 3,
+              "\xC2\xB7"
+              "3" +
+                  std::string(49, 'x')),
          {review1 + ":3:", "at most 50"}},
-        {"review character with no code page 437 form", line(review5, 2, "Price: 5 \xE2\x82\xAC"),
+        {"review character with no code page 437 form",
+         line(review5, 2, "Price: 5 \xE2\x82\xAC"),
          {review5 + ":2:", "U+20AC"}},
         {"colour code without its digit", line(review1, 7, "Dangling code \xC2\xB7"), {review1 + ":7:", "digit"}},
-        {"review line with a character the fonts lack", line(review1, 5, "Braces {here}"),
+        {"review line with a character the fonts lack",
+         line(review1, 5, "Braces {here}"),
          {review1 + ":5:", "character 8 \"{\""}},
-        {"review with a note sign, code page 437's 0Dh", line(review5, 3, "Music \xE2\x99\xAA"),
+        {"review with a note sign, code page 437's 0Dh",
+         line(review5, 3, "Music \xE2\x99\xAA"),
          {review5 + ":3:", "\"\xE2\x99\xAA\" (byte 0Dh)"}},
-        {"font-2 review line past the screen's edge", line(review1, 4, "\xE2\x88\x9A" "2" + std::string(46, 'W')),
+        {"font-2 review line past the screen's edge",
+         line(review1, 4,
+              "\xE2\x88\x9A"
+              "2" +
+                  std::string(46, 'W')),
          {review1 + ":4:", "right edge"}},
         {"review of 106 lines",
          [&](const fs::path& d) { WriteTextFile(d / review10, std::string(106, '\n')); },
@@ -389,23 +422,30 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
          },
          {review5 + ":26:", "line end"}},
         // Articles.
-        {"article one byte too long", line(article2, 3, "Stand-in article 2, line 3: one more byte in it x"),
+        {"article one byte too long",
+         line(article2, 3, "Stand-in article 2, line 3: one more byte in it x"),
          {article2, "1,647", "39"}},
         {"article line of 53 characters", line(article3, 5, std::string(53, 'a')), {article3 + ":5:", "at most 52"}},
-        {"article line drawn past the screen's edge", line(article4, 6, std::string(52, 'b')),
+        {"article line drawn past the screen's edge",
+         line(article4, 6, std::string(52, 'b')),
          {article4 + ":6:", "right edge"}},
         {"article with a non-ASCII character", line(article1, 2, "Caf\xC3\xA9"), {article1 + ":2:", "printable ASCII"}},
-        {"article with a character the fonts lack", line(article1, 3, "Pipe | here"), {article1 + ":3:", "character 6 \"|\""}},
+        {"article with a character the fonts lack",
+         line(article1, 3, "Pipe | here"),
+         {article1 + ":3:", "character 6 \"|\""}},
         {"article with CR LF line ends", line(article1, 4, "Stand-in text\r"), {article1 + ":4:", "carriage return"}},
         {"article missing",
          [&](const fs::path& d) { fs::remove(d / "articles/5-programmers-note.txt"); },
          {"articles/5-*.txt", "missing"}},
         // Pictures.
-        {"menu backdrop pixel outside 0 and 130..255", pixel("MenuBackdrop", 10, 20, 5),
+        {"menu backdrop pixel outside 0 and 130..255",
+         pixel("MenuBackdrop", 10, 20, 5),
          {"pictures/MenuBackdrop.png: pixel (10, 20)", "entry 5", "0 and 130..255"}},
-        {"start-up picture pixel in the prompt's entries", pixel("StartupPicture", 0, 0, 196),
+        {"start-up picture pixel in the prompt's entries",
+         pixel("StartupPicture", 0, 0, 196),
          {"pictures/StartupPicture.png: pixel (0, 0)", "entry 196"}},
-        {"page backdrop pixel outside 121..178", pixel("PageBackdrop", 319, 199, 179),
+        {"page backdrop pixel outside 121..178",
+         pixel("PageBackdrop", 319, 199, 179),
          {"pictures/PageBackdrop.png: pixel (319, 199)", "121..178"}},
         {"advert picture of 200 rows",
          [](const fs::path& d) {
@@ -447,23 +487,31 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
              for (int i = 0; i < 17; ++i) r[static_cast<size_t>(i)]["groupIndex"] = i % 2 ? 15 : 0;
          }),
          {"releases.json: groupIndex", "\"Other\"", "17 releases", "16"}},
-        {"game name of 36 characters", release(4, "gameName", std::string(36, 'N')),
+        {"game name of 36 characters",
+         release(4, "gameName", std::string(36, 'N')),
          {"releases.json: releases[4].gameName", "at most 35"}},
-        {"game name whose font-2 heading runs off the screen", release(7, "gameName", "R08 " + std::string(31, 'M')),
+        {"game name whose font-2 heading runs off the screen",
+         release(7, "gameName", "R08 " + std::string(31, 'M')),
          {"releases.json: releases[7].gameName", "right edge"}},
         {"rating of 11", release(2, "graphics", 11), {"releases.json: releases[2].graphics", "0..10"}},
         {"group index 16", release(3, "groupIndex", 16), {"releases.json: releases[3].groupIndex", "0..15"}},
         {"game type index 14", release(3, "gameTypeIndex", 14), {"releases.json: releases[3].gameTypeIndex", "0..13"}},
         {"penalty of 256", release(9, "penalty", 256), {"releases.json: releases[9].penalty", "0..255"}},
         {"negative zip size", release(9, "zipSize", -1), {"releases.json: releases[9].zipSize"}},
-        {"number given as text", release(1, "diskCount", "1"), {"releases.json: releases[1].diskCount", "whole number"}},
+        {"number given as text",
+         release(1, "diskCount", "1"),
+         {"releases.json: releases[1].diskCount", "whole number"}},
         {"field missing",
          releases([](json& r) { r[8].erase("reviewer"); }),
          {"releases.json: releases[8].reviewer", "missing"}},
         {"unknown field", release(1, "gamename", "typo"), {"releases.json: releases[1].gamename", "unknown field"}},
-        {"record field with a character the fonts lack", release(5, "reviewer", "Ren\xC3\xA9"),
+        {"record field with a character the fonts lack",
+         release(5, "reviewer", "Ren\xC3\xA9"),
          {"releases.json: releases[5].reviewer", "\"\xC3\xA9\" (byte 82h)"}},
-        {"colour code in an index text", release(6, "gameName", "R07 \xC2\xB7" "2Red"),
+        {"colour code in an index text",
+         release(6, "gameName",
+                 "R07 \xC2\xB7"
+                 "2Red"),
          {"releases.json: releases[6].gameName", "colour code"}},
         {"22 records", releases([](json& r) { r.erase(22); }), {"releases.json: releases", "22 records", "23"}},
         {"52 records",
@@ -471,15 +519,21 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
              while (r.size() < 52) r.push_back(r[0]);
          }),
          {"releases.json: releases", "at most 51"}},
-        {"game names alike in their first eight characters", release(5, "gameName", "R01 Stand-out"),
+        {"game names alike in their first eight characters",
+         release(5, "gameName", "R01 Stand-out"),
          {"releases.json: releases[5].gameName", "releases[0]"}},
-        {"game names alike once their file name's marks are replaced", release(5, "gameName", "R01:Stand-in"),
+        {"game names alike once their file name's marks are replaced",
+         release(5, "gameName", "R01:Stand-in"),
          {"releases.json: releases[5].gameName", "R01_STAN.REV", "releases[0]"}},
-        {"review page line past the screen's edge", release(11, "soundInfo", std::string(40, 'S')),
+        {"review page line past the screen's edge",
+         release(11, "soundInfo", std::string(40, 'S')),
          {"releases.json: releases[11].soundInfo", "right edge"}},
-        {"group line past the screen's edge", release(12, "releaseDate", "12 May 1993"),
+        {"group line past the screen's edge",
+         release(12, "releaseDate", "12 May 1993"),
          {"releases.json: releases[12].distributor, releaseDate", "right edge"}},
-        {"review outside the issue folder", release(0, "review", "../outside.txt"), {"releases.json: releases[0].review"}},
+        {"review outside the issue folder",
+         release(0, "review", "../outside.txt"),
+         {"releases.json: releases[0].review"}},
         {"review path that is a folder",
          [&](const fs::path& d) {
              fs::remove(d / review1);
@@ -492,7 +546,9 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
              fs::create_symlink(fs::path(review1).filename(), d / review1);
          },
          {review1 + ": a symbolic link that loops back on itself"}},
-        {"review named twice", release(3, "review", StandInReviewPath(2)), {"releases.json: releases[3].review", "earlier record"}},
+        {"review named twice",
+         release(3, "review", StandInReviewPath(2)),
+         {"releases.json: releases[3].review", "earlier record"}},
         {"meggage beyond 32 bits",
          releases([](json& r) {
              r[3]["zipSize"] = 2147483647;
@@ -500,12 +556,21 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
          }),
          {"releases.json: zipSize", "2,147,483,647"}},
         // Tables.
-        {"group tag of 16 characters", group(3, "tag", std::string(16, 'T')), {"groups.json: groups[3].tag", "at most 15"}},
-        {"group name of 33 characters", group(4, "name", std::string(33, 'N')), {"groups.json: groups[4].name", "at most 32"}},
-        {"group caption of 51 characters", group(5, "caption", std::string(51, 'C')), {"groups.json: groups[5].caption", "at most 50"}},
-        {"caption with a character the fonts lack", group(6, "caption", "Stand-in ~ caption"),
+        {"group tag of 16 characters",
+         group(3, "tag", std::string(16, 'T')),
+         {"groups.json: groups[3].tag", "at most 15"}},
+        {"group name of 33 characters",
+         group(4, "name", std::string(33, 'N')),
+         {"groups.json: groups[4].name", "at most 32"}},
+        {"group caption of 51 characters",
+         group(5, "caption", std::string(51, 'C')),
+         {"groups.json: groups[5].caption", "at most 50"}},
+        {"caption with a character the fonts lack",
+         group(6, "caption", "Stand-in ~ caption"),
          {"groups.json: groups[6].caption", "\"~\""}},
-        {"prior score not a multiple of 0.5", group(0, "priorScore", 0.3), {"groups.json: groups[0].priorScore", "0.5"}},
+        {"prior score not a multiple of 0.5",
+         group(0, "priorScore", 0.3),
+         {"groups.json: groups[0].priorScore", "0.5"}},
         {"13 groups",
          [](const fs::path& d) {
              json j = ReadJsonFile(d / "groups.json");
@@ -531,7 +596,9 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
              WriteJsonFile(d / "adverts.json", j);
          },
          {"adverts.json: adverts[1].caption", "at most 50"}},
-        {"adverts file missing", [](const fs::path& d) { fs::remove(d / "adverts.json"); }, {"adverts.json", "missing"}},
+        {"adverts file missing",
+         [](const fs::path& d) { fs::remove(d / "adverts.json"); },
+         {"adverts.json", "missing"}},
         // The module.
         {"module one byte short",
          [](const fs::path& d) { fs::resize_file(d / "music/keb.snd", 67977); },
@@ -543,13 +610,23 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
              WriteTextFile(d / "music/keb.snd", m);
          },
          {"music/keb.snd: format tag"}},
-        {"module arpeggio", note(20, 3, {0x01, 0xAC, 0x10, 0x37}), {"music/keb.snd: order 0 pattern 0 row 20 channel 3", "037"}},
-        {"module effect E", note(21, 2, {0, 0, 0x0E, 0x01}), {"music/keb.snd: order 0 pattern 0 row 21 channel 2", "E01"}},
-        {"module tempo F20", note(22, 4, {0, 0, 0x0F, 0x20}), {"music/keb.snd: order 0 pattern 0 row 22 channel 4", "F20"}},
-        {"module break to a row", note(30, 1, {0, 0, 0x0D, 0x01}), {"music/keb.snd: order 0 pattern 0 row 30 channel 1", "D01"}},
-        {"module volume slide both ways", note(40, 2, {0, 0, 0x0A, 0x11}),
+        {"module arpeggio",
+         note(20, 3, {0x01, 0xAC, 0x10, 0x37}),
+         {"music/keb.snd: order 0 pattern 0 row 20 channel 3", "037"}},
+        {"module effect E",
+         note(21, 2, {0, 0, 0x0E, 0x01}),
+         {"music/keb.snd: order 0 pattern 0 row 21 channel 2", "E01"}},
+        {"module tempo F20",
+         note(22, 4, {0, 0, 0x0F, 0x20}),
+         {"music/keb.snd: order 0 pattern 0 row 22 channel 4", "F20"}},
+        {"module break to a row",
+         note(30, 1, {0, 0, 0x0D, 0x01}),
+         {"music/keb.snd: order 0 pattern 0 row 30 channel 1", "D01"}},
+        {"module volume slide both ways",
+         note(40, 2, {0, 0, 0x0A, 0x11}),
          {"music/keb.snd: order 0 pattern 0 row 40 channel 2", "A11", "A10 or A01"}},
-        {"module sample switched without a period", note(13, 1, {0, 0, 0x20, 0}),
+        {"module sample switched without a period",
+         note(13, 1, {0, 0, 0x20, 0}),
          {"music/keb.snd: order 0 pattern 0 row 13 channel 1", "sample 2 without a period", "sample is 1"}},
     };
 
@@ -583,26 +660,34 @@ TEST_F(Builder, ModuleSampleNumbersAreCheckedWhereThePlayerPlaysThem) {
     };
     constexpr uint8_t kPeriodHigh = 0x01, kPeriodLow = 0xAC;  // 428
     const std::vector<Case> cases = {
-        {"switch after a pattern break, never played", {},
-         {{0, 30, 1, {0, 0, 0x0D, 0}}, {0, 31, 1, {0, 0, 0x20, 0}}}, ""},
-        {"switch behind the break's channel in its row", {},
-         {{0, 30, 2, {0, 0, 0x0D, 0}}, {0, 30, 3, {0, 0, 0x20, 0}}}, ""},
-        {"switch before the break's channel in its row", {},
-         {{0, 30, 2, {0, 0, 0x0D, 0}}, {0, 30, 1, {0, 0, 0x20, 0}}}, "order 0 pattern 0 row 30 channel 1"},
-        {"sample before the channel has one", {}, {{0, 0, 3, {0, 0, 0x10, 0}}},
+        {"switch after a pattern break, never played",
+         {},
+         {{0, 30, 1, {0, 0, 0x0D, 0}}, {0, 31, 1, {0, 0, 0x20, 0}}},
+         ""},
+        {"switch behind the break's channel in its row",
+         {},
+         {{0, 30, 2, {0, 0, 0x0D, 0}}, {0, 30, 3, {0, 0, 0x20, 0}}},
+         ""},
+        {"switch before the break's channel in its row",
+         {},
+         {{0, 30, 2, {0, 0, 0x0D, 0}}, {0, 30, 1, {0, 0, 0x20, 0}}},
+         "order 0 pattern 0 row 30 channel 1"},
+        {"sample before the channel has one",
+         {},
+         {{0, 0, 3, {0, 0, 0x10, 0}}},
          "order 0 pattern 0 row 0 channel 3: sample 1 without a period before the channel has a sample"},
         // Order 1 jumps to itself: its first round meets channel 2 holding sample 1 from
         // order 0, its second round sample 2 from its own row 1.
-        {"loop whose second round switches", {0, 1},
+        {"loop whose second round switches",
+         {0, 1},
          {{0, 0, 2, {kPeriodHigh, kPeriodLow, 0x10, 0}},
           {1, 0, 2, {0, 0, 0x10, 0}},
           {1, 1, 2, {kPeriodHigh, kPeriodLow, 0x20, 0}},
           {1, 2, 1, {0, 0, 0x0B, 0x01}}},
          "order 1 pattern 1 row 0 channel 2: sample 1 without a period while the channel's sample is 2"},
-        {"jump over the pattern that would switch", {0, 1, 0},
-         {{0, 0, 2, {kPeriodHigh, kPeriodLow, 0x10, 0}},
-          {0, 1, 2, {0, 0, 0x0B, 0x02}},
-          {1, 0, 2, {0, 0, 0x20, 0}}},
+        {"jump over the pattern that would switch",
+         {0, 1, 0},
+         {{0, 0, 2, {kPeriodHigh, kPeriodLow, 0x10, 0}}, {0, 1, 2, {0, 0, 0x0B, 0x02}}, {1, 0, 2, {0, 0, 0x20, 0}}},
          ""},
     };
     for (const Case& c : cases) {
@@ -619,7 +704,8 @@ TEST_F(Builder, ModuleSampleNumbersAreCheckedWhereThePlayerPlaysThem) {
             m.resize(67978);
         }
         for (const Note& n : c.notes)
-            std::copy(n.bytes.begin(), n.bytes.end(), m.begin() + 1084 + 1024 * n.pattern + 16 * n.row + 4 * (n.channel - 1));
+            std::copy(n.bytes.begin(), n.bytes.end(),
+                      m.begin() + 1084 + 1024 * n.pattern + 16 * n.row + 4 * (n.channel - 1));
         WriteTextFile(dir / "music/keb.snd", m);
         IssueData issue;
         BuildErrors errors;
@@ -628,8 +714,9 @@ TEST_F(Builder, ModuleSampleNumbersAreCheckedWhereThePlayerPlaysThem) {
             EXPECT_TRUE(ok) << c.what << AllMessages(errors);
         } else {
             EXPECT_FALSE(ok) << c.what;
-            EXPECT_TRUE(HasMessage(errors, {(dir / "music/keb.snd").string() + ": " + c.message})) << c.what << "\n"
-                                                                                                   << AllMessages(errors);
+            EXPECT_TRUE(HasMessage(errors, {(dir / "music/keb.snd").string() + ": " + c.message}))
+                << c.what << "\n"
+                << AllMessages(errors);
         }
     }
 }
@@ -694,6 +781,7 @@ TEST_F(Builder, ABuildThatFillsTheDiskPartWayLeavesThePreviousOutputs) {
     errors = {};
     ASSERT_TRUE(WriteIssueOutputs(issue, resources, out, errors)) << AllMessages(errors);
     for (const auto& r : resources)
-        EXPECT_EQ(ReadTextFile(out / (r.name + (r.compressed ? ".blk" : ".bin"))), std::string(r.bytes.begin(), r.bytes.end()));
+        EXPECT_EQ(ReadTextFile(out / (r.name + (r.compressed ? ".blk" : ".bin"))),
+                  std::string(r.bytes.begin(), r.bytes.end()));
     EXPECT_EQ(FilesCount(out), names.size());
 }

@@ -30,7 +30,8 @@ TEST(CrispScale, EverySourcePixelGetsTheSameShare) {
     };
     // The magazine's sizes in common windows: 3x and 4:3 stretches, a fullscreen, a
     // window smaller than the text mode.
-    for (const Case c : {Case{320, 960}, Case{200, 720}, Case{200, 1080}, Case{320, 1440}, Case{400, 768}, Case{640, 500}}) {
+    for (const Case c :
+         {Case{320, 960}, Case{200, 720}, Case{200, 1080}, Case{320, 1440}, Case{400, 768}, Case{640, 500}}) {
         const std::vector<ScaleTap> taps = CrispTaps(c.source, c.target);
         ASSERT_EQ(taps.size(), static_cast<size_t>(c.target));
         std::vector<double> share(static_cast<size_t>(c.source), 0.0);
@@ -71,7 +72,8 @@ TEST(CrispScale, AWholeMultipleCopiesAndAStretchBlendsOnlySeams) {
     PrepareCrispScale(scaler, 2, 2, 6, 6);
     CrispScale(scaler, source.data(), target.data(), 6);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(target[static_cast<size_t>(y * 6 + x)], source[static_cast<size_t>(y / 3 * 2 + x / 3)]);
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(target[static_cast<size_t>(y * 6 + x)], source[static_cast<size_t>(y / 3 * 2 + x / 3)]);
     EXPECT_EQ(target[36], 0xDEADBEEFu);  // nothing past the rows
 
     // Three rows from two, into rows 4 pixels apart: the middle row is the one seam.
@@ -98,8 +100,14 @@ TEST(CrispScale, PresentingTheChangedRectanglesGivesTheWholeNewFrame) {
         std::vector<Change> changes;
     };
     const Case cases[] = {
-        {"three balls and a pointer", 960, 720, {{10, 120, 15, 14}, {150, 90, 16, 15}, {290, 160, 14, 13}, {40, 30, 11, 16}}},
-        {"single pixels at the edges", 1024, 768, {{0, 0, 1, 1}, {319, 199, 1, 1}, {319, 0, 1, 1}, {0, 199, 1, 1}, {160, 100, 1, 1}}},
+        {"three balls and a pointer",
+         960,
+         720,
+         {{10, 120, 15, 14}, {150, 90, 16, 15}, {290, 160, 14, 13}, {40, 30, 11, 16}}},
+        {"single pixels at the edges",
+         1024,
+         768,
+         {{0, 0, 1, 1}, {319, 199, 1, 1}, {319, 0, 1, 1}, {0, 199, 1, 1}, {160, 100, 1, 1}}},
         {"two changes in one row, a gap apart", 700, 500, {{20, 50, 3, 1}, {40, 50, 3, 1}, {100, 50, 2, 30}}},
         {"a staircase", 960, 720, {{0, 0, 8, 4}, {6, 4, 8, 4}, {12, 8, 8, 4}, {18, 12, 8, 4}}},
     };

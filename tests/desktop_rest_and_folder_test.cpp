@@ -24,12 +24,16 @@ struct HomeSetting {
     std::optional<std::string> saved;
     explicit HomeSetting(const std::optional<std::string>& value) {
         if (const char* home = std::getenv("HOME")) saved = home;
-        if (value) setenv("HOME", value->c_str(), 1);
-        else unsetenv("HOME");
+        if (value)
+            setenv("HOME", value->c_str(), 1);
+        else
+            unsetenv("HOME");
     }
     ~HomeSetting() {
-        if (saved) setenv("HOME", saved->c_str(), 1);
-        else unsetenv("HOME");
+        if (saved)
+            setenv("HOME", saved->c_str(), 1);
+        else
+            unsetenv("HOME");
     }
 };
 
@@ -39,10 +43,14 @@ TEST(MenuFolder, IsCorvantaInTheHomeFolderAndNeverTheRootOrARelativePlace) {
         std::string folder;  // empty: whatever the password entry gives, never under "/" alone
     };
     const Case cases[] = {
-        {"/home/reader", "/home/reader/Corvanta"}, {"/home/reader/", "/home/reader/Corvanta"},
-        {"/var/lib/x//", "/var/lib/x/Corvanta"},   {"/", ""},
-        {"//", ""},                                {"home/reader", ""},
-        {"", ""},                                  {std::nullopt, ""},
+        {"/home/reader", "/home/reader/Corvanta"},
+        {"/home/reader/", "/home/reader/Corvanta"},
+        {"/var/lib/x//", "/var/lib/x/Corvanta"},
+        {"/", ""},
+        {"//", ""},
+        {"home/reader", ""},
+        {"", ""},
+        {std::nullopt, ""},
     };
     for (const auto& c : cases) {
         HomeSetting home(c.home);
@@ -121,13 +129,13 @@ TEST(AudioRest, RendersWhatMachineTimePassesAndDropsAStallBeyondAQuarterSecond) 
     const double rate = 48000;
     RestClock clock{kTimerClock, 0};  // the rest began one second into the run
     struct Step {
-        double seconds;       // machine time since the rest began
-        int64_t render;       // samples the caller renders of those due
-        int64_t due;          // due before it renders
+        double seconds;  // machine time since the rest began
+        int64_t render;  // samples the caller renders of those due
+        int64_t due;     // due before it renders
     };
     const Step steps[] = {
-        {0.0, 0, 0},          {0.01, 480, 480},      {0.015, 0, 240},
-        {0.02, 480, 480},     {0.25, 12000, 11040},  {2.0, 12000, 12000},  // 1.5 s stalled: a quarter second made up
+        {0.0, 0, 0},      {0.01, 480, 480},     {0.015, 0, 240},
+        {0.02, 480, 480}, {0.25, 12000, 11040}, {2.0, 12000, 12000},  // 1.5 s stalled: a quarter second made up
         {2.01, 480, 480},
     };
     for (const auto& s : steps) {

@@ -59,9 +59,16 @@ TEST(WheelKeys, ANotchIsUpOrDownAndAFlickTypesAFew) {
         int count;
     };
     const Case cases[] = {
-        {0, false, nullptr, 0},   {1, false, "Up", 1},     {-1, false, "Down", 1}, {1, true, "Down", 1},
-        {-1, true, "Up", 1},      {2, false, "Up", 2},     {-3, false, "Down", 3}, {40, false, "Up", kMostWheelKeys},
-        {INT_MIN, false, "Down", kMostWheelKeys},          {INT_MAX, true, "Down", kMostWheelKeys},
+        {0, false, nullptr, 0},
+        {1, false, "Up", 1},
+        {-1, false, "Down", 1},
+        {1, true, "Down", 1},
+        {-1, true, "Up", 1},
+        {2, false, "Up", 2},
+        {-3, false, "Down", 3},
+        {40, false, "Up", kMostWheelKeys},
+        {INT_MIN, false, "Down", kMostWheelKeys},
+        {INT_MAX, true, "Down", kMostWheelKeys},
     };
     for (const auto& c : cases) {
         const WheelKeys keys = KeysForWheel(c.notches, c.flipped);

@@ -18,18 +18,27 @@ struct LineCase {
 
 TEST(ExportMarkup, CodesBecomeSpansAndTheTextStaysTheSavedReviews) {
     const LineCase cases[] = {
-        {"\xFA" "1Game Name:\xFA" "4\xFB" "2Bog Frogs", '4',
-         "<span class=\"c1\">Game Name:</span><span class=\"c4 f2\">Bog Frogs</span>", "Game Name:Bog Frogs", '4'},
+        {"\xFA"
+         "1Game Name:\xFA"
+         "4\xFB"
+         "2Bog Frogs",
+         '4', "<span class=\"c1\">Game Name:</span><span class=\"c4 f2\">Bog Frogs</span>", "Game Name:Bog Frogs", '4'},
         {"no code: the colour left by the line before", '5',
-         "<span class=\"c5\">no code: the colour left by the line before</span>", "no code: the colour left by the line before", '5'},
+         "<span class=\"c5\">no code: the colour left by the line before</span>",
+         "no code: the colour left by the line before", '5'},
         {"A & B <C> \"quoted\"", '4', "<span class=\"c4\">A &amp; B &lt;C&gt; &quot;quoted&quot;</span>",
          "A & B <C> \"quoted\"", '4'},
-        {"  \xFA" "1[Quality: ", '4', "  <span class=\"c1\">[Quality: </span>", "  [Quality: ", '1'},
+        {"  \xFA"
+         "1[Quality: ",
+         '4', "  <span class=\"c1\">[Quality: </span>", "  [Quality: ", '1'},
         {"a letter after the code: \xFAxcolour 0", '4',
          "<span class=\"c4\">a letter after the code: </span><span class=\"c0\">colour 0</span>",
          "a letter after the code: colour 0", '0'},
-        {"a code at the very end\xFA", '3', "<span class=\"c3\">a code at the very end</span>", "a code at the very end", '3'},
-        {"\xFA" "5", '4', "", "", '5'},
+        {"a code at the very end\xFA", '3', "<span class=\"c3\">a code at the very end</span>",
+         "a code at the very end", '3'},
+        {"\xFA"
+         "5",
+         '4', "", "", '5'},
         {"                    ", '4', "                    ", "                    ", '4'},
     };
     for (const LineCase& c : cases) {

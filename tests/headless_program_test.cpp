@@ -9,8 +9,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,11 +34,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 ProgramRun RunProgram(const std::string& script, const std::string& options = "") {
-    {
-        std::ofstream("script.txt") << script;
-    }
-    std::string command = std::string(CORVANTA_HEADLESS_PROGRAM) + " --script script.txt --report report.json " + options +
-                          " >out.txt 2>err.txt";
+    { std::ofstream("script.txt") << script; }
+    std::string command = std::string(CORVANTA_HEADLESS_PROGRAM) + " --script script.txt --report report.json " +
+                          options + " >out.txt 2>err.txt";
     ProgramRun run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -217,9 +215,17 @@ TEST(HeadlessProgram, OptionNumbersArePlainDecimals) {
         int status;
     };
     const Case cases[] = {
-        {"--heap 0x10000", 64}, {"--heap -1", 64},        {"--heap ' 409600'", 64}, {"--heap 409600.5", 64},
-        {"--max-time 0x10", 64}, {"--max-time 1e1", 64},  {"--max-time inf", 64},   {"--max-time ' 2'", 64},
-        {"--max-time +2", 64},  {"--max-time 0.5", 124},  {"--heap 409600 --max-time 1", 124},
+        {"--heap 0x10000", 64},
+        {"--heap -1", 64},
+        {"--heap ' 409600'", 64},
+        {"--heap 409600.5", 64},
+        {"--max-time 0x10", 64},
+        {"--max-time 1e1", 64},
+        {"--max-time inf", 64},
+        {"--max-time ' 2'", 64},
+        {"--max-time +2", 64},
+        {"--max-time 0.5", 124},
+        {"--heap 409600 --max-time 1", 124},
     };
     for (const Case& c : cases) {
         ProgramRun run = RunProgram("", c.options);

@@ -81,7 +81,7 @@ struct DecodeCase {
     std::function<std::vector<uint8_t>()> stream;
     uint32_t destinationSize;
     ImplodeStatus status;
-    std::vector<uint8_t> output;  // the bytes written
+    std::vector<uint8_t> output;       // the bytes written
     uint32_t packedSize = 0xFFFFFFFF;  // default: the whole stream
     std::vector<uint8_t> beyond = {};  // bytes after the stream in memory, never to be read as stream
 };
@@ -191,11 +191,12 @@ std::vector<DecodeCase> Cases() {
         for (char c : std::string("ABCDEFGH")) FlatLiteral(s, false, static_cast<uint8_t>(c));
         return s.bytes;
     };
-    cases.push_back({"a last symbol ending on the last bit: the byte after it stands in as zero", 0x0000,
-                     eightLiterals, 16, ImplodeStatus::Ok, Text("ABCDEFGH")});
+    cases.push_back({"a last symbol ending on the last bit: the byte after it stands in as zero", 0x0000, eightLiterals,
+                     16, ImplodeStatus::Ok, Text("ABCDEFGH")});
     // A match that starts before the last byte and runs 4 bits past it: the reader
     // supplies zero bits there (a length code ending in 0000), whatever lies in memory.
-    cases.push_back({"a symbol running past the last byte reads zero bits, not memory", 0x0000,
+    cases.push_back({"a symbol running past the last byte reads zero bits, not memory",
+                     0x0000,
                      [] {
                          StreamBits s;
                          s.Bytes(Trees(false));
@@ -203,7 +204,11 @@ std::vector<DecodeCase> Cases() {
                          FlatMatch(s, 6, 0, 15);  // length code 110000: 17 bytes
                          return s.bytes;
                      },
-                     32, ImplodeStatus::Ok, Text(std::string(18, 'A')), 13, {0xFF}});
+                     32,
+                     ImplodeStatus::Ok,
+                     Text(std::string(18, 'A')),
+                     13,
+                     {0xFF}});
     cases.push_back({"three trees: literals that start inside the last byte are not decoded", 0x0006,
                      [] {
                          StreamBits s;
@@ -238,15 +243,27 @@ std::vector<DecodeCase> Cases() {
                      16, ImplodeStatus::Ok, std::vector<uint8_t>{0, 1}});
 
     // Corrupt streams: an error of our own, nothing written out of bounds, no hang.
-    cases.push_back({"a description covering 63 of the 64 symbols", 0x0000,
-                     [] { return std::vector<uint8_t>{0x03, 0xF5, 0xF5, 0xF5, 0xE5, 0x03, 0xF5, 0xF5, 0xF5, 0xF5, 0xFF}; },
-                     16, ImplodeStatus::BadTree, {}});
-    cases.push_back({"a description covering 65 symbols", 0x0000,
-                     [] { return std::vector<uint8_t>{0x04, 0xF5, 0xF5, 0xF5, 0xF5, 0x05, 0x03, 0xF5, 0xF5, 0xF5, 0xF5, 0xFF}; },
-                     16, ImplodeStatus::BadTree, {}});
-    cases.push_back({"lengths that need more codes than there are (64 codes of 5 bits)", 0x0000,
-                     [] { return std::vector<uint8_t>{0x03, 0xF4, 0xF4, 0xF4, 0xF4, 0x03, 0xF5, 0xF5, 0xF5, 0xF5, 0xFF}; },
-                     16, ImplodeStatus::BadTree, {}});
+    cases.push_back(
+        {"a description covering 63 of the 64 symbols",
+         0x0000,
+         [] { return std::vector<uint8_t>{0x03, 0xF5, 0xF5, 0xF5, 0xE5, 0x03, 0xF5, 0xF5, 0xF5, 0xF5, 0xFF}; },
+         16,
+         ImplodeStatus::BadTree,
+         {}});
+    cases.push_back(
+        {"a description covering 65 symbols",
+         0x0000,
+         [] { return std::vector<uint8_t>{0x04, 0xF5, 0xF5, 0xF5, 0xF5, 0x05, 0x03, 0xF5, 0xF5, 0xF5, 0xF5, 0xFF}; },
+         16,
+         ImplodeStatus::BadTree,
+         {}});
+    cases.push_back(
+        {"lengths that need more codes than there are (64 codes of 5 bits)",
+         0x0000,
+         [] { return std::vector<uint8_t>{0x03, 0xF4, 0xF4, 0xF4, 0xF4, 0x03, 0xF5, 0xF5, 0xF5, 0xF5, 0xFF}; },
+         16,
+         ImplodeStatus::BadTree,
+         {}});
     cases.push_back({"a code that no tree assigns (64 codes of 7 bits fill half the space)", 0x0000,
                      [] {
                          StreamBits s;
@@ -279,10 +296,16 @@ std::vector<DecodeCase> Cases() {
                          return s.bytes;
                      },
                      1, ImplodeStatus::OutputOverrun, Text("A")});
-    cases.push_back({"a stream ending inside its trees reads zeros, not memory", 0x0000, [] { return Trees(false); },
-                     16, ImplodeStatus::BadTree, {}, 3, {0xF5, 0xF5, 0xF5}});
-    cases.push_back({"packed size 0", 0x0000, [] { return std::vector<uint8_t>{}; }, 16, ImplodeStatus::BadTree, {},
-                     0});
+    cases.push_back({"a stream ending inside its trees reads zeros, not memory",
+                     0x0000,
+                     [] { return Trees(false); },
+                     16,
+                     ImplodeStatus::BadTree,
+                     {},
+                     3,
+                     {0xF5, 0xF5, 0xF5}});
+    cases.push_back(
+        {"packed size 0", 0x0000, [] { return std::vector<uint8_t>{}; }, 16, ImplodeStatus::BadTree, {}, 0});
     return cases;
 }
 

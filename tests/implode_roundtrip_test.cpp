@@ -56,8 +56,9 @@ ImplodeEnding RoundTrip(const std::vector<uint8_t>& input, uint16_t flags) {
     // itself at exactly the input's end.
     std::vector<uint8_t> output(input.size() + 400);
     uint32_t written = 0;
-    EXPECT_EQ(ImplodeDecodeStream(block.data() + 2, output.data(), packed, static_cast<uint32_t>(output.size()), &written),
-              ImplodeStatus::Ok);
+    EXPECT_EQ(
+        ImplodeDecodeStream(block.data() + 2, output.data(), packed, static_cast<uint32_t>(output.size()), &written),
+        ImplodeStatus::Ok);
     EXPECT_EQ(written, input.size());
     output.resize(written);
     EXPECT_TRUE(output == input) << "output differs";

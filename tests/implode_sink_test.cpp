@@ -82,8 +82,9 @@ TEST(ImplodeSink, AStoppingSinkOrACorruptStreamEndsTheDecode) {
     std::vector<uint8_t> block = Packed(0x0006);
     Collected stopping;
     stopping.stopAfter = 1;
-    EXPECT_EQ(ImplodeDecodeToSink(block.data() + 2, static_cast<uint32_t>(block.size() - 2), Collect, &stopping, UINT32_MAX),
-              ImplodeStatus::OutputOverrun);
+    EXPECT_EQ(
+        ImplodeDecodeToSink(block.data() + 2, static_cast<uint32_t>(block.size() - 2), Collect, &stopping, UINT32_MAX),
+        ImplodeStatus::OutputOverrun);
     EXPECT_EQ(stopping.pieces, 1u);
 
     block[2] = 0;  // the literal tree's description: one byte for 256 symbols
@@ -99,7 +100,8 @@ TEST(KebpackExplode, UnpacksToTheFileOrFailsLeavingNone) {
     fs::create_directories(dir);
     const std::vector<uint8_t> text = Text();
     auto write = [](const fs::path& p, const std::vector<uint8_t>& bytes) {
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     };
     auto read = [](const fs::path& p) {
         std::ifstream in(p, std::ios::binary);

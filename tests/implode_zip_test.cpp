@@ -50,7 +50,8 @@ TEST(ZipWriter, HeadersAgreeAndEveryEntryDecodes) {
                 block.insert(block.end(), zip.begin() + data, zip.begin() + data + packed);
                 std::vector<uint8_t> out(m.data.size());
                 uint32_t written = 0;
-                EXPECT_EQ(ImplodeDecodeStream(block.data() + 2, out.data(), packed, static_cast<uint32_t>(out.size()), &written),
+                EXPECT_EQ(ImplodeDecodeStream(block.data() + 2, out.data(), packed, static_cast<uint32_t>(out.size()),
+                                              &written),
                           ImplodeStatus::Ok);
                 EXPECT_EQ(out, m.data);
             }

@@ -22,8 +22,12 @@
 
 namespace {
 
-const std::string c1 = "\xFA" "1";
-const std::string c4 = "\xFA" "4";
+const std::string c1 =
+    "\xFA"
+    "1";
+const std::string c4 =
+    "\xFA"
+    "4";
 
 ReleaseRecord FixtureRecord() {
     ReleaseRecord r{};
@@ -73,8 +77,7 @@ void WriteReviewText(const std::vector<std::string>& texts) {
     WriteBytes(kReviewTextName, lines.data(), lines.size() * sizeof(ReviewLineRecord));
 }
 
-const std::vector<std::string> kFixtureText{"(not this review's)", "\r\nFirst line", "  inner  spaces   ",
-                                            "Last line"};
+const std::vector<std::string> kFixtureText{"(not this review's)", "\r\nFirst line", "  inner  spaces   ", "Last line"};
 
 class IssueFiles : public ::testing::Test {
 protected:
@@ -92,7 +95,8 @@ protected:
         ResetPageLines();
         EXPECT_EQ(HeadlessRun([] { BuildReviewPage(1); }), std::nullopt);
         std::vector<std::string> lines;
-        for (int n = 1; n <= viewer.PageLineCount; ++n) lines.emplace_back(viewer.PageLines[static_cast<size_t>(n)].view());
+        for (int n = 1; n <= viewer.PageLineCount; ++n)
+            lines.emplace_back(viewer.PageLines[static_cast<size_t>(n)].view());
         return lines;
     }
     TempDirectory dir_;
@@ -225,10 +229,14 @@ TEST_F(IssueFiles, EveryDamagedOrMissingFileIsFatalWithItsErrorNumber) {
         {"no index", [] {}, [] { ReadReleaseRecord(0); }, 2},
         {"no index, sequential", [] {}, sequential, 2},
         {"no review text", [] {}, review(0, 1), 2},
-        {"record beyond the end", [&] { WriteIndex({fixture, fixture}); }, [] { ReadReleaseRecord(2); }, 100},
+        {"record beyond the end",
+         [&] {
+             WriteIndex({fixture, fixture});
+         },
+         [] { ReadReleaseRecord(2); }, 100},
         {"empty index", [] { WriteIndex({}); }, [] { ReadReleaseRecord(0); }, 100},
-        {"index ending inside a record",
-         [&] { WriteBytes(kIssueIndexName, &fixture, kReleaseRecordBytes - 1); }, [] { ReadReleaseRecord(0); }, 100},
+        {"index ending inside a record", [&] { WriteBytes(kIssueIndexName, &fixture, kReleaseRecordBytes - 1); },
+         [] { ReadReleaseRecord(0); }, 100},
         {"index ending inside its second record, sequential",
          [&] {
              std::vector<ReleaseRecord> two{fixture, fixture};
@@ -314,7 +322,10 @@ TEST_F(IssueFiles, AFatalErrorShowsTheApologyScreen) {
 TEST_F(IssueFiles, TheReviewPageHoldsHeaderTextAndFooter) {
     const std::string tag(GroupTable[3].tag);
     const std::vector<std::string> expected{
-        c1 + "Game Name:" + c4 + "\xFB" "2" + "Stellar Drift",
+        c1 + "Game Name:" + c4 +
+            "\xFB"
+            "2" +
+            "Stellar Drift",
         "",
         c1 + "Game Type         : " + c4 + "Action/Arcade",
         c1 + "File Name/Size    : " + c4 + "DRIFT.ZIP 1.2 MB",
@@ -329,7 +340,8 @@ TEST_F(IssueFiles, TheReviewPageHoldsHeaderTextAndFooter) {
         c1 + "Docs      : " + c4 + "Complete",
         c1 + "Cheats    : " + c4 + "None",
         c1 + "Game Score: " + c4 + "21.5",
-        "  " + c1 + "[Quality: " + c4 + "1   " + c1 + "Bonus  : " + c4 + "2   " + c1 + "Penalty: " + c4 + "0" + c1 + "]",
+        "  " + c1 + "[Quality: " + c4 + "1   " + c1 + "Bonus  : " + c4 + "2   " + c1 + "Penalty: " + c4 + "0" + c1 +
+            "]",
         "",
         "\r\nFirst line",
         "  inner  spaces",
@@ -352,10 +364,10 @@ TEST_F(IssueFiles, ReviewPageValuesAtTheirEdges) {
         std::string text;
     };
     const Case cases[] = {
-        {"points of 255 fill line 16 to 60 characters",
-         [](ReleaseRecord& r) { r.quality = r.bonus = r.penalty = 255; }, 16,
-         "  " + c1 + "[Quality: " + c4 + "255   " + c1 + "Bonus  : " + c4 + "255   " + c1 + "Penalty: " + c4 + "255" + c1 +
-             "]"},
+        {"points of 255 fill line 16 to 60 characters", [](ReleaseRecord& r) { r.quality = r.bonus = r.penalty = 255; },
+         16,
+         "  " + c1 + "[Quality: " + c4 + "255   " + c1 + "Bonus  : " + c4 + "255   " + c1 + "Penalty: " + c4 + "255" +
+             c1 + "]"},
         {"installed size 0", [](ReleaseRecord& r) { r.installedSize.set(0); }, 6,
          c1 + "Installed Size    : " + c4 + "0 bytes"},
         {"negative score",
@@ -365,8 +377,10 @@ TEST_F(IssueFiles, ReviewPageValuesAtTheirEdges) {
              r.penalty = 5;
          },
          15, c1 + "Game Score: " + c4 + "-5.0"},
-        {"group 15", [](ReleaseRecord& r) { r.groupIndex = 15; }, 5, c1 + "Group/Dist./Date  : " + c4 + "Other/KEB/02/01/93"},
-        {"group 0", [](ReleaseRecord& r) { r.groupIndex = 0; }, 5, c1 + "Group/Dist./Date  : " + c4 + "Loners/KEB/02/01/93"},
+        {"group 15", [](ReleaseRecord& r) { r.groupIndex = 15; }, 5,
+         c1 + "Group/Dist./Date  : " + c4 + "Other/KEB/02/01/93"},
+        {"group 0", [](ReleaseRecord& r) { r.groupIndex = 0; }, 5,
+         c1 + "Group/Dist./Date  : " + c4 + "Loners/KEB/02/01/93"},
         {"game type 0", [](ReleaseRecord& r) { r.gameTypeIndex = 0; }, 3, c1 + "Game Type         : " + c4 + "Puzzle"},
         {"game type 13", [](ReleaseRecord& r) { r.gameTypeIndex = 13; }, 3,
          c1 + "Game Type         : " + c4 + "Updates & Add-Ons"},
@@ -427,7 +441,11 @@ TEST(TrimReviewLine, TheTextIsTheFirst50BytesUpToTheLastVisibleOne) {
         {"inner NUL and spaces kept", std::string("a \0 b", 5), std::string("a \0 b", 5)},
         {"leading spaces kept", "   x", "   x"},
         {"all 50 bytes text, the rest ignored", std::string(50, 'w') + "0123456789", std::string(50, 'w')},
-        {"colour codes are text", "\xFA" "2Red", "\xFA" "2Red"},
+        {"colour codes are text",
+         "\xFA"
+         "2Red",
+         "\xFA"
+         "2Red"},
     };
     for (const Case& c : cases) {
         ReviewLineRecord record{};
@@ -447,7 +465,8 @@ TEST(ReviewPages, EveryReleaseOfTheIssueBuildsItsPage) {
         ASSERT_EQ(HeadlessRun([n] { BuildReviewPage(static_cast<uint8_t>(n)); }), std::nullopt) << n;
         const ReleaseRecord& r = CurrentRelease;
         ASSERT_EQ(viewer.PageLineCount, 20 + r.textLineCount) << n;
-        for (int k = 1; k <= viewer.PageLineCount; ++k) EXPECT_LE(viewer.PageLines[static_cast<size_t>(k)].view().size(), 60u) << n;
+        for (int k = 1; k <= viewer.PageLineCount; ++k)
+            EXPECT_LE(viewer.PageLines[static_cast<size_t>(k)].view().size(), 60u) << n;
         // Nothing was cut: each line ends with the whole value it was built from.
         EXPECT_TRUE(viewer.PageLines[1].view().ends_with(r.gameName.view())) << n;
         std::string date(1, '/');

@@ -15,7 +15,8 @@ namespace {
 
 std::set<std::string> FilesIn(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(fs::relative(entry.path(), dir).string());
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        names.insert(fs::relative(entry.path(), dir).string());
     return names;
 }
 
@@ -50,7 +51,8 @@ TEST(KebpackOutputs, AFileNamedLikeATemporaryOneIsLeftAlone) {
         EXPECT_EQ(c.command(c.args), 0) << c.what;
         EXPECT_EQ(ReadTextFile(part), "the user's own notes") << c.what;
         EXPECT_TRUE(fs::exists(c.output)) << c.what;
-        EXPECT_EQ(fs::status(c.output).permissions(), fs::status(part).permissions()) << c.what;  // an ordinary file's mode
+        EXPECT_EQ(fs::status(c.output).permissions(), fs::status(part).permissions())
+            << c.what;  // an ordinary file's mode
         auto expected = before;
         expected.insert(c.output);
         EXPECT_EQ(FilesIn("."), expected) << c.what;  // no temporary file left

@@ -43,13 +43,18 @@ struct Session {
         Wait(after);
     }
     void Key(const std::string& name, double after = 0.3) { Line("key " + name, after); }
-    void Click(int x, int y, double after = 0.5) { Line("click " + std::to_string(x) + " " + std::to_string(y), after); }
+    void Click(int x, int y, double after = 0.5) {
+        Line("click " + std::to_string(x) + " " + std::to_string(y), after);
+    }
     // A check at the end of the last wait, just before the next line's input.
     void Check(std::function<void()> probe) { probes.emplace_back(t - 0.005, std::move(probe)); }
     // From power-on to the main menu: the input prompt answered, the start-up screen left.
     void ToMainMenu(bool mouse) {
         Wait(1);
-        if (mouse) Key("m", 4); else Wait(4);
+        if (mouse)
+            Key("m", 4);
+        else
+            Wait(4);
         Key("Space", 20);
     }
 };
@@ -112,7 +117,8 @@ inline bool RegionShows(int x0, int y0, int x1, int y1, const std::function<void
 // Whether the button with that label stands at (x, y).
 inline bool ShowsButton(int x, int y, const std::string& label) {
     const int right = x + 2 + 6 * static_cast<int>(label.size());
-    return RegionShows(x - 2, y - 1, right, y + 7, [&] { DrawButton(static_cast<int16_t>(x), static_cast<int16_t>(y), label); });
+    return RegionShows(x - 2, y - 1, right, y + 7,
+                       [&] { DrawButton(static_cast<int16_t>(x), static_cast<int16_t>(y), label); });
 }
 
 // Whether the text stands at (x, y) on a background of one colour: the glyph pixels of
@@ -122,7 +128,10 @@ inline bool ShowsText(int x, int y, const std::string& text, uint8_t background)
     for (size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<uint8_t>(text[i]);
         if (b == kFontCode && i + 1 < text.size()) cell = text[i + 1] == '2' ? fontWidth[2] + 1 : fontWidth[1] + 1;
-        if (b == kColourCode || b == kFontCode) ++i; else width += cell;
+        if (b == kColourCode || b == kFontCode)
+            ++i;
+        else
+            width += cell;
     }
     const int x1 = std::min(319, x + width);
     return RegionShows(x, y, x1, y + 6, [&] {

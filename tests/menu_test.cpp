@@ -8,10 +8,10 @@
 #include "content/issue_files.h"
 #include "content/page_viewer.h"
 #include "input/pointer.h"
-#include "shell/release_lists.h"
-#include "magazine_support.h"
 #include "input/settings.h"
+#include "magazine_support.h"
 #include "shell/menu.h"
+#include "shell/release_lists.h"
 #include "shell/shell.h"
 
 namespace {
@@ -72,7 +72,8 @@ TEST(Menus, TheMainMenuStartsOnReviewsAndWrapsBothWays) {
         ASSERT_EQ(pointer.hotspotCount, 6);  // the button and five entries
         EXPECT_EQ(pointer.HotspotTable[1].keyCode, kKeyEscape);
         const char* captions[] = {"Reviews", "BBS Adverts", "Author's Notes", "Group Scoring", "Options"};
-        for (uint8_t i = 1; i <= 5; ++i) EXPECT_EQ(menus.MenuTable[kMainMenu].entries[i].caption.view(), captions[i - 1]);
+        for (uint8_t i = 1; i <= 5; ++i)
+            EXPECT_EQ(menus.MenuTable[kMainMenu].entries[i].caption.view(), captions[i - 1]);
         EXPECT_EQ(menus.selectedHotspot, 2);
         EXPECT_TRUE(EntryLit(2));
         for (uint8_t h = 3; h <= 6; ++h) EXPECT_TRUE(EntryDark(h)) << h;
@@ -211,11 +212,26 @@ TEST(Menus, TheStatisticsPanelShowsItsFiveLinesInGroupOrderOnly) {
     const int n = menus.MenuTable[menus.currentMenu].count;
     const int top = (150 - (7 * n + 10)) / 2;
     const std::string lines[5] = {
-        "\xFA" "4# of Releases               : \xFA" "3" + FormatThousands(count),
-        "\xFA" "4Total Meggage for this Issue: \xFA" "3" + FormatThousands(meggage),
-        "\xFA" "4Cumulative Meggage          : \xFA" "3" + FormatThousands(PriorMeggage[group] + meggage),
-        "\xFA" "4Group Score for this Issue  : \xFA" "3" + oneDecimal(score),
-        "\xFA" "4Cumulative Group Score      : \xFA" "3" + oneDecimal(score + Real6ToDouble(Real6{PriorScore[group]})),
+        "\xFA"
+        "4# of Releases               : \xFA"
+        "3" +
+            FormatThousands(count),
+        "\xFA"
+        "4Total Meggage for this Issue: \xFA"
+        "3" +
+            FormatThousands(meggage),
+        "\xFA"
+        "4Cumulative Meggage          : \xFA"
+        "3" +
+            FormatThousands(PriorMeggage[group] + meggage),
+        "\xFA"
+        "4Group Score for this Issue  : \xFA"
+        "3" +
+            oneDecimal(score),
+        "\xFA"
+        "4Cumulative Group Score      : \xFA"
+        "3" +
+            oneDecimal(score + Real6ToDouble(Real6{PriorScore[group]})),
     };
     int width = 0;
     for (const auto& line : lines) width = std::max(width, 6 * static_cast<int>(line.size()) + 10);
@@ -223,7 +239,8 @@ TEST(Menus, TheStatisticsPanelShowsItsFiveLinesInGroupOrderOnly) {
     // The panel 20 rows below the menu, centred, 45 rows high.
     EXPECT_TRUE(RegionShows(left, top2, left + width, top2 + 45, [&] {
         DrawPanel(static_cast<int16_t>(width), 45, static_cast<int16_t>(left), static_cast<int16_t>(top2));
-        for (int k = 0; k < 5; ++k) DrawText(static_cast<int16_t>(left + 15), static_cast<int16_t>(top2 + 7 * k + 5), lines[k]);
+        for (int k = 0; k < 5; ++k)
+            DrawText(static_cast<int16_t>(left + 15), static_cast<int16_t>(top2 + 7 * k + 5), lines[k]);
     }));
     for (int k = 0; k < 5; ++k) EXPECT_TRUE(ShowsText(left + 15, top2 + 7 * k + 5, lines[k], kFace)) << k;
 
@@ -237,7 +254,8 @@ TEST(Menus, TheStatisticsPanelShowsItsFiveLinesInGroupOrderOnly) {
     DrawMenu();
     const int n2 = menus.MenuTable[menus.currentMenu].count;
     const int below = (150 - (7 * n2 + 10)) / 2 + 7 * n2 + 11;
-    EXPECT_TRUE(std::equal(pc::VideoMemory() + below * pc::kScreenWidth, pc::VideoMemory() + pc::kScreenBytes, backdrop.begin() + below * pc::kScreenWidth));
+    EXPECT_TRUE(std::equal(pc::VideoMemory() + below * pc::kScreenWidth, pc::VideoMemory() + pc::kScreenBytes,
+                           backdrop.begin() + below * pc::kScreenWidth));
 }
 
 // Mouse: a click lights the clicked entry before its screen opens, and a key typed in the
@@ -318,7 +336,8 @@ TEST(Menus, AListThatCannotHoldItsReleasesIsRejected) {
         } else {
             EXPECT_EQ(status, 201);
             EXPECT_EQ(pc::CurrentVideoMode(), 3);
-            EXPECT_EQ(HeadlessTextScreen()[0], "Our apologies, an error has occured.  Please contact a KEB member with the");
+            EXPECT_EQ(HeadlessTextScreen()[0],
+                      "Our apologies, an error has occured.  Please contact a KEB member with the");
         }
     }
 }

@@ -32,8 +32,9 @@ std::string Slurp(const std::string& path) {
 HeadlessRunResult Headless(const std::string& script, const std::string& options) {
     std::ofstream("script.txt") << script;
     std::filesystem::remove("report.json");
-    const std::string command = std::string(CORVANTA_HEADLESS_PROGRAM) + " --script script.txt --capture shots --report report.json " +
-                                options + " >out.txt 2>err.txt";
+    const std::string command = std::string(CORVANTA_HEADLESS_PROGRAM) +
+                                " --script script.txt --capture shots --report report.json " + options +
+                                " >out.txt 2>err.txt";
     HeadlessRunResult run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -46,7 +47,8 @@ HeadlessRunResult Headless(const std::string& script, const std::string& options
 
 TEST(HeadlessOpen, AMalformedPageIsAUsageErrorBeforeAnythingRuns) {
     TempDirectory dir;
-    for (const char* bad : {"revew=Dragonmo", "review=", "review=Dragonmoor", "article=6", "rankings=top", "menu=options"}) {
+    for (const char* bad :
+         {"revew=Dragonmo", "review=", "review=Dragonmoor", "article=6", "rankings=top", "menu=options"}) {
         SCOPED_TRACE(bad);
         const HeadlessRunResult run = Headless("wait 1\n", std::string("--open ") + bad);
         EXPECT_EQ(run.status, 64);
@@ -62,11 +64,13 @@ TEST(HeadlessOpen, AMalformedPageIsAUsageErrorBeforeAnythingRuns) {
 
 TEST(HeadlessOpen, AReviewOpensAsTheKeysReachItWithItsWordsInTheReport) {
     TempDirectory dir;
-    const HeadlessRunResult keys = Headless("wait 1\nkey n\nwait 4\nkey Space\nwait 20\nkey Enter\nwait 2\nkey Enter\nwait 2\nkey Enter\nwait 3\n"
-                              "shot keys\n",
-                              "--max-time 40");
+    const HeadlessRunResult keys = Headless(
+        "wait 1\nkey n\nwait 4\nkey Space\nwait 20\nkey Enter\nwait 2\nkey Enter\nwait 2\nkey Enter\nwait 3\n"
+        "shot keys\n",
+        "--max-time 40");
     ASSERT_EQ(keys.status, 124) << keys.err;
-    const HeadlessRunResult link = Headless("wait 4\nshot link\nkey e\nwait 2\n", "--open review=Dragonmo --no-mouse --max-time 8");
+    const HeadlessRunResult link =
+        Headless("wait 4\nshot link\nkey e\nwait 2\n", "--open review=Dragonmo --no-mouse --max-time 8");
     ASSERT_EQ(link.status, 124) << link.err;
     EXPECT_EQ(link.err.find("cannot open"), std::string::npos) << link.err;
     const std::string shot = Slurp("shots/link.png");
@@ -83,9 +87,11 @@ TEST(HeadlessOpen, AReviewTheIssueLacksOpensTheMainMenuWithALineOnStandardError)
     TempDirectory dir;
     const HeadlessRunResult run = Headless("wait 4\n", "--open review=Nothing --max-time 6");
     EXPECT_EQ(run.status, 124);
-    EXPECT_EQ(run.err.rfind("corvanta-headless: cannot open \"review=Nothing\": the issue has no review of that name; the "
-                            "main menu is open instead\n", 0),
-              0u)
+    EXPECT_EQ(
+        run.err.rfind("corvanta-headless: cannot open \"review=Nothing\": the issue has no review of that name; the "
+                      "main menu is open instead\n",
+                      0),
+        0u)
         << run.err;
     EXPECT_EQ(run.report["screen"]["link"], "menu=main");
     EXPECT_EQ(run.report["screen"]["text"].get<std::string>().rfind("Main menu\nReviews (selected)\n", 0), 0u);

@@ -27,7 +27,8 @@ struct Shown {
 Shown ScreenNow() {
     Shown s;
     s.frame.assign(pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes);
-    for (int i = 0; i < 256; ++i) HeadlessDac(static_cast<uint8_t>(i), s.dac[i * 3], s.dac[i * 3 + 1], s.dac[i * 3 + 2]);
+    for (int i = 0; i < 256; ++i)
+        HeadlessDac(static_cast<uint8_t>(i), s.dac[i * 3], s.dac[i * 3 + 1], s.dac[i * 3 + 2]);
     s.link = HeadlessScreenLink();
     s.text = HeadlessScreenText();
     return s;
@@ -63,8 +64,11 @@ TEST(OpenPage, EachLinkShowsWhatTheReadersKeysReachAndEscapeGoesBackTheSameWay) 
         {"article=1", {"Down", "Down", "Enter", "Enter"}, true, "article=1", 2},
         {"article=3", {"Down", "Down", "Down", "Enter", "Enter"}, true, "article=3", 2},
         {"rankings", {"Down", "Down", "Down", "Enter", "Down", "Down", "Enter"}, true, "rankings", 2},
-        {"rankings-cumulative=size", {"Down", "Down", "Down", "Enter", "Down", "Enter", "PageDown"}, true,
-         "rankings-cumulative=size", 2},
+        {"rankings-cumulative=size",
+         {"Down", "Down", "Down", "Enter", "Down", "Enter", "PageDown"},
+         true,
+         "rankings-cumulative=size",
+         2},
         {"menu=groups", {"Enter"}, false, "menu=groups", 1},
         {"menu=scoring", {"Down", "Down", "Down", "Enter"}, false, "menu=scoring", 1},
     };
@@ -153,16 +157,17 @@ TEST(OpenPage, ThePromptTakesTheCommandLinesAnswer) {
 }
 
 TEST(PageLinks, WellFormedLinksAndTheReasonsOthersAreNot) {
-    for (const char* good : {"review=Dragonmo", "review=a", "review=Super_Ga", "review=12345678", "article=1",
-                             "article=5", "rankings", "rankings=score", "rankings=size", "rankings-cumulative",
-                             "rankings-cumulative=size", "menu=main", "menu=groups", "menu=notes", "menu=adverts",
-                             "menu=scoring"}) {
+    for (const char* good :
+         {"review=Dragonmo", "review=a", "review=Super_Ga", "review=12345678", "article=1", "article=5", "rankings",
+          "rankings=score", "rankings=size", "rankings-cumulative", "rankings-cumulative=size", "menu=main",
+          "menu=groups", "menu=notes", "menu=adverts", "menu=scoring"}) {
         std::string why;
         EXPECT_TRUE(PageLinkWellFormed(good, why)) << good << ": " << why;
     }
-    for (const char* bad : {"", "review=", "review=123456789", "review=a.b", "review=a b", "review=a/b", "review=a\\b",
-                            "article=0", "article=6", "article=", "article=12", "article=-1", "rankings-", "rankingsize",
-                            "rankings=", "menu=", "menu=Main", "menu=types", "Review=Dragonmo", "/M", "--open"}) {
+    for (const char* bad :
+         {"",          "review=",   "review=123456789", "review=a.b", "review=a b",      "review=a/b", "review=a\\b",
+          "article=0", "article=6", "article=",         "article=12", "article=-1",      "rankings-",  "rankingsize",
+          "rankings=", "menu=",     "menu=Main",        "menu=types", "Review=Dragonmo", "/M",         "--open"}) {
         std::string why;
         EXPECT_FALSE(PageLinkWellFormed(bad, why)) << bad;
         EXPECT_FALSE(why.empty()) << bad;
@@ -228,11 +233,12 @@ TEST(ScreenText, AReviewIsToldAsItsSavedFileHoldsItAndAMenuMarksItsSelection) {
     ASSERT_FALSE(saved.empty());
     for (size_t at; (at = saved.find("\r\n")) != std::string::npos;) saved.replace(at, 2, "\n");
     EXPECT_EQ(reviewText, saved);
-    EXPECT_EQ(reviewText.rfind("Game Name:Dragonmoor Chronicles II\n\nGame Type         : Role Playing\n", 0), 0u) << reviewText;
+    EXPECT_EQ(reviewText.rfind("Game Name:Dragonmoor Chronicles II\n\nGame Type         : Role Playing\n", 0), 0u)
+        << reviewText;
 
-    EXPECT_EQ(menuText,
-              "Main menu\nReviews\nBBS Adverts (selected)\nAuthor's Notes\nGroup Scoring\nOptions\n[Quit]\n");
-    EXPECT_NE(optionsText.find("Options\nSound is     : off\nSorted by    : Group\nKeb Balls are: on\n"), std::string::npos)
+    EXPECT_EQ(menuText, "Main menu\nReviews\nBBS Adverts (selected)\nAuthor's Notes\nGroup Scoring\nOptions\n[Quit]\n");
+    EXPECT_NE(optionsText.find("Options\nSound is     : off\nSorted by    : Group\nKeb Balls are: on\n"),
+              std::string::npos)
         << optionsText;
     EXPECT_EQ(HeadlessScreenText(), "A \u00b7 Brimwork \u00b7 Release\n\nCorvanta  Issue# 2 '93\nFebruary 7th, 1993\n");
     EXPECT_EQ(HeadlessScreenLink(), "");

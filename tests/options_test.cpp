@@ -6,11 +6,11 @@
 #include "display/sprites.h"
 #include "input/mouse.h"
 #include "input/pointer.h"
-#include "shell/release_lists.h"
-#include "magazine_support.h"
 #include "input/settings.h"
+#include "magazine_support.h"
 #include "shell/menu.h"
 #include "shell/options.h"
+#include "shell/release_lists.h"
 #include "sound/sound_driver.h"
 
 namespace {
@@ -40,7 +40,14 @@ int GaugeRows() {
 }
 
 std::string Status(const char* label, std::string_view value) {
-    return std::string("\xFA" "4").append(label).append("\xFA" "3").append(value);
+    return std::string(
+               "\xFA"
+               "4")
+        .append(label)
+        .append(
+            "\xFA"
+            "3")
+        .append(value);
 }
 
 }  // namespace
@@ -68,11 +75,12 @@ TEST(Options, TheGaugeShowsTheVolumeAndMinusStopsAtOneWithoutACard) {
     noCard.soundCard = false;
     PrepareScreens(noCard);
     ASSERT_EQ(soundDriver.masterVolume.load(), 256);  // nothing set it since the driver's start
-    EXPECT_EQ(Options({}, [] {
-                  EXPECT_EQ(GaugeRows(), 52);  // full
-                  for (int x = 79; x <= 99; ++x) EXPECT_EQ(Pixel(x, 70), 11);
-                  for (int y = 71; y <= 122; ++y) EXPECT_EQ(Pixel(79, y), 11);
-              }),
+    EXPECT_EQ(Options({},
+                      [] {
+                          EXPECT_EQ(GaugeRows(), 52);  // full
+                          for (int x = 79; x <= 99; ++x) EXPECT_EQ(Pixel(x, 70), 11);
+                          for (int y = 71; y <= 122; ++y) EXPECT_EQ(Pixel(79, y), 11);
+                      }),
               std::nullopt);
     std::vector<std::string> minus(52, "-");
     EXPECT_EQ(Options(minus, [] { EXPECT_EQ(GaugeRows(), 1); }), std::nullopt);
@@ -85,12 +93,13 @@ TEST(Options, SoundTwiceEndsOnAtFullVolume) {
     TempDirectory dir;
     PrepareScreens();
     soundDriver.masterVolume = 40;
-    EXPECT_EQ(Options({"S"}, [] {
-                  EXPECT_FALSE(settings.soundOn);
-                  EXPECT_EQ(soundDriver.masterVolume.load(), 0);
-                  EXPECT_EQ(GaugeRows(), 1);
-                  EXPECT_TRUE(ShowsText(30, 30, Status("Sound is     : ", "off"), kFace));
-              }),
+    EXPECT_EQ(Options({"S"},
+                      [] {
+                          EXPECT_FALSE(settings.soundOn);
+                          EXPECT_EQ(soundDriver.masterVolume.load(), 0);
+                          EXPECT_EQ(GaugeRows(), 1);
+                          EXPECT_TRUE(ShowsText(30, 30, Status("Sound is     : ", "off"), kFace));
+                      }),
               std::nullopt);
     EXPECT_EQ(Options({"S"}), std::nullopt);
     EXPECT_TRUE(settings.soundOn);
@@ -100,24 +109,27 @@ TEST(Options, SoundTwiceEndsOnAtFullVolume) {
 TEST(Options, LowerCaseLettersActLikeCapitals) {
     TempDirectory dir;
     PrepareScreens();
-    EXPECT_EQ(Options({"s", "t", "k"}, [] {
-                  EXPECT_FALSE(settings.soundOn);
-                  EXPECT_EQ(settings.sortType, 2);
-                  EXPECT_FALSE(settings.ballsOn);
-                  EXPECT_EQ(menus.MenuTable[kMainMenu].entries[1].argument, kGameTypesMenu);  // "Reviews" opens the game types
-                  EXPECT_TRUE(ShowsText(30, 30, Status("Sound is     : ", "off"), kFace));
-                  EXPECT_TRUE(ShowsText(30, 36, Status("Sorted by    : ", "Game Type"), kFace));
-                  EXPECT_TRUE(ShowsText(30, 42, Status("Keb Balls are: ", "off"), kFace));
-              }),
+    EXPECT_EQ(Options({"s", "t", "k"},
+                      [] {
+                          EXPECT_FALSE(settings.soundOn);
+                          EXPECT_EQ(settings.sortType, 2);
+                          EXPECT_FALSE(settings.ballsOn);
+                          EXPECT_EQ(menus.MenuTable[kMainMenu].entries[1].argument,
+                                    kGameTypesMenu);  // "Reviews" opens the game types
+                          EXPECT_TRUE(ShowsText(30, 30, Status("Sound is     : ", "off"), kFace));
+                          EXPECT_TRUE(ShowsText(30, 36, Status("Sorted by    : ", "Game Type"), kFace));
+                          EXPECT_TRUE(ShowsText(30, 42, Status("Keb Balls are: ", "off"), kFace));
+                      }),
               std::nullopt);
     const auto gameTypeLists = menus.MenuTable;
-    EXPECT_EQ(Options({"T", "K"}, [] {
-                  EXPECT_EQ(settings.sortType, 1);
-                  EXPECT_TRUE(settings.ballsOn);
-                  EXPECT_EQ(menus.MenuTable[kMainMenu].entries[1].argument, kGroupsMenu);
-                  EXPECT_TRUE(ShowsText(30, 36, Status("Sorted by    : ", "Group"), kFace));
-                  EXPECT_TRUE(ShowsText(30, 42, Status("Keb Balls are: ", "on"), kFace));
-              }),
+    EXPECT_EQ(Options({"T", "K"},
+                      [] {
+                          EXPECT_EQ(settings.sortType, 1);
+                          EXPECT_TRUE(settings.ballsOn);
+                          EXPECT_EQ(menus.MenuTable[kMainMenu].entries[1].argument, kGroupsMenu);
+                          EXPECT_TRUE(ShowsText(30, 36, Status("Sorted by    : ", "Group"), kFace));
+                          EXPECT_TRUE(ShowsText(30, 42, Status("Keb Balls are: ", "on"), kFace));
+                      }),
               std::nullopt);
     // Toggling twice gives the same lists and statistics again.
     const auto groupLists = menus.MenuTable;
@@ -144,13 +156,13 @@ TEST(Options, AClickOnAButtonActsLikeItsKey) {
     soundDriver.masterVolume = 100;
     Session s;
     s.Wait(0.2);
-    s.Click(70, 134);   // " + "
-    s.Click(90, 154);   // "Toggle [S]ound"
+    s.Click(70, 134);  // " + "
+    s.Click(90, 154);  // "Toggle [S]ound"
     s.Check([] {
         EXPECT_FALSE(settings.soundOn);
         EXPECT_EQ(soundDriver.masterVolume.load(), 0);
     });
-    s.Click(20, 195);   // "Back"
+    s.Click(20, 195);  // "Back"
     s.Check([] { ADD_FAILURE() << "still on the options screen"; });
     EXPECT_EQ(RunScreen(s, OptionsScreen), std::nullopt);
 }

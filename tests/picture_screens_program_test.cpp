@@ -71,16 +71,19 @@ TEST(PictureScreensInTheProgram, TheMenuBackdropFadesInAndComesBackAfterEachAdve
     // Below the menu's panel, beside and under its button, the backdrop shows.
     auto menuShown = [] {
         constexpr int kBelowPanels = 150 * pc::kScreenWidth, kButtonTop = 189 * pc::kScreenWidth;
-        EXPECT_EQ(0, std::memcmp(pc::VideoMemory() + kBelowPanels, MenuBackdrop.data() + kBelowPanels, kButtonTop - kBelowPanels));
+        EXPECT_EQ(0, std::memcmp(pc::VideoMemory() + kBelowPanels, MenuBackdrop.data() + kBelowPanels,
+                                 kButtonTop - kBelowPanels));
         for (int y = 189; y < pc::kScreenHeight; ++y)
-            EXPECT_EQ(0, std::memcmp(pc::VideoMemory() + y * pc::kScreenWidth + 40, MenuBackdrop.data() + y * pc::kScreenWidth + 40, pc::kScreenWidth - 40));
+            EXPECT_EQ(0, std::memcmp(pc::VideoMemory() + y * pc::kScreenWidth + 40,
+                                     MenuBackdrop.data() + y * pc::kScreenWidth + 40, pc::kScreenWidth - 40));
         auto dac = Dac();
         for (int j = 130 * 3; j < 768; ++j) ASSERT_EQ(dac[j], MenuPalette[j]) << j;
     };
     EXPECT_NE(RunProgram(kPastStartup, 30), std::nullopt);
     menuShown();
     std::string script = kPastStartup;
-    for (int n = 1; n <= kAdvertCount; ++n) script += ChooseAdvert(n) + "wait 2\nkey Space\nwait 2\nkey Escape\nwait 0.5\n";
+    for (int n = 1; n <= kAdvertCount; ++n)
+        script += ChooseAdvert(n) + "wait 2\nkey Space\nwait 2\nkey Escape\nwait 0.5\n";
     EXPECT_NE(RunProgram(script, 30 + 4.5 * kAdvertCount), std::nullopt);
     menuShown();
     EXPECT_EQ(RunProgram(script + "key Escape\n", 60), 0);

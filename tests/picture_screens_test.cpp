@@ -18,8 +18,8 @@
 #include "resources/implode.h"
 #include "resources/resources.h"
 #include "shell/picture_screens.h"
-#include "text/text.h"
 #include "test_support.h"
+#include "text/text.h"
 
 namespace {
 
@@ -62,8 +62,22 @@ TEST(CycleRamp, RisesFallsAndRotates) {
     struct Case {
         int k, value;
     };
-    for (const Case& c : {Case{0, 0}, {254, 0}, {255, 0}, {256, 0}, {257, 1}, {258, 1}, {381, 63}, {382, 63},
-                          {383, 63}, {384, 63}, {385, 62}, {509, 0}, {510, 0}, {511, 0}, {300, 22}, {450, 30}})
+    for (const Case& c : {Case{0, 0},
+                          {254, 0},
+                          {255, 0},
+                          {256, 0},
+                          {257, 1},
+                          {258, 1},
+                          {381, 63},
+                          {382, 63},
+                          {383, 63},
+                          {384, 63},
+                          {385, 62},
+                          {509, 0},
+                          {510, 0},
+                          {511, 0},
+                          {300, 22},
+                          {450, 30}})
         EXPECT_EQ(CycleRamp[c.k], c.value) << c.k;
     auto before = CycleRamp;
     RotateCycleRamp();
@@ -113,9 +127,9 @@ StartupRun RunStartup(const std::string& script, double maxSeconds = 3600,
 //   after the wipe out.
 // The run ends 5 ms after its last retrace, with the red fade-out's last delay.
 constexpr int kRedFade = 64, kCycle = 1024, kTableFade = 64, kHalfSecond = 35, kWipe = 280;
-constexpr int kBlueEnds = kRedFade + kCycle;                  // 1088
-constexpr int kFadeUpEnds = kBlueEnds + kCycle + kTableFade;  // 2176
-constexpr int kWipeInEnds = kFadeUpEnds + kWipe;              // 2456
+constexpr int kBlueEnds = kRedFade + kCycle;                   // 1088
+constexpr int kFadeUpEnds = kBlueEnds + kCycle + kTableFade;   // 2176
+constexpr int kWipeInEnds = kFadeUpEnds + kWipe;               // 2456
 constexpr int kClosing = kTableFade + kHalfSecond + kRedFade;  // fade to black to the end
 
 double EndOfRun(int lastRetrace) { return lastRetrace * kFrame + 0.005; }
@@ -128,7 +142,7 @@ TEST(StartupScreen, AKeyHeldFromTheStartEndsItAfterTheBlueCycle) {
     StartupRun held = RunStartup("type abcdefg\n");
     ASSERT_EQ(held.status, std::nullopt);
     EXPECT_NEAR(held.seconds, EndOfRun(kBlueEnds + kClosing), kWithin);  // retrace 1251
-    EXPECT_EQ(held.keysLeft, "fg");  // five keystrokes taken, no more
+    EXPECT_EQ(held.keysLeft, "fg");                                      // five keystrokes taken, no more
     // Late in that run the cycled entries are still blue, never red: the red cycle never
     // started. Two looks, some frames apart, so that one finds the ramp in the window.
     bool someBlue = false;
@@ -205,9 +219,7 @@ TEST(StartupScreen, TheColourPhaseFadesUpAndWipesTheTurningTableInAndOut) {
     // A key during the wipe in: it is seen after the wipe and one frame of the loop, so the
     // wipe out starts with the table turned 201 times, and its frame s turns it to 401 - s.
     const std::string key = "wait 33\nkey q\n";
-    auto stopAt = [&](double seconds) {
-        EXPECT_NE(RunStartup(key, seconds, &table).status, std::nullopt) << seconds;
-    };
+    auto stopAt = [&](double seconds) { EXPECT_NE(RunStartup(key, seconds, &table).status, std::nullopt) << seconds; };
 
     // Just after the fade-up, in the wipe in's first wait (the table has turned once):
     // entries 1..200 all show table entry 199.
@@ -258,7 +270,7 @@ TEST(StartupScreen, TheColourPhaseFadesUpAndWipesTheTurningTableInAndOut) {
         int lastRetrace;
     };
     for (const Case& c : {Case{"wait 33\nkey q\n", kWipeInEnds + 1 + kWipe + kClosing - 1},  // 2899
-                          Case{"wait 100.25\nkey q\n", 7019 + kWipe + kClosing - 1}}) {    // 7461
+                          Case{"wait 100.25\nkey q\n", 7019 + kWipe + kClosing - 1}}) {      // 7461
         StartupRun run = RunStartup(c.script, 3600, &table);
         ASSERT_EQ(run.status, std::nullopt) << c.script;
         EXPECT_NEAR(run.seconds, EndOfRun(c.lastRetrace), kWithin) << c.script;
@@ -281,7 +293,10 @@ TEST(StartupScreen, EveryRunStartsFromTheBuiltInColours) {
         ASSERT_NE(RunStartup("", 40).status, std::nullopt);
         std::vector<std::array<int, 3>> shown;
         for (int e = 1; e <= 200; ++e) shown.push_back(Dac(e));
-        if (run == 0) first = shown; else EXPECT_EQ(shown, first);
+        if (run == 0)
+            first = shown;
+        else
+            EXPECT_EQ(shown, first);
     }
 }
 
@@ -348,7 +363,8 @@ TEST(AdvertPicture, FadesItsPaletteInOverSixtyFourLevels) {
             PowerOn(fade.start + (L + 0.6) * level);
             EXPECT_NE(HeadlessRun([n] { DrawAdvertPicture(n); }), std::nullopt);
             for (int j = 0; j < 768; ++j)
-                ASSERT_EQ(Dac(j / 3)[j % 3], std::min<int>(L, palette[j])) << "advert " << int(n) << " level " << L << " byte " << j;
+                ASSERT_EQ(Dac(j / 3)[j % 3], std::min<int>(L, palette[j]))
+                    << "advert " << int(n) << " level " << L << " byte " << j;
         }
     }
 }
@@ -377,9 +393,9 @@ TEST(AdvertPicture, AKeyOrAClickReturnsToTheMenuBackdrop) {
         std::string keysLeft;
     };
     const Case cases[] = {
-        {"wait 1\nkey Up\nkey z\n", false, "z"},        // both codes of the extended key taken
-        {"wait 1\nmouse 5 190\npress\n", true, ""},     // any click
-        {"wait 1\nclick 160 10\n", true, ""},           // the script's click: press, a frame, release
+        {"wait 1\nkey Up\nkey z\n", false, "z"},     // both codes of the extended key taken
+        {"wait 1\nmouse 5 190\npress\n", true, ""},  // any click
+        {"wait 1\nclick 160 10\n", true, ""},        // the script's click: press, a frame, release
         {"wait 1\nkey Escape\n", true, ""},
     };
     for (const Case& c : cases) {

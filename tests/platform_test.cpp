@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
-#include <set>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
+#include "input/keyboard.h"
 #include "platform/core/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
-#include "input/keyboard.h"
 #include "platform/pc.h"
 #include "test_support.h"
 
@@ -49,11 +49,10 @@ TEST(VirtualPc, KeysArriveWithThePcsCodes) {
         KeyCode code;
     };
     const Case cases[] = {
-        {"Tab", 9},         {"Enter", 13},      {"Escape", 27},       {"q", 81},           {"Q", 81},
-        {"e", 69},          {"k", 75},          {"1", '1'},           {"+", '+'},          {"-", '-'},
-        {"KeypadPlus", '+'}, {"KeypadMinus", '-'}, {"ShiftTab", 270},  {"AltQ", 271},       {"AltE", 273},
-        {"Up", 327},        {"PageUp", 328},    {"Down", 335},        {"PageDown", 336},   {"Left", 330},
-        {"Right", 332},     {"Space", ' '},
+        {"Tab", 9},        {"Enter", 13}, {"Escape", 27}, {"q", 81},      {"Q", 81},           {"e", 69},
+        {"k", 75},         {"1", '1'},    {"+", '+'},     {"-", '-'},     {"KeypadPlus", '+'}, {"KeypadMinus", '-'},
+        {"ShiftTab", 270}, {"AltQ", 271}, {"AltE", 273},  {"Up", 327},    {"PageUp", 328},     {"Down", 335},
+        {"PageDown", 336}, {"Left", 330}, {"Right", 332}, {"Space", ' '},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(HeadlessKey(c.name)) << c.name;
@@ -240,8 +239,8 @@ TEST(VirtualPc, TheSpeakerSoundsInTheAudioCapture) {
         return n;
     };
     EXPECT_NEAR(crossings(2205, 2205 + 4410), 400, 4);  // 1,000 Hz for 0.2 s
-    EXPECT_LE(crossings(0, 2000), 1);                    // silence before
-    EXPECT_LE(crossings(6800, wav.size()), 2);           // and after
+    EXPECT_LE(crossings(0, 2000), 1);                   // silence before
+    EXPECT_LE(crossings(6800, wav.size()), 2);          // and after
 }
 
 TEST(VirtualPc, TheSoundBlasterAnswersOnlyAt220h) {

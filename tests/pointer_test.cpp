@@ -132,7 +132,8 @@ TEST_F(PointerTest, UpdateMovesThePointerOnlyWhenItMoved) {
     auto shown = Screen();
     PumpEvents(kPumpClicksOnly);
     EXPECT_EQ(Screen(), shown);
-    EXPECT_EQ((std::array<int, 4>{pointer.pointerX, pointer.pointerY, pointer.drawnX, pointer.drawnY}), (std::array<int, 4>{40, 40, 200, 60}));
+    EXPECT_EQ((std::array<int, 4>{pointer.pointerX, pointer.pointerY, pointer.drawnX, pointer.drawnY}),
+              (std::array<int, 4>{40, 40, 200, 60}));
 }
 
 TEST_F(PointerTest, AClickOutsideEveryHotspotOnlyClicks) {
@@ -284,7 +285,10 @@ TEST_F(PointerTest, TheMusicStartsAgainAtTheEndOfTheSong) {
         uint16_t after;
     };
     const Case cases[] = {
-        {0x22C, 5, 5, true, 0}, {0x22C, 9, 5, false, 0}, {0x22C, 4, 5, true, 4}, {0, 5, 5, true, 5},
+        {0x22C, 5, 5, true, 0},
+        {0x22C, 9, 5, false, 0},
+        {0x22C, 4, 5, true, 4},
+        {0, 5, 5, true, 5},
     };
     for (const Case& c : cases) {
         Start(c.mouse);

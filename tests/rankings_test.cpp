@@ -14,8 +14,12 @@
 
 namespace {
 
-const std::string c1 = "\xFA" "1";
-const std::string c4 = "\xFA" "4";
+const std::string c1 =
+    "\xFA"
+    "1";
+const std::string c4 =
+    "\xFA"
+    "4";
 
 // A row as the screen shows it: the name left-aligned in 32 columns, ": ", the figure
 // right-aligned in its field.
@@ -78,9 +82,7 @@ TEST_F(Rankings, ScoreTablesRankByTheExactExchangeSort) {
     // The exchanges leave group 2 behind 4, 5 and 6, and the negative score last.
     const std::vector<int> order{3, 1, 7, 4, 5, 6, 2, 8, 10, 11, 12, 13, 14, 9};
     EXPECT_EQ(RowGroups(3), order);
-    const auto figure = [](int g) {
-        return g == 3 ? "100.5" : g == 1 || g == 7 ? "12.5" : g == 9 ? "-5.0" : "0.0";
-    };
+    const auto figure = [](int g) { return g == 3 ? "100.5" : g == 1 || g == 7 ? "12.5" : g == 9 ? "-5.0" : "0.0"; };
     for (int i = 0; i < kGroupCount; ++i) EXPECT_EQ(Line(3 + i), Row(order[i], figure(order[i]), 5)) << i;
     EXPECT_EQ(Line(17), std::string(33, ' ') + c4 + "------");
     EXPECT_EQ(Line(18), std::string(34, ' ') + c1 + "120.5");
@@ -131,7 +133,8 @@ TEST_F(Rankings, MeggageTablesAddTheEarlierIssues) {
     int64_t total = 0, previous = INT64_MAX;
     for (int i = 0; i < kGroupCount; ++i) {
         const int g = order[static_cast<size_t>(i)];
-        const int64_t value = int64_t{PriorMeggage[static_cast<size_t>(g)]} + GroupStats[static_cast<size_t>(g)].meggage;
+        const int64_t value =
+            int64_t{PriorMeggage[static_cast<size_t>(g)]} + GroupStats[static_cast<size_t>(g)].meggage;
         EXPECT_LE(value, previous) << i;
         previous = value;
         total += value;
@@ -150,7 +153,8 @@ TEST_F(Rankings, CumulativeTiesFallAsThisIssuesRankingLeftThem) {
     // Every group's cumulative meggage the same: the second sort exchanges nothing, so
     // the cumulative rows keep the order of this issue's rows.
     const int32_t top = *std::max_element(PriorMeggage.begin() + 1, PriorMeggage.end()) + 1000000;
-    for (int g = 1; g <= kGroupCount; ++g) GroupStats[static_cast<size_t>(g)].meggage = top - PriorMeggage[static_cast<size_t>(g)];
+    for (int g = 1; g <= kGroupCount; ++g)
+        GroupStats[static_cast<size_t>(g)].meggage = top - PriorMeggage[static_cast<size_t>(g)];
     BuildMeggageRankings();
     const std::vector<int> issueOrder = RowGroups(3);
     std::vector<int> tableOrder;

@@ -75,10 +75,17 @@ Operand RandomOperand(std::mt19937_64& rng, int exponentLow, int exponentHigh) {
     uint64_t s = (uint64_t{1} << 39) | (rng() & ((uint64_t{1} << 39) - 1));
     // Some significands at the binade edges, where carries and borrows renormalise.
     switch (rng() % 8) {
-        case 0: s = uint64_t{1} << 39; break;
-        case 1: s = (uint64_t{1} << 40) - 1; break;
-        case 2: s = (uint64_t{1} << 39) | (rng() & 0xFF); break;
-        default: break;
+        case 0:
+            s = uint64_t{1} << 39;
+            break;
+        case 1:
+            s = (uint64_t{1} << 40) - 1;
+            break;
+        case 2:
+            s = (uint64_t{1} << 39) | (rng() & 0xFF);
+            break;
+        default:
+            break;
     }
     int e = exponentLow + static_cast<int>(rng() % static_cast<uint64_t>(exponentHigh - exponentLow + 1));
     return {(rng() & 1) != 0, e, s};

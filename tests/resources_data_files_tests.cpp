@@ -82,7 +82,8 @@ TEST(ResourceCatalogue, EveryBlockDecodesToExactlyItsUnpackedSize) {
         // One byte of room beyond the size shows a block that would write too much.
         std::vector<uint8_t> out(e.size + 1);
         uint32_t written = 0;
-        EXPECT_EQ(ImplodeDecode(e.block.stream, out.data(), e.block.packedSize, e.size + 1, &written), ImplodeStatus::Ok)
+        EXPECT_EQ(ImplodeDecode(e.block.stream, out.data(), e.block.packedSize, e.size + 1, &written),
+                  ImplodeStatus::Ok)
             << e.name;
         EXPECT_EQ(written, e.size) << e.name;
     }
@@ -148,7 +149,8 @@ TEST_F(DataFiles, ABlockThatDoesNotDecodeToItsSizeIsFatalAndWritesNothing) {
     const ResourceBlock tooLong{good.block.stream, good.block.packedSize, 6000};
     for (const ResourceBlock* block : {&badTree, &tooShort, &tooLong}) {
         HeadlessReset();
-        const std::optional<int> status = HeadlessRun([&] { WriteDataFile(*block, "kebissue.idx", WriteMode::Create); });
+        const std::optional<int> status =
+            HeadlessRun([&] { WriteDataFile(*block, "kebissue.idx", WriteMode::Create); });
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(pc::RuntimeErrorCode(), 13);  // invalid data
         EXPECT_FALSE(fs::exists("kebissue.idx"));

@@ -66,10 +66,12 @@ TEST(RunProgram, EveryWayARunEndsEndsItTheSameWay) {
     const Case cases[] = {
         {"an exit", Exits, RunEnd::Exited, 7, false, ""},
         {"a runtime error", RaisesAnError, RunEnd::Exited, 200, false, "Runtime error 200 at "},
-        {"a runtime error with interrupts off", RaisesAnErrorWithInterruptsOff, RunEnd::Exited, 205, false, "Runtime error 205 at "},
+        {"a runtime error with interrupts off", RaisesAnErrorWithInterruptsOff, RunEnd::Exited, 205, false,
+         "Runtime error 205 at "},
         {"a program that returns", Returns, RunEnd::Returned, 0, false, ""},
         {"a stop request", IsStopped, RunEnd::Stopped, 0, true, ""},
-        {"a stop request inside an interrupts-off section", IsStoppedOnlyWhenInterruptsAreOn, RunEnd::Stopped, 0, true, ""},
+        {"a stop request inside an interrupts-off section", IsStoppedOnlyWhenInterruptsAreOn, RunEnd::Stopped, 0, true,
+         ""},
         {"the time limit with interrupts off", OutlivesTheTimeLimitWithInterruptsOff, RunEnd::Stopped, 124, true, ""},
     };
     reachedAfterStop = false;
@@ -81,7 +83,8 @@ TEST(RunProgram, EveryWayARunEndsEndsItTheSameWay) {
         const RunEnd end = RunProgram({NoInitialisation, c.run, Abandon});
         EXPECT_EQ(end.how, c.how) << c.what;
         EXPECT_EQ(end.status, c.status) << c.what;
-        EXPECT_NE(HeadlessConsoleOutput().find(c.console), std::string::npos) << c.what << ": " << HeadlessConsoleOutput();
+        EXPECT_NE(HeadlessConsoleOutput().find(c.console), std::string::npos)
+            << c.what << ": " << HeadlessConsoleOutput();
         EXPECT_TRUE(InterruptsEnabled()) << c.what;
         EXPECT_FALSE(StopRequested()) << c.what;
         EXPECT_EQ(abandonSeen.calls, c.abandoned ? 1 : 0) << c.what;

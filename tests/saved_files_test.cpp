@@ -118,8 +118,8 @@ TEST(SavedFiles, AKillDuringTheSaveLeavesTheEarlierReviewAndTheNextRunRemovesThe
     EXPECT_EQ(temporary.size(), 16u);
 
     // What the next run must leave: other names, a link, a folder, a newer file.
-    const std::set<std::string> kept = {".GAME.rev.Young1", ".notes.txt.abc123", ".GAME.rev.abc12", ".GAME.rev.link01",
-                                        ".OTHER.rev.fold01", ".bashrc.backup", "GAME.rev"};
+    const std::set<std::string> kept = {".GAME.rev.Young1",  ".notes.txt.abc123", ".GAME.rev.abc12", ".GAME.rev.link01",
+                                        ".OTHER.rev.fold01", ".bashrc.backup",    "GAME.rev"};
     for (const char* name : {".GAME.rev.Young1", ".notes.txt.abc123", ".GAME.rev.abc12", ".bashrc.backup"})
         WriteTextFile(dir.path / name, "someone else's");
     Touch(".GAME.rev.Young1", 3600);

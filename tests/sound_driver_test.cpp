@@ -66,9 +66,11 @@ TEST_F(SoundDriverTest, ACardAt220hIsFoundAfter210hWasTried) {
     machine.logPorts = true;
     EXPECT_EQ(DetectSoundBlaster(), 0x22C);
     const auto& log = machine.portLog;
-    auto reset210 = std::find_if(log.begin(), log.end(), [](const PortAccess& a) { return a.port == 0x216 && a.write; });
-    auto speakerOn = std::find_if(log.begin(), log.end(),
-                                  [](const PortAccess& a) { return a.port == 0x22C && a.write && a.value == kDspSpeakerOn; });
+    auto reset210 =
+        std::find_if(log.begin(), log.end(), [](const PortAccess& a) { return a.port == 0x216 && a.write; });
+    auto speakerOn = std::find_if(log.begin(), log.end(), [](const PortAccess& a) {
+        return a.port == 0x22C && a.write && a.value == kDspSpeakerOn;
+    });
     EXPECT_NE(reset210, log.end());
     EXPECT_NE(speakerOn, log.end());
     EXPECT_LT(reset210, speakerOn);
@@ -172,8 +174,8 @@ TEST_F(SoundDriverTest, TheMasterVolumeScalesTheUnsignedSample) {
         uint8_t out;
     } cases[] = {
         {0, 256, 128}, {31, 256, 159}, {-128, 256, 0}, {124, 256, 252},  // unchanged
-        {0, 255, 127}, {-32, 255, 95},                                    // towards 0, not 128
-        {0, 0, 0},     {124, 0, 0},    {-128, 0, 0},                      // silence is 0
+        {0, 255, 127}, {-32, 255, 95},                                   // towards 0, not 128
+        {0, 0, 0},     {124, 0, 0},    {-128, 0, 0},                     // silence is 0
     };
     for (const auto& c : cases) EXPECT_EQ(ScaleSample(c.mix, c.volume), c.out) << int(c.mix) << " at " << c.volume;
 
@@ -223,7 +225,8 @@ TEST_F(SoundDriverTest, TheSongStartsAgainAfterItsLastOrderWithThePumpRunning) {
         pc::Delay(50);
         if (player.orderPosition.load() >= length) reachedEnd = true;
         PumpEvents(kPumpClicksOnly);
-        if (reachedEnd && player.orderPosition.load() == 1 && player.notePattern == player.orderTable[0]) startedAgain = true;
+        if (reachedEnd && player.orderPosition.load() == 1 && player.notePattern == player.orderTable[0])
+            startedAgain = true;
     }
     EXPECT_TRUE(reachedEnd);
     EXPECT_TRUE(startedAgain);

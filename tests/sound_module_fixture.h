@@ -34,8 +34,7 @@ struct ModuleFixture {
         Word(h + 26, loopStartWords);
         Word(h + 28, loopWords);
         sampleData[s].resize(words > 2 ? 2 * words : 0);
-        for (size_t i = 0; i < sampleData[s].size(); ++i)
-            sampleData[s][i] = level ? level : static_cast<int8_t>(i * 7);
+        for (size_t i = 0; i < sampleData[s].size(); ++i) sampleData[s][i] = level ? level : static_cast<int8_t>(i * 7);
     }
     void Note(int pattern, int row, int channel, uint16_t period, uint8_t sample, uint8_t effect = 0,
               uint8_t parameter = 0) {

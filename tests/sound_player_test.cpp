@@ -96,14 +96,14 @@ TEST_F(ModulePlayerTest, NotesAndEffectsOfARow) {
              EXPECT_EQ(Channel(2).data, nullptr);
              EXPECT_EQ(MixChannel(2), 0);
          }},
-        {"C with 70 gives 64",
-         [](ModuleFixture& m) { m.Note(0, 0, 3, 0, 0, 0xC, 70); }, 1,
-         [] { EXPECT_EQ(Channel(3).volume, 64); EXPECT_EQ(Channel(3).defaultVolume, 64); }},
-        {"F with 0 is ignored",
-         [](ModuleFixture& m) { m.Note(0, 0, 1, 0, 0, 0xF, 0); }, 1,
+        {"C with 70 gives 64", [](ModuleFixture& m) { m.Note(0, 0, 3, 0, 0, 0xC, 70); }, 1,
+         [] {
+             EXPECT_EQ(Channel(3).volume, 64);
+             EXPECT_EQ(Channel(3).defaultVolume, 64);
+         }},
+        {"F with 0 is ignored", [](ModuleFixture& m) { m.Note(0, 0, 1, 0, 0, 0xF, 0); }, 1,
          [] { EXPECT_EQ(player.speed, 6); }},
-        {"F with 125 makes a row 125 ticks",
-         [](ModuleFixture& m) { m.Note(0, 0, 1, 0, 0, 0xF, 125); }, 1,
+        {"F with 125 makes a row 125 ticks", [](ModuleFixture& m) { m.Note(0, 0, 1, 0, 0, 0xF, 125); }, 1,
          [] {
              int ticks = 1;
              while (player.tickCounter != 1) {
@@ -166,8 +166,7 @@ TEST_F(ModulePlayerTest, NotesAndEffectsOfARow) {
              EXPECT_EQ(player.orderPosition.load(), 1);
              EXPECT_EQ(player.notePattern, 0);
          }},
-        {"slide up from 116 by 4 stops at 113",
-         [](ModuleFixture& m) { m.Note(0, 0, 1, 116, 0, 0x1, 4); }, 1,
+        {"slide up from 116 by 4 stops at 113", [](ModuleFixture& m) { m.Note(0, 0, 1, 116, 0, 0x1, 4); }, 1,
          [] {
              TrackerTick();
              EXPECT_EQ(Channel(1).period, 113);
@@ -175,15 +174,13 @@ TEST_F(ModulePlayerTest, NotesAndEffectsOfARow) {
              TrackerTick();
              EXPECT_EQ(Channel(1).period, 113);
          }},
-        {"slide down from 850 by 8 stops at 856",
-         [](ModuleFixture& m) { m.Note(0, 0, 1, 850, 0, 0x2, 8); }, 1,
+        {"slide down from 850 by 8 stops at 856", [](ModuleFixture& m) { m.Note(0, 0, 1, 850, 0, 0x2, 8); }, 1,
          [] {
              TrackerTick();
              EXPECT_EQ(Channel(1).period, 856);
              EXPECT_EQ(Channel(1).step, kStepNumerator / 856);
          }},
-        {"A with 12h lowers by 2 a tick",
-         [](ModuleFixture& m) { m.Note(0, 0, 1, 0, 0, 0xA, 0x12); }, 1,
+        {"A with 12h lowers by 2 a tick", [](ModuleFixture& m) { m.Note(0, 0, 1, 0, 0, 0xA, 0x12); }, 1,
          [] {
              TrackerTick();
              EXPECT_EQ(Channel(1).volume, 62);
@@ -232,10 +229,10 @@ TEST_F(ModulePlayerTest, NotesAndEffectsOfARow) {
 TEST_F(ModulePlayerTest, LoopsPlayTheWholeSampleThenRepeat) {
     TempDirectory dir;
     ModuleFixture module;
-    module.Sample(1, 20, 64, 0, 1);   // one word: too short to loop
-    module.Sample(2, 20, 64, 0, 10);  // from byte 0: repeats from byte 1
-    module.Sample(3, 20, 64, 30, 10); // starts beyond the sample's end: no loop
-    module.Note(0, 0, 1, 768, 1);    // step 253: about one byte per output sample
+    module.Sample(1, 20, 64, 0, 1);    // one word: too short to loop
+    module.Sample(2, 20, 64, 0, 10);   // from byte 0: repeats from byte 1
+    module.Sample(3, 20, 64, 30, 10);  // starts beyond the sample's end: no loop
+    module.Note(0, 0, 1, 768, 1);      // step 253: about one byte per output sample
     module.Note(0, 0, 2, 768, 2);
     module.Note(0, 0, 3, 768, 3);
     ASSERT_EQ(Load(module), 0);
@@ -345,6 +342,6 @@ TEST_F(ModulePlayerTest, AFileShorterThanItsHeaderClaimsPlaysWhatItHas) {
         if (MixChannel(1) != 0) ++nonZero;
         MixChannel(2);
     }
-    EXPECT_GT(nonZero, 0);  // what the file holds is heard
+    EXPECT_GT(nonZero, 0);        // what the file holds is heard
     EXPECT_EQ(MixChannel(2), 0);  // the missing rest is silence
 }

@@ -117,8 +117,9 @@ TEST(Spine, MissingHardwareIsReportedAndSkipped) {
     auto lines = ConsoleLines();
     ASSERT_GE(lines.size(), 5u);
     // No prompt: the empty line and "Please wait..." follow at once.
-    EXPECT_EQ((std::vector<std::string>(lines.begin(), lines.begin() + 5)),
-              (std::vector<std::string>{"", "Soundblaster not detected.", "Mouse not detected.", "", "Please wait..."}));
+    EXPECT_EQ(
+        (std::vector<std::string>(lines.begin(), lines.begin() + 5)),
+        (std::vector<std::string>{"", "Soundblaster not detected.", "Mouse not detected.", "", "Please wait..."}));
     const auto& opened = HeadlessOpenedFiles();
     EXPECT_EQ(std::count(opened.begin(), opened.end(), "keb.snd"), 2);  // written (created, appended), never read
     EXPECT_EQ(soundDriver.soundPort, 0);
@@ -181,7 +182,8 @@ TEST(Spine, TheTextScreenDarkensInStepsOfFour) {
     HeadlessReset();
     const uint8_t start[][3] = {{63, 42, 21}, {4, 3, 0}, {5, 8, 9}};
     const uint8_t end[][3] = {{3, 2, 1}, {4, 3, 0}, {1, 4, 1}};
-    for (uint8_t a = 0; a < 3; ++a) SetAttributeColour(static_cast<uint8_t>(13 + a), start[a][0], start[a][1], start[a][2]);
+    for (uint8_t a = 0; a < 3; ++a)
+        SetAttributeColour(static_cast<uint8_t>(13 + a), start[a][0], start[a][1], start[a][2]);
     FadeTextPalette();
     for (uint8_t a = 0; a < 3; ++a) {
         uint8_t r, g, b;
@@ -236,10 +238,12 @@ TEST(Spine, TheInterfacePaletteIsTheColourMap) {
     EXPECT_EQ(dac(33), (std::array<int, 3>{48, 48, 48}));
     EXPECT_EQ(dac(34), (std::array<int, 3>{33, 33, 33}));
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(dac(101 + i), (std::array<int, 3>{BallColours[i * 3], BallColours[i * 3 + 1], BallColours[i * 3 + 2]}));
+        EXPECT_EQ(dac(101 + i),
+                  (std::array<int, 3>{BallColours[i * 3], BallColours[i * 3 + 1], BallColours[i * 3 + 2]}));
     EXPECT_EQ(dac(105), (std::array<int, 3>{0, 0, 63}));
     EXPECT_EQ(dac(111), (std::array<int, 3>{63, 0, 0}));
     EXPECT_EQ(dac(116), (std::array<int, 3>{0, 63, 0}));
     for (int i = 130; i < 256; ++i)
-        EXPECT_EQ(dac(i), (std::array<int, 3>{MenuPalette[i * 3], MenuPalette[i * 3 + 1], MenuPalette[i * 3 + 2]})) << i;
+        EXPECT_EQ(dac(i), (std::array<int, 3>{MenuPalette[i * 3], MenuPalette[i * 3 + 1], MenuPalette[i * 3 + 2]}))
+            << i;
 }

@@ -63,8 +63,8 @@ TEST(TextFont, MiddleDotIsASmallCentredDot) {
     ASSERT_GE(bottom, 0);
     EXPECT_LE(bottom - top + 1, 3);
     EXPECT_LE(right - left + 1, 3);
-    EXPECT_NEAR((left + right) / 2.0, 3.5, 0.5);  // centred in the 8 columns
-    EXPECT_NEAR((top + bottom) / 2.0, 7.5, 1.0);  // at mid-height of the 16 rows
+    EXPECT_NEAR((left + right) / 2.0, 3.5, 0.5);                         // centred in the 8 columns
+    EXPECT_NEAR((top + bottom) / 2.0, 7.5, 1.0);                         // at mid-height of the 16 rows
     EXPECT_EQ(InkCount(0xFA), (bottom - top + 1) * (right - left + 1));  // a solid dot
 }
 

@@ -49,12 +49,18 @@ TEST_F(TextTest, ExampleGlyphsAreExactAndEveryGlyphButSpaceHasAPixel) {
         std::vector<uint8_t> rows;
     };
     const Case cases[] = {
-        {1, 'A', {0x20, 0x50, 0x88, 0xF8, 0x88}},       {2, 'A', {0x30, 0x48, 0x84, 0xFC, 0xFC, 0x84}},
-        {1, '0', {0x70, 0x98, 0xA8, 0xC8, 0x70}},       {2, '0', {0x78, 0x8C, 0x94, 0xA4, 0xFC, 0x78}},
-        {1, 'K', {0x88, 0x90, 0xE0, 0x90, 0x88}},       {2, 'K', {0x8C, 0x98, 0xB0, 0xF0, 0x98, 0x8C}},
-        {1, 'M', {0xF8, 0xA8, 0xA8, 0x88, 0x88}},       {2, 'M', {0xFC, 0xB4, 0xB4, 0x84, 0x84, 0x84}},
-        {1, '!', {0x20, 0x70, 0x70, 0x00, 0x20}},       {2, '!', {0x30, 0x48, 0x48, 0x30, 0x00, 0x30}},
-        {1, ' ', {0, 0, 0, 0, 0}},                      {2, ' ', {0, 0, 0, 0, 0, 0}},
+        {1, 'A', {0x20, 0x50, 0x88, 0xF8, 0x88}},
+        {2, 'A', {0x30, 0x48, 0x84, 0xFC, 0xFC, 0x84}},
+        {1, '0', {0x70, 0x98, 0xA8, 0xC8, 0x70}},
+        {2, '0', {0x78, 0x8C, 0x94, 0xA4, 0xFC, 0x78}},
+        {1, 'K', {0x88, 0x90, 0xE0, 0x90, 0x88}},
+        {2, 'K', {0x8C, 0x98, 0xB0, 0xF0, 0x98, 0x8C}},
+        {1, 'M', {0xF8, 0xA8, 0xA8, 0x88, 0x88}},
+        {2, 'M', {0xFC, 0xB4, 0xB4, 0x84, 0x84, 0x84}},
+        {1, '!', {0x20, 0x70, 0x70, 0x00, 0x20}},
+        {2, '!', {0x30, 0x48, 0x48, 0x30, 0x00, 0x30}},
+        {1, ' ', {0, 0, 0, 0, 0}},
+        {2, ' ', {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(GlyphRows(c.font, c.c), c.rows) << "font " << c.font << " '" << c.c << "'";
     for (int font = 1; font <= 2; ++font) {
@@ -80,7 +86,7 @@ TEST_F(TextTest, GlyphCacheColoursFollowTheRow) {
     const uint8_t greys[] = {34, 33, 32, 33, 34, 34};
     for (int r = 1; r <= 6; ++r) EXPECT_EQ(textState.GlyphCache[2][m][(r - 1) * 8], greys[r - 1]);
     EXPECT_EQ(textState.GlyphCache[1][m][5], 0);  // column 6 of font 1 is never set
-    BuildGlyphCache(3);                 // no such font: nothing changes
+    BuildGlyphCache(3);                           // no such font: nothing changes
     EXPECT_EQ(textState.GlyphCache[1][m][0], 1);
 }
 
@@ -91,7 +97,8 @@ TEST_F(TextTest, LowerAndUpperCaseDrawTheSamePixels) {
 
 TEST_F(TextTest, CharactersAbove96LeaveAnEmptyCell) {
     auto spaced = Drawn(10, 20, "A B");
-    for (std::string odd : {"{", "~", "\x7F", "\xC8"}) EXPECT_EQ(Drawn(10, 20, "A" + odd + "B"), spaced) << int(uint8_t(odd[0]));
+    for (std::string odd : {"{", "~", "\x7F", "\xC8"})
+        EXPECT_EQ(Drawn(10, 20, "A" + odd + "B"), spaced) << int(uint8_t(odd[0]));
 }
 
 TEST_F(TextTest, ColourCodeSelectsTheRampAndTheNextCallKeepsIt) {
@@ -167,7 +174,8 @@ TEST_F(TextTest, ALinePastColumn319GoesOnOneRowLower) {
 
 TEST_F(TextTest, PixelsBeyondTheScreenAreNotWritten) {
     uint8_t dacBefore[3 * 256];
-    for (int i = 0; i < 256; ++i) HeadlessDac(static_cast<uint8_t>(i), dacBefore[3 * i], dacBefore[3 * i + 1], dacBefore[3 * i + 2]);
+    for (int i = 0; i < 256; ++i)
+        HeadlessDac(static_cast<uint8_t>(i), dacBefore[3 * i], dacBefore[3 * i + 1], dacBefore[3 * i + 2]);
     const std::string line(60, 'M');
     DrawText(0, -4, line.substr(0, 20));  // rows -3..1
     EXPECT_EQ(At(1, 0), 4);
@@ -202,12 +210,9 @@ TEST_F(TextTest, StyledTextColoursEachRowByItsStyle) {
         std::vector<uint8_t> rows;  // the colour of column 1 in rows 1..
     };
     const Case cases[] = {
-        {"M", 0, {27, 24, 21, 24, 27}},
-        {kFont + "2M", 0, {27, 24, 21, 24, 27, 30}},
-        {"M", 1, {21, 22, 23, 24, 25}},
-        {"M", 2, {6, 6, 6, 6, 6}},
-        {"M", 3, {194, 195, 196, 197, 198}},
-        {kFont + "2M", 3, {194, 195, 196, 197, 198, 199}},
+        {"M", 0, {27, 24, 21, 24, 27}},      {kFont + "2M", 0, {27, 24, 21, 24, 27, 30}},
+        {"M", 1, {21, 22, 23, 24, 25}},      {"M", 2, {6, 6, 6, 6, 6}},
+        {"M", 3, {194, 195, 196, 197, 198}}, {kFont + "2M", 3, {194, 195, 196, 197, 198, 199}},
     };
     for (const Case& c : cases) {
         Clear(0);
@@ -264,8 +269,13 @@ TEST(NumberText, FormattingAndParsing) {
         int32_t n;
         const char* thousands;
     };
-    for (const IntCase& c : {IntCase{0, "0"}, {999, "999"}, {1000, "1,000"}, {100000, "100,000"},
-                             {1234567, "1,234,567"}, {2147483647, "2,147,483,647"}, {-1000, "-1,000"},
+    for (const IntCase& c : {IntCase{0, "0"},
+                             {999, "999"},
+                             {1000, "1,000"},
+                             {100000, "100,000"},
+                             {1234567, "1,234,567"},
+                             {2147483647, "2,147,483,647"},
+                             {-1000, "-1,000"},
                              {-100000, "-100,000"}})
         EXPECT_EQ(FormatThousands(c.n), c.thousands) << c.n;
 
@@ -276,10 +286,10 @@ TEST(NumberText, FormattingAndParsing) {
     const Real6 ten = IntToReal6(10), hundred = IntToReal6(100);
     auto ratio = [](int32_t a, int32_t b) { return Real6Divide(IntToReal6(a), IntToReal6(b)); };
     const RealCase reals[] = {
-        {ratio(1234, 100), "12.3"}, {ratio(1236, 100), "12.4"}, {IntToReal6(7), "7.0"},
+        {ratio(1234, 100), "12.3"}, {ratio(1236, 100), "12.4"},   {IntToReal6(7), "7.0"},
         {IntToReal6(-5), "-5.0"},   {ratio(-1236, 100), "-12.4"}, {Real6{}, "0.0"},
-        {ratio(-1, 100), "0.0"},    {ratio(185, 10), "18.5"},    {Real6Divide(hundred, ten), "10.0"},
-        {ratio(1, 4), "0.3"},       {ratio(-1, 4), "-0.3"},      {ratio(2147483647, 1), "2147483647.0"},
+        {ratio(-1, 100), "0.0"},    {ratio(185, 10), "18.5"},     {Real6Divide(hundred, ten), "10.0"},
+        {ratio(1, 4), "0.3"},       {ratio(-1, 4), "-0.3"},       {ratio(2147483647, 1), "2147483647.0"},
     };
     for (const RealCase& c : reals) EXPECT_EQ(RealToStr(c.r, 1), c.text) << c.text;
     EXPECT_EQ(RealToStr(ratio(1, 3), 0), "0");
@@ -290,9 +300,18 @@ TEST(NumberText, FormattingAndParsing) {
         const char* text;
         int32_t value;
     };
-    for (const ParseCase& c : {ParseCase{"7", 7}, {"  42", 42}, {"-13", -13}, {"+5", 5}, {"A", 0}, {"", 0},
-                               {"12x", 0}, {"4 ", 0}, {"-", 0}, {"2147483647", 2147483647},
-                               {"-2147483648", -2147483647 - 1}, {"2147483648", 0}})
+    for (const ParseCase& c : {ParseCase{"7", 7},
+                               {"  42", 42},
+                               {"-13", -13},
+                               {"+5", 5},
+                               {"A", 0},
+                               {"", 0},
+                               {"12x", 0},
+                               {"4 ", 0},
+                               {"-", 0},
+                               {"2147483647", 2147483647},
+                               {"-2147483648", -2147483647 - 1},
+                               {"2147483648", 0}})
         EXPECT_EQ(ParseInt(c.text), c.value) << '"' << c.text << '"';
     EXPECT_EQ(IntToStr(-2147483647 - 1), "-2147483648");
 }

@@ -9,8 +9,8 @@
 #include "content/issue_files.h"
 #include "content/page_viewer.h"
 #include "input/pointer.h"
-#include "magazine_support.h"
 #include "input/settings.h"
+#include "magazine_support.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ TEST(Viewer, ALongArticlePagesByTwentyNineLinesAndStopsAtBothEnds) {
         // The last page shows lines 88..90 on the backdrop, the buttons below untouched.
         EXPECT_TRUE(RegionShows(0, 0, 319, 199, [] {
             DrawBackdrop(1, 0);
-            for (int i = 88; i <= 90; ++i) DrawText(10, static_cast<int16_t>(10 + 6 * (i - 88)), viewer.PageLines[i].view());
+            for (int i = 88; i <= 90; ++i)
+                DrawText(10, static_cast<int16_t>(10 + 6 * (i - 88)), viewer.PageLines[i].view());
         }));
         pc::VideoMemory()[100 * pc::kScreenWidth + 300] = 7;
     });
@@ -191,13 +192,17 @@ TEST(Viewer, ExtractWritesTheReviewWithoutCodesAndPlaysTheJingle) {
         std::string line(viewer.PageLines[i].view());
         for (size_t k = 0; k < line.size();) {
             const auto b = static_cast<uint8_t>(line[k]);
-            if (b == 0xFA || b == 0xFB) line.erase(k, 2); else ++k;
+            if (b == 0xFA || b == 0xFB)
+                line.erase(k, 2);
+            else
+                ++k;
         }
         expected += line + "\r\n";
     }
     const std::string text = ReadFile(name);
     EXPECT_EQ(text, expected);
-    EXPECT_EQ(text.substr(0, 10 + CurrentRelease.gameName.length), "Game Name:" + std::string(CurrentRelease.gameName.view()));
+    EXPECT_EQ(text.substr(0, 10 + CurrentRelease.gameName.length),
+              "Game Name:" + std::string(CurrentRelease.gameName.view()));
     EXPECT_EQ(text.find('\xFA'), std::string::npos);
     // The jingle: 200 ms, 1000 Hz for 100 ms, 100 ms silence, 500 Hz for 100 ms, 200 ms.
     const auto tones = Tones(tonesBefore);
@@ -235,7 +240,7 @@ TEST(Viewer, ExtractDoesNothingOnAnArticleOrARankingAndIsSilentWithSoundOff) {
 
 TEST(Viewer, TheSavedFileIsNamedAfterTheGameInTheCurrentDirectory) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Super Game 2", "Super_Ga.rev"}, {"A.B: Z", "A_B__Z.rev"},  {"Q&A,\"x\";", "Q_A__x__.rev"},
+        {"Super Game 2", "Super_Ga.rev"}, {"A.B: Z", "A_B__Z.rev"},     {"Q&A,\"x\";", "Q_A__x__.rev"},
         {"AC/DC Rock", "AC_DC_Ro.rev"},   {"..\\..\\x", "______x.rev"}, {"*?<>|+=[", "________.rev"},
         {"Tab\there", "Tab_here.rev"},    {"Zed", "Zed.rev"},
     };

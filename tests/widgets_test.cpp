@@ -34,7 +34,12 @@ protected:
             std::string row;
             for (int x = x0; x <= x1; ++x) {
                 uint8_t v = At(x, y);
-                row += v == 32 ? 'L' : v == 33 ? 'F' : v == 34 ? 'S' : v == kBackground ? '.' : (v >= 16 && v <= 20) ? 't' : '?';
+                row += v == 32                ? 'L'
+                       : v == 33              ? 'F'
+                       : v == 34              ? 'S'
+                       : v == kBackground     ? '.'
+                       : (v >= 16 && v <= 20) ? 't'
+                                              : '?';
             }
             rows.push_back(row);
         }
@@ -45,6 +50,7 @@ protected:
 TEST_F(WidgetsTest, AFourLetterButtonAtTheMenuPosition) {
     DrawButton(10, 190, "QUIT");
     // Columns 7..37 and rows 188..198: one pixel of background around the button.
+    // clang-format off
     std::vector<std::string> expected = {
         "...............................",
         ".LLLLLLLLLLLLLLLLLLLLLLLLLLLLL.",
@@ -58,6 +64,7 @@ TEST_F(WidgetsTest, AFourLetterButtonAtTheMenuPosition) {
         ".SSSSSSSSSSSSSSSSSSSSSSSSSSSSS.",
         "...............................",
     };
+    // clang-format on
     auto picture = Picture(7, 188, 37, 198);
     // The label rows hold face and label pixels only: compare them by kind.
     for (int row = 3; row <= 7; ++row) {
@@ -80,6 +87,7 @@ TEST_F(WidgetsTest, AFourLetterButtonAtTheMenuPosition) {
 
 TEST_F(WidgetsTest, AnEmptyLabelGivesAFivePixelButton) {
     DrawButton(10, 190, "");
+    // clang-format off
     EXPECT_EQ(Picture(7, 188, 13, 198), (std::vector<std::string>{
                                             ".......",
                                             ".LLLLL.",
@@ -93,6 +101,7 @@ TEST_F(WidgetsTest, AnEmptyLabelGivesAFivePixelButton) {
                                             ".SSSSS.",
                                             ".......",
                                         }));
+    // clang-format on
 }
 
 TEST_F(WidgetsTest, PanelsHaveATwoPixelBevel) {
@@ -101,21 +110,11 @@ TEST_F(WidgetsTest, PanelsHaveATwoPixelBevel) {
         std::vector<std::string> picture;  // columns x - 1 .. x + w + 1, rows y - 1 .. y + h + 1
     };
     const Case cases[] = {
-        {10, 3, {"............."
-                 , ".LLLLLLLLLLL."
-                 , ".LLLLLLLLLLS."
-                 , ".LSSSSSSSSSS."
-                 , ".SSSSSSSSSSS."
-                 , "............."}},
-        {6, 6, {"........."
-                , ".LLLLLLL."
-                , ".LLLLLLS."
-                , ".LLFFFSS."
-                , ".LLFFFSS."
-                , ".LLFFFSS."
-                , ".LSSSSSS."
-                , ".SSSSSSS."
-                , "........."}},
+        {10, 3, {".............", ".LLLLLLLLLLL.", ".LLLLLLLLLLS.", ".LSSSSSSSSSS.", ".SSSSSSSSSSS.", "............."}},
+        {6,
+         6,
+         {".........", ".LLLLLLL.", ".LLLLLLS.", ".LLFFFSS.", ".LLFFFSS.", ".LLFFFSS.", ".LSSSSSS.", ".SSSSSSS.",
+          "........."}},
     };
     for (const Case& c : cases) {
         std::memset(pc::VideoMemory(), kBackground, pc::kScreenBytes);
@@ -184,7 +183,8 @@ protected:
         ResetBallLayer();
         // A background where every pixel differs from its neighbours and from the balls.
         for (int y = 0; y < pc::kScreenHeight; ++y)
-            for (int x = 0; x < pc::kScreenWidth; ++x) pc::VideoMemory()[y * pc::kScreenWidth + x] = static_cast<uint8_t>(120 + (x * 7 + y * 3) % 100 + 17);
+            for (int x = 0; x < pc::kScreenWidth; ++x)
+                pc::VideoMemory()[y * pc::kScreenWidth + x] = static_cast<uint8_t>(120 + (x * 7 + y * 3) % 100 + 17);
         background.assign(pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes);
     }
     std::vector<uint8_t> Screen() const { return {pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes}; }
@@ -202,7 +202,9 @@ TEST_F(BallLayerTest, OverlappingBallsKeepCleanSaveUndersAndEraseRestores) {
     DrawBalls({-1, 100, 106, 112}, {-1, 50, 54, 50}, false);
     DrawBalls({-1, 104, 108, 100}, {-1, 52, 56, 51}, false);  // every ball over the others' old places
     for (int b = 1; b <= 3; ++b)
-        EXPECT_EQ(ballLayer.ballSaveUnder[b], BackgroundBlock(background, ballLayer.drawnBallX[b], ballLayer.drawnBallY[b])) << "ball " << b;
+        EXPECT_EQ(ballLayer.ballSaveUnder[b],
+                  BackgroundBlock(background, ballLayer.drawnBallX[b], ballLayer.drawnBallY[b]))
+            << "ball " << b;
     // The last-drawn ball shows whole where it lies on top.
     EXPECT_EQ(pc::VideoMemory()[51 * 320 + 100 + 6], BallSprites[3][6]);
     DrawBalls({-1, 1, 2, 3}, {-1, 4, 5, 6}, true);
@@ -225,8 +227,10 @@ TEST_F(BallLayerTest, ABallAtMinusOneIsNeitherSavedNorDrawn) {
     int changed = 0;
     for (int i = 0; i < pc::kScreenBytes; ++i) changed += screen[i] != background[i];
     EXPECT_EQ(changed, 134);  // ball 1's silhouette only
-    EXPECT_EQ((std::array<int, 3>{ballLayer.drawnBallX[1], ballLayer.drawnBallX[2], ballLayer.drawnBallX[3]}), (std::array<int, 3>{40, -1, 200}));
-    EXPECT_EQ((std::array<int, 3>{ballLayer.drawnBallY[1], ballLayer.drawnBallY[2], ballLayer.drawnBallY[3]}), (std::array<int, 3>{60, 70, -1}));
+    EXPECT_EQ((std::array<int, 3>{ballLayer.drawnBallX[1], ballLayer.drawnBallX[2], ballLayer.drawnBallX[3]}),
+              (std::array<int, 3>{40, -1, 200}));
+    EXPECT_EQ((std::array<int, 3>{ballLayer.drawnBallY[1], ballLayer.drawnBallY[2], ballLayer.drawnBallY[3]}),
+              (std::array<int, 3>{60, 70, -1}));
 }
 
 TEST(BallLayer, AllBallsOffNeedsAllSixValues) {

@@ -57,10 +57,9 @@ constexpr int kSampleSlots = 31;
 constexpr double kClock = 1193180.0 / 253.0 * 194304.0 / 256.0;
 
 // The period table, C-1 (856) to B-3 (113), index 0..35.
-constexpr std::array<int, 36> kPeriods = {
-    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
-    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
-    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+constexpr std::array<int, 36> kPeriods = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+                                          428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+                                          214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
 constexpr int kOneShotIndex = 2;  // D-1, period 762: 0.99 bytes per output sample
 
 double Rate(int index) { return kClock / kPeriods[index]; }
@@ -96,14 +95,10 @@ double Band(double hz) {
 
 // Spread phases (Schroeder) keep the crest of a many-partial wave low, so the
 // 8-bit range holds more of the sound.
-double Phase(int k, int partials) {
-    return kPi * k * (k - 1) / std::max(partials, 1);
-}
+double Phase(int k, int partials) { return kPi * k * (k - 1) / std::max(partials, 1); }
 
 // Two-pole low-pass magnitude at r = frequency / cutoff.
-double LowPass(double r, double q) {
-    return 1.0 / std::sqrt((1 - r * r) * (1 - r * r) + (r / q) * (r / q));
-}
+double LowPass(double r, double q) { return 1.0 / std::sqrt((1 - r * r) * (1 - r * r) + (r / q) * (r / q)); }
 
 // 1 at t = 0 falling to exactly 0 at t = end, exponentially with time constant tau.
 double Settle(double t, double end, double tau) {
@@ -133,8 +128,7 @@ struct Sample {
 };
 
 // Scales the wave to the full signed 8-bit range and rounds it.
-Sample Make(std::string name, std::vector<double> wave, int volume, int loopStart = 0,
-            int loopLength = 0) {
+Sample Make(std::string name, std::vector<double> wave, int volume, int loopStart = 0, int loopLength = 0) {
     if (wave.size() % 2) wave.push_back(0.0);
     double peak = 1e-9;
     for (double v : wave) peak = std::max(peak, std::abs(v));
@@ -178,8 +172,7 @@ struct Register {
 // partial k at byte t. From byte `attack` on the amplitudes must be constant,
 // and the register's loop of whole cycles after it is the loop.
 template <class Amp>
-Sample Tone(std::string name, const Register& reg, int partials, int attackCycles, int volume,
-            Amp amp) {
+Sample Tone(std::string name, const Register& reg, int partials, int attackCycles, int volume, Amp amp) {
     const int attack = attackCycles * reg.cycle;
     const int loop = reg.loop;
     if (loop < kMinimumLoop || loop % reg.cycle) Fail(name + ": a loop of whole cycles, 1,024 bytes or more");
@@ -227,8 +220,8 @@ Sample Snare() {
         const double t = i / r;
         p1 += (178 + 40 * std::exp(-t / 0.015)) / r;
         p2 += 331 / r;
-        const double body = 0.8 * std::sin(2 * kPi * p1) * std::exp(-t / 0.045) +
-                            0.35 * std::sin(2 * kPi * p2) * std::exp(-t / 0.022);
+        const double body =
+            0.8 * std::sin(2 * kPi * p1) * std::exp(-t / 0.045) + 0.35 * std::sin(2 * kPi * p2) * std::exp(-t / 0.022);
         const double noise = bright.High(rng.Next()) * std::exp(-t / 0.07) * 1.1;
         w[i] = std::tanh(1.4 * (body + noise) * std::min(1.0, t / 0.001));
     }
@@ -240,8 +233,7 @@ Sample Snare() {
 std::vector<double> Noise(int bytes, uint32_t seed, double cut, int stages = 2) {
     std::vector<double> w(bytes);
     Rng rng{seed};
-    std::array<OnePole, 3> h = {OnePole(cut, kOneShotRate), OnePole(cut, kOneShotRate),
-                                OnePole(cut, kOneShotRate)};
+    std::array<OnePole, 3> h = {OnePole(cut, kOneShotRate), OnePole(cut, kOneShotRate), OnePole(cut, kOneShotRate)};
     for (double& v : w) {
         v = rng.Next();
         for (int k = 0; k < std::min(stages, 3); ++k) v = h[k].High(v);
@@ -361,8 +353,9 @@ Sample Rim() {
     Rng rng{0x41bu};
     for (size_t i = 0; i < w.size(); ++i) {
         const double t = i / r;
-        w[i] = (std::sin(2 * kPi * 820 * t) * 0.8 + std::sin(2 * kPi * 1370 * t) * 0.4 + rng.Next() * 0.5 *
-                std::exp(-t / 0.003)) * std::exp(-t / 0.012);
+        w[i] = (std::sin(2 * kPi * 820 * t) * 0.8 + std::sin(2 * kPi * 1370 * t) * 0.4 +
+                rng.Next() * 0.5 * std::exp(-t / 0.003)) *
+               std::exp(-t / 0.012);
     }
     FadeTail(w, 0.01, r);
     return Make("rim", std::move(w), 52);
@@ -385,8 +378,7 @@ Sample OrchestraHit() {
         for (size_t j = 0; j < tones.size(); ++j) {
             phase[j] += tones[j] * bend / r;
             for (int k = 1; tones[j] * k <= 1500; ++k)
-                v += levels[j] / k * std::sin(2 * kPi * k * phase[j] + Phase(k, 12)) *
-                     Band(tones[j] * k * 1.6);
+                v += levels[j] / k * std::sin(2 * kPi * k * phase[j] + Phase(k, 12)) * Band(tones[j] * k * 1.6);
         }
         const double env = std::min(1.0, t / 0.004) * (0.85 * std::exp(-t / 0.14) + 0.15 * std::exp(-t / 0.5));
         w[i] = (v + lp.Low(rng.Next()) * 2.5 * std::exp(-t / 0.012)) * env;
@@ -477,8 +469,8 @@ struct ChordTone {
     double level;
 };
 
-Sample Chord(std::string name, const std::vector<ChordTone>& tones, int loop, int attack, double topRate,
-             double tilt, int volume, double attackSmooth) {
+Sample Chord(std::string name, const std::vector<ChordTone>& tones, int loop, int attack, double topRate, double tilt,
+             int volume, double attackSmooth) {
     std::vector<double> wave(attack + loop);
     for (const ChordTone& tone : tones) {
         for (int k = 1; k <= 24; ++k) {
@@ -638,13 +630,16 @@ void Line(const Song& song, Pattern& p, int ch, std::string_view text, int volum
                     cell.period = kPeriods[index];
                     cell.sample = v->sample;
                     if (volume >= 0) {
-                        const char effect[] = {'C', "0123456789ABCDEF"[volume / 16], "0123456789ABCDEF"[volume % 16], 0};
+                        const char effect[] = {'C', "0123456789ABCDEF"[volume / 16], "0123456789ABCDEF"[volume % 16],
+                                               0};
                         SetEffect(cell, effect);
                     }
                 }
                 if (head == '^') SetEffect(cell, "C00");
-                if (!first.empty()) SetEffect(cell, first);
-                else if (head == '=' && !rest.empty()) SetEffect(cell, rest);
+                if (!first.empty())
+                    SetEffect(cell, first);
+                else if (head == '=' && !rest.empty())
+                    SetEffect(cell, rest);
             } else if (!rest.empty()) {
                 SetEffect(cell, rest);
             } else if (vibrato && r >= 2) {
@@ -722,12 +717,9 @@ std::string Repeat(std::string_view s, int n) {
 }
 
 // Bass figures for one bar, from the chord's root in two octaves.
-std::string OctaveBar(const std::string& lo, const std::string& hi) {
-    return Repeat(lo + "*2 " + hi + "*2", 4) + "| ";
-}
+std::string OctaveBar(const std::string& lo, const std::string& hi) { return Repeat(lo + "*2 " + hi + "*2", 4) + "| "; }
 std::string DrivingBar(const std::string& lo, const std::string& hi) {
-    return lo + "*2 " + lo + "*2 " + hi + "*2 " + lo + "*2 " + lo + "*2 " + lo + "*2 " + hi + "*2 " + lo +
-           "*2 | ";
+    return lo + "*2 " + lo + "*2 " + hi + "*2 " + lo + "*2 " + lo + "*2 " + lo + "*2 " + hi + "*2 " + lo + "*2 | ";
 }
 std::string SyncopatedBar(const std::string& lo, const std::string& hi, const std::string& fifth) {
     return lo + "*3 " + lo + "*3 " + hi + "*2 " + lo + "*2 " + fifth + "*2 " + hi + "*2 " + lo + "*2 | ";
@@ -762,48 +754,48 @@ Song Compose() {
     // Slots 1..31. The crash, slot 5, is made last: its length makes the
     // module exactly kModuleBytes long. Slots 13, 15, 19 and 30 hold no sound,
     // only their names.
-    s.push_back(Kick());                                  // 1
-    s.push_back(Snare());                                 // 2
-    s.push_back(ClosedHat());                             // 3
-    s.push_back(OpenHat());                               // 4
-    s.push_back(Sample{"crash", {}, 64, 0, 0});           // 5, below
-    s.push_back(Tom());                                   // 6
-    s.push_back(Clap());                                  // 7
-    s.push_back(ReverseCymbal(2240));                     // 8
-    s.push_back(Shaker());                                // 9
-    s.push_back(Rim());                                   // 10
-    s.push_back(Bass("bass e1-b1", bassLow));             // 11
-    s.push_back(Bass("bass c2-d3", bassMid));             // 12
-    s.push_back(Silence("slot 13"));                      // 13
-    s.push_back(SubBass(sub));                            // 14
-    s.push_back(Silence("slot 15"));                      // 15
-    s.push_back(PulseLead("lead g4-b4", lead2));          // 16
-    s.push_back(PulseLead("lead c5-f#5", lead3));         // 17
-    s.push_back(PulseLead("lead g5-b5", lead4));          // 18
-    s.push_back(Silence("slot 19"));                      // 19
-    s.push_back(BrassLead("brass g4-e5", brass2));        // 20
-    s.push_back(BrassLead("brass f5-b5", brass3));        // 21
-    s.push_back(Pluck("pluck e3-b3", pluck1, 10));        // 22
-    s.push_back(Pluck("pluck c4-b4", pluck2, 16));        // 23
-    s.push_back(Pluck("pluck c5-b5", pluck3, 24));        // 24
+    s.push_back(Kick());                            // 1
+    s.push_back(Snare());                           // 2
+    s.push_back(ClosedHat());                       // 3
+    s.push_back(OpenHat());                         // 4
+    s.push_back(Sample{"crash", {}, 64, 0, 0});     // 5, below
+    s.push_back(Tom());                             // 6
+    s.push_back(Clap());                            // 7
+    s.push_back(ReverseCymbal(2240));               // 8
+    s.push_back(Shaker());                          // 9
+    s.push_back(Rim());                             // 10
+    s.push_back(Bass("bass e1-b1", bassLow));       // 11
+    s.push_back(Bass("bass c2-d3", bassMid));       // 12
+    s.push_back(Silence("slot 13"));                // 13
+    s.push_back(SubBass(sub));                      // 14
+    s.push_back(Silence("slot 15"));                // 15
+    s.push_back(PulseLead("lead g4-b4", lead2));    // 16
+    s.push_back(PulseLead("lead c5-f#5", lead3));   // 17
+    s.push_back(PulseLead("lead g5-b5", lead4));    // 18
+    s.push_back(Silence("slot 19"));                // 19
+    s.push_back(BrassLead("brass g4-e5", brass2));  // 20
+    s.push_back(BrassLead("brass f5-b5", brass3));  // 21
+    s.push_back(Pluck("pluck e3-b3", pluck1, 10));  // 22
+    s.push_back(Pluck("pluck c4-b4", pluck2, 16));  // 23
+    s.push_back(Pluck("pluck c5-b5", pluck3, 24));  // 24
     // Pads: root 64 cycles over a loop of 2,048 bytes (one cycle 32 bytes),
     // played with roots E3..D4 (table index 4..14).
     const double padTop = Rate(14);
-    s.push_back(Chord("pad minor", {{64, 1.0}, {65, 0.6}, {96, 0.8}, {95, 0.5}, {128, 0.6}, {129, 0.45},
-                                    {154, 0.55}, {153, 0.4}},
+    s.push_back(Chord("pad minor",
+                      {{64, 1.0}, {65, 0.6}, {96, 0.8}, {95, 0.5}, {128, 0.6}, {129, 0.45}, {154, 0.55}, {153, 0.4}},
                       2048, 512, padTop, 1.3, 34, 512.0));  // 25
-    s.push_back(Chord("pad major", {{64, 1.0}, {65, 0.6}, {96, 0.8}, {95, 0.5}, {128, 0.6}, {129, 0.45},
-                                    {160, 0.55}, {161, 0.4}},
+    s.push_back(Chord("pad major",
+                      {{64, 1.0}, {65, 0.6}, {96, 0.8}, {95, 0.5}, {128, 0.6}, {129, 0.45}, {160, 0.55}, {161, 0.4}},
                       2048, 512, padTop, 1.3, 34, 512.0));  // 26
     // Stabs: just chords, root 64 bytes a cycle: 10:12:15 and 4:5:6, over loops
     // of 20 and 16 root cycles; a cycle of lead-in fades them in.
     s.push_back(Chord("stab minor", {{20, 1.0}, {30, 0.8}, {40, 0.7}, {48, 0.6}}, 1280, 64, Rate(28), 1.0, 40,
                       12.0));  // 27
     s.push_back(Chord("stab major", {{16, 1.0}, {24, 0.8}, {32, 0.7}, {40, 0.6}}, 1024, 64, Rate(28), 1.0, 40,
-                      12.0));  // 28
-    s.push_back(OrchestraHit());                          // 29
-    s.push_back(Silence("slot 30"));                      // 30
-    s.push_back(Flute("flute g4-b5", flute));             // 31
+                      12.0));                  // 28
+    s.push_back(OrchestraHit());               // 29
+    s.push_back(Silence("slot 30"));           // 30
+    s.push_back(Flute("flute g4-b5", flute));  // 31
 
     song.instruments = {
         {"bass", {{11, 28, 35, 24}, {12, 36, 50, 24}}},
@@ -820,17 +812,35 @@ Song Compose() {
     };
 
     const std::vector<Drum> kit = {
-        {'K', 1, kOneShotIndex, -1}, {'k', 1, kOneShotIndex, 40},  {'S', 2, kOneShotIndex, -1},
-        {'s', 2, kOneShotIndex, 30}, {'h', 3, kOneShotIndex, 30},  {'H', 3, kOneShotIndex, 46},
-        {'o', 4, kOneShotIndex, 38}, {'C', 5, kOneShotIndex, -1},  {'c', 5, kOneShotIndex, 44},
-        {'t', 6, 6, -1},             {'m', 6, 3, -1},              {'l', 6, 0, -1},
-        {'x', 7, kOneShotIndex, -1}, {'r', 8, kOneShotIndex, -1},  {'z', 9, kOneShotIndex, -1},
-        {'i', 10, kOneShotIndex, -1}, {'2', 2, kOneShotIndex, 16}, {'3', 2, kOneShotIndex, 22},
-        {'4', 2, kOneShotIndex, 28}, {'5', 2, kOneShotIndex, 34},  {'6', 2, kOneShotIndex, 42},
-        {'7', 2, kOneShotIndex, 50}, {'8', 2, kOneShotIndex, 58},
+        {'K', 1, kOneShotIndex, -1},
+        {'k', 1, kOneShotIndex, 40},
+        {'S', 2, kOneShotIndex, -1},
+        {'s', 2, kOneShotIndex, 30},
+        {'h', 3, kOneShotIndex, 30},
+        {'H', 3, kOneShotIndex, 46},
+        {'o', 4, kOneShotIndex, 38},
+        {'C', 5, kOneShotIndex, -1},
+        {'c', 5, kOneShotIndex, 44},
+        {'t', 6, 6, -1},
+        {'m', 6, 3, -1},
+        {'l', 6, 0, -1},
+        {'x', 7, kOneShotIndex, -1},
+        {'r', 8, kOneShotIndex, -1},
+        {'z', 9, kOneShotIndex, -1},
+        {'i', 10, kOneShotIndex, -1},
+        {'2', 2, kOneShotIndex, 16},
+        {'3', 2, kOneShotIndex, 22},
+        {'4', 2, kOneShotIndex, 28},
+        {'5', 2, kOneShotIndex, 34},
+        {'6', 2, kOneShotIndex, 42},
+        {'7', 2, kOneShotIndex, 50},
+        {'8', 2, kOneShotIndex, 58},
         // Soft ones for the break.
-        {'q', 1, kOneShotIndex, 34}, {'w', 5, kOneShotIndex, 26},  {'j', 3, kOneShotIndex, 20},
-        {'u', 10, kOneShotIndex, 28}, {'O', 4, kOneShotIndex, 50},
+        {'q', 1, kOneShotIndex, 34},
+        {'w', 5, kOneShotIndex, 26},
+        {'j', 3, kOneShotIndex, 20},
+        {'u', 10, kOneShotIndex, 28},
+        {'O', 4, kOneShotIndex, 50},
     };
 
     enum { kDrum = 0, kBassCh = 1, kMelody = 2, kHarmony = 3 };
@@ -867,8 +877,9 @@ Song Compose() {
     {
         Pattern& p = pats[1];
         Drums(song, p, kDrum, "C.h.K.h.K.h.K.h. K.h.K.h.K.h.K.hh K.h.K.h.K.h.K.h. K.h.K.h.K.hKS.SS", kit);
-        Line(song, p, kBassCh, "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("c2", "c3") +
-                                   DrivingBar("g1", "g2"));
+        Line(song, p, kBassCh,
+             "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("c2", "c3") +
+                 DrivingBar("g1", "g2"));
         Line(song, p, kMelody, introArp, 34);
         Line(song, p, kHarmony, themePads);
     }
@@ -893,24 +904,26 @@ Song Compose() {
     {
         Pattern& p = pats[4];
         Drums(song, p, kDrum, "C.H.x.h.K.HKx.ho " + clapGroove + " " + clapGroove + " K.H.x.h.K.HKx.xx", kit);
-        Line(song, p, kBassCh, "@bass " + SyncopatedBar("d2", "d3", "a1") + SyncopatedBar("a1", "a2", "e2") +
-                                   SyncopatedBar("g1", "g2", "d2") + SyncopatedBar("c2", "c3", "g1"));
+        Line(song, p, kBassCh,
+             "@bass " + SyncopatedBar("d2", "d3", "a1") + SyncopatedBar("a1", "a2", "e2") +
+                 SyncopatedBar("g1", "g2", "d2") + SyncopatedBar("c2", "c3", "g1"));
         Line(song, p, kMelody,
              "@brass f5*6v e5*2 d5*4 a4*4 | c5*6v b4*2 a4*4 e5*4 | d5*6v c5*2 b4*4 g4*2 b4*2 | "
              "c5*4 e5*4 g5*8v");
-        Line(song, p, kHarmony, StabBar("stabm", "d4") + StabBar("stabm", "a3") + StabBar("stabM", "g3") +
-                                    StabBar("stabM", "c4"));
+        Line(song, p, kHarmony,
+             StabBar("stabm", "d4") + StabBar("stabm", "a3") + StabBar("stabM", "g3") + StabBar("stabM", "c4"));
     }
     {
         Pattern& p = pats[5];
         Drums(song, p, kDrum, clapGroove + " " + clapGroove + " " + clapGroove + " K.S.S.S.SSSS5678", kit);
-        Line(song, p, kBassCh, "@bass " + SyncopatedBar("f1", "f2", "c2") + SyncopatedBar("d2", "d3", "a1") +
-                                   SyncopatedBar("e1", "e2", "b1") + OctaveBar("e1", "e2"));
+        Line(song, p, kBassCh,
+             "@bass " + SyncopatedBar("f1", "f2", "c2") + SyncopatedBar("d2", "d3", "a1") +
+                 SyncopatedBar("e1", "e2", "b1") + OctaveBar("e1", "e2"));
         Line(song, p, kMelody,
              "@brass a5*6v g5*2 f5*4 c5*4 | f5*6v e5*2 d5*4 a4*4 | g#4*4 b4*4 e5*4 g#5*4 | "
              "b5*8v a5*2 g#5*2 e5*4");
-        Line(song, p, kHarmony, StabBar("stabM", "f3") + StabBar("stabm", "d4") + StabBar("stabM", "e3") +
-                                    StabBar("stabM", "e3"));
+        Line(song, p, kHarmony,
+             StabBar("stabM", "f3") + StabBar("stabm", "d4") + StabBar("stabM", "e3") + StabBar("stabM", "e3"));
     }
     // 6, 7: theme and answer again, the lead echoed on the fourth channel.
     {
@@ -973,8 +986,8 @@ Song Compose() {
     {
         Pattern& p = pats[12];
         Drums(song, p, kDrum, groove + " " + groove + " " + groove + " C...............", kit);
-        Line(song, p, kBassCh, "@bass " + OctaveBar("a1", "a2") + OctaveBar("f1", "f2") + OctaveBar("g1", "g2") +
-                                   "a1*8 =*8~A02");
+        Line(song, p, kBassCh,
+             "@bass " + OctaveBar("a1", "a2") + OctaveBar("f1", "f2") + OctaveBar("g1", "g2") + "a1*8 =*8~A02");
         Line(song, p, kMelody,
              "@lead e5*3 e5*3 d5*2 c5*4 d5*2 e5*2 | a5*3 g5*3 f5*2 e5*4 c5*4 | "
              "d5*3 e5*3 f5*2 g5*4 b4*2 d5*2 | c5*2 b4*2 a4*8v =*4~A02");
@@ -988,8 +1001,9 @@ Song Compose() {
     {
         Pattern& p = pats[13];
         Drums(song, p, kDrum, "C.H.x.H.K.HKx.hO K.H.x.H.K.HKx.hO K.H.x.H.K.HKx.hO K.H.x.H.K.xKx.xx", kit);
-        Line(song, p, kBassCh, "@bass " + DrivingBar("d2", "d3") + DrivingBar("a1", "a2") + DrivingBar("g1", "g2") +
-                                   DrivingBar("c2", "c3"));
+        Line(song, p, kBassCh,
+             "@bass " + DrivingBar("d2", "d3") + DrivingBar("a1", "a2") + DrivingBar("g1", "g2") +
+                 DrivingBar("c2", "c3"));
         Line(song, p, kMelody,
              "@brass f5*4 a5*2 f5*2 e5*2 d5*2 a4*4 | c5*4 e5*2 c5*2 b4*2 a4*2 e5*4 | "
              "d5*4 g5*2 d5*2 c5*2 b4*2 g4*2 b4*2 | c5*2 e5*2 g5*2 c5*2 e5*8v");
@@ -1001,19 +1015,22 @@ Song Compose() {
     {
         Pattern& p = pats[14];
         Drums(song, p, kDrum, "C.H.x.H.K.HKx.hO K.H.x.H.K.HKx.hO K.H.x.H.K.HKx.hO K.t.t.m.m.l.5678", kit);
-        Line(song, p, kBassCh, "@bass " + DrivingBar("f1", "f2") + DrivingBar("d2", "d3") + DrivingBar("e1", "e2") +
-                                   OctaveBar("e1", "e2"));
+        Line(song, p, kBassCh,
+             "@bass " + DrivingBar("f1", "f2") + DrivingBar("d2", "d3") + DrivingBar("e1", "e2") +
+                 OctaveBar("e1", "e2"));
         Line(song, p, kMelody,
              "@brass a5*4 c5*2 f5*2 a5*4 g5*4 | f5*4 a4*2 d5*2 f5*4 e5*4 | "
              "e5*2 g#5*2 b5*4 g#5*2 e5*2 b4*4 | b5*4 a5*4 g#5*4 e5*4");
-        Line(song, p, kHarmony, DrivenStabBar("stabM", "f3") + DrivenStabBar("stabm", "d4") +
-                                    DrivenStabBar("stabM", "e3") + "@stabM e3*8:C10 =*8~A10");
+        Line(song, p, kHarmony,
+             DrivenStabBar("stabM", "f3") + DrivenStabBar("stabm", "d4") + DrivenStabBar("stabM", "e3") +
+                 "@stabM e3*8:C10 =*8~A10");
     }
     {
         Pattern& p = pats[15];
         Drums(song, p, kDrum, "C.h.S.h.K.hKS.hO K.h.S.h.K.hKS.hO K.h.S.h.K.hKS.hO K.h.S.hSK.SSS8S8", kit);
-        Line(song, p, kBassCh, "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("c2", "c3") +
-                                   DrivingBar("g1", "g2"));
+        Line(song, p, kBassCh,
+             "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("c2", "c3") +
+                 DrivingBar("g1", "g2"));
         Line(song, p, kMelody,
              "@lead e5*2 a5*2 e5*2 d5*2 c5*4 d5*2 e5*2 | f5*4 a5*4 f5*2 e5*2 c5*4 | "
              "g5*3 e5*3 c5*2 g5*4 a5*2 g5*2 | d5*4 g5*4 b5*8v");
@@ -1024,8 +1041,9 @@ Song Compose() {
     {
         Pattern& p = pats[16];
         Drums(song, p, kDrum, "C...x...K.K.x..i K...x...K.K.x.ii K...x...K.K.x..i K...x.t.t.m.m.l.", kit);
-        Line(song, p, kBassCh, "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("d2", "d3") +
-                                   DrivingBar("e1", "e2"));
+        Line(song, p, kBassCh,
+             "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("d2", "d3") +
+                 DrivingBar("e1", "e2"));
         Line(song, p, kMelody,
              "@pluck a4*2 . . e5*2 . . a4*2 c5*2 b4*2 e5*2 | f4*2 . . c5*2 . . f4*2 a4*2 c5*2 f4*2 | "
              "d5*2 . . a4*2 . . d5*2 f5*2 e5*2 a4*2 | e5*2 . . b4*2 . . g#4*2 b4*2 e5*2 b5*2",
@@ -1037,8 +1055,9 @@ Song Compose() {
     {
         Pattern& p = pats[17];
         Drums(song, p, kDrum, "C.h.S.h.K.hKS.ho K.h.S.h.K.hKS.h. K.h.S.h.K.hKS.ho K.h.S.h.K.hKSSSS", kit);
-        Line(song, p, kBassCh, "@bass " + SyncopatedBar("a1", "a2", "e2") + SyncopatedBar("d2", "d3", "a1") +
-                                   SyncopatedBar("g1", "g2", "d2") + SyncopatedBar("c2", "c3", "g1"));
+        Line(song, p, kBassCh,
+             "@bass " + SyncopatedBar("a1", "a2", "e2") + SyncopatedBar("d2", "d3", "a1") +
+                 SyncopatedBar("g1", "g2", "d2") + SyncopatedBar("c2", "c3", "g1"));
         Line(song, p, kMelody,
              "@lead a4*4 c5*2 e5*2 a5*6v g5*2 | f5*4 e5*2 d5*2 a4*4 d5*4 | b4*4 d5*2 g5*2 f5*6v e5*2 | "
              "e5*4 d5*2 c5*2 g4*4 c5*4");
@@ -1050,8 +1069,9 @@ Song Compose() {
     {
         Pattern& p = pats[18];
         Drums(song, p, kDrum, "K.h.S.h.K.hKS.ho K.h.S.h.K.hKS.h. K.h.S.h.K.hKS.ho K.h.S.h.t.t.m.l.", kit);
-        Line(song, p, kBassCh, "@bass " + SyncopatedBar("f1", "f2", "c2") + SyncopatedBar("d2", "d3", "a1") +
-                                   SyncopatedBar("e1", "e2", "b1") + OctaveBar("e1", "e2"));
+        Line(song, p, kBassCh,
+             "@bass " + SyncopatedBar("f1", "f2", "c2") + SyncopatedBar("d2", "d3", "a1") +
+                 SyncopatedBar("e1", "e2", "b1") + OctaveBar("e1", "e2"));
         Line(song, p, kMelody,
              "@lead a5*4 g5*2 f5*2 c5*4 a4*4 | d5*4 f5*2 a5*2 g5*4 f5*4 | e5*4 g#5*2 b5*2 a5*4 g#5*4 | "
              "e5*12v d5*2 b4*2");
@@ -1064,8 +1084,9 @@ Song Compose() {
     {
         Pattern& p = pats[19];
         Drums(song, p, kDrum, clapGroove + " " + clapGroove + " " + clapGroove + " K.H.x.h.t.t.m.l.", kit);
-        Line(song, p, kBassCh, "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("g1", "g2") +
-                                   OctaveBar("a1", "a2"));
+        Line(song, p, kBassCh,
+             "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("g1", "g2") +
+                 OctaveBar("a1", "a2"));
         Line(song, p, kMelody, answer);
         Line(song, p, kHarmony,
              "@pluck " + ArpBar("a3 e4 a4 c5 e5 c5 a4 e4") + ArpBar("f3 c4 f4 a4 c5 a4 f4 c4") +
@@ -1089,13 +1110,15 @@ Song Compose() {
     {
         Pattern& p = pats[21];
         Drums(song, p, kDrum, "C.H.x.H.K.HKx.hO K.H.x.H.K.HKx.hO K.H.x.H.K.HKx.hO K.H.x.H.K.xK5678", kit);
-        Line(song, p, kBassCh, "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("c2", "c3") +
-                                   DrivingBar("g1", "g2"));
+        Line(song, p, kBassCh,
+             "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("c2", "c3") +
+                 DrivingBar("g1", "g2"));
         Line(song, p, kMelody,
              "@brass e5*3 e5*3 d5*2 c5*4 d5*2 e5*2 | f5*6v e5*2 c5*4 a4*4 | "
              "g4*3 c5*3 e5*2 g5*4 f5*2 e5*2 | d5*10v b4*2 c5*2 d5*2");
-        Line(song, p, kHarmony, DrivenStabBar("stabm", "a3") + DrivenStabBar("stabM", "f3") +
-                                    DrivenStabBar("stabM", "c4") + DrivenStabBar("stabM", "g3"));
+        Line(song, p, kHarmony,
+             DrivenStabBar("stabm", "a3") + DrivenStabBar("stabM", "f3") + DrivenStabBar("stabM", "c4") +
+                 DrivenStabBar("stabM", "g3"));
     }
     return song;
 }
@@ -1103,8 +1126,8 @@ Song Compose() {
 // The song: the first round as it always was, then the breakdown, the development
 // and the theme's return, the break and the bridge again, the development once more
 // and the themes to the ending, which fades into the intro.
-constexpr std::array<int, 39> kOrder = {0,  1,  2,  3,  4,  5,  6,  7, 8,  9,  10, 11, 13, 14, 15, 16, 17, 18, 21, 19,
-                                        4,  5,  20, 9,  10, 11, 16, 17, 18, 13, 14, 1,  2,  3,  6,  7,  15, 21, 12};
+constexpr std::array<int, 39> kOrder = {0, 1, 2,  3, 4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15, 16, 17, 18, 21, 19,
+                                        4, 5, 20, 9, 10, 11, 16, 17, 18, 13, 14, 1,  2,  3,  6,  7,  15, 21, 12};
 
 // ---------------------------------------------------------------------------
 // Checks and the file
@@ -1117,31 +1140,42 @@ void CheckCell(const Cell& c, int ch) {
     if (c.sample < 0 || c.sample > kSampleSlots) Fail(where + "bad sample");
     if (c.sample && !c.period) Fail(where + "a sample number without a note");
     switch (c.effect) {
-    case 0x0: if (c.param) Fail(where + "arpeggio"); break;
-    case 0x1: case 0x2: if (!c.param) Fail(where + "slide of 0"); break;
-    case 0xA:
-        if (!c.param || ((c.param & 0x0F) && (c.param & 0xF0))) Fail(where + "volume slide not of one nibble");
-        break;
-    case 0xC: if (c.param > 64) Fail(where + "volume above 64"); break;
-    case 0xF: if (c.param < 1 || c.param > 31) Fail(where + "speed outside 1..31"); break;
-    case 0xB: case 0xD:
-        if (ch != kChannels - 1) Fail(where + "jump or break before the last channel");
-        if (c.effect == 0xD && c.param) Fail(where + "break to a row");
-        break;
-    default: Fail(where + "effect " + std::to_string(c.effect) + " is not used");
+        case 0x0:
+            if (c.param) Fail(where + "arpeggio");
+            break;
+        case 0x1:
+        case 0x2:
+            if (!c.param) Fail(where + "slide of 0");
+            break;
+        case 0xA:
+            if (!c.param || ((c.param & 0x0F) && (c.param & 0xF0))) Fail(where + "volume slide not of one nibble");
+            break;
+        case 0xC:
+            if (c.param > 64) Fail(where + "volume above 64");
+            break;
+        case 0xF:
+            if (c.param < 1 || c.param > 31) Fail(where + "speed outside 1..31");
+            break;
+        case 0xB:
+        case 0xD:
+            if (ch != kChannels - 1) Fail(where + "jump or break before the last channel");
+            if (c.effect == 0xD && c.param) Fail(where + "break to a row");
+            break;
+        default:
+            Fail(where + "effect " + std::to_string(c.effect) + " is not used");
     }
 }
 
 // The names the tracker shows for slots 1..31: the credits and the greetings.
 constexpr std::array<std::string_view, kSampleSlots> kSampleNames = {
-    "corvanta issue 2 '93",  "music by jacquard",     "of brimwork, jan 93",   "every sample selfmade",
-    "none ripped. honest!",  "pictures: vellum/brm",  "code: deadbolt/brm",    "words: the keb staff",
-    "-=-=-=-=-=-=-=-=-=-=-", "greets fly out to:",    "cinderfall, blackvane", "duskmoon, ironwake,",
-    "tarnhelm, glasswing,",  "wyrmgate, nullpoint,",  "havoc mill, starveil,", "helix nine, vexation",
-    "orbweaver, saltmarsh",  "and kilnworks. hi!",    "-=-=-=-=-=-=-=-=-=-=-", "boards: the crooked",
-    "lantern, ashfall stn,", "mirage harbor and the", "vault of kerrow.",      "hi lamplighter, quill,",
-    "cobalt jack, sandpiper", "tidewater, thornquist", "and every courier who",  "sat up at 14k4 for us",
-    "-=-=-=-=-=-=-=-=-=-=-", "tracked on an old a500", "jacquard signs off."};
+    "corvanta issue 2 '93",   "music by jacquard",      "of brimwork, jan 93",   "every sample selfmade",
+    "none ripped. honest!",   "pictures: vellum/brm",   "code: deadbolt/brm",    "words: the keb staff",
+    "-=-=-=-=-=-=-=-=-=-=-",  "greets fly out to:",     "cinderfall, blackvane", "duskmoon, ironwake,",
+    "tarnhelm, glasswing,",   "wyrmgate, nullpoint,",   "havoc mill, starveil,", "helix nine, vexation",
+    "orbweaver, saltmarsh",   "and kilnworks. hi!",     "-=-=-=-=-=-=-=-=-=-=-", "boards: the crooked",
+    "lantern, ashfall stn,",  "mirage harbor and the",  "vault of kerrow.",      "hi lamplighter, quill,",
+    "cobalt jack, sandpiper", "tidewater, thornquist",  "and every courier who", "sat up at 14k4 for us",
+    "-=-=-=-=-=-=-=-=-=-=-",  "tracked on an old a500", "jacquard signs off."};
 
 void Put16(std::vector<uint8_t>& out, size_t at, int v) {
     out[at] = static_cast<uint8_t>(v >> 8);

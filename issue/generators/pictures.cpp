@@ -40,26 +40,20 @@ struct Picture {
     std::array<uint8_t, kWidth * 200> pixels{};
 };
 
-bool Inside(const Picture& p, int x, int y) {
-    return x >= 0 && x < kWidth && y >= 0 && y < p.height;
-}
+bool Inside(const Picture& p, int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < p.height; }
 
 void Put(Picture& p, int x, int y, int colour) {
     if (Inside(p, x, y)) p.pixels[y * kWidth + x] = static_cast<uint8_t>(colour);
 }
 
-int Get(const Picture& p, int x, int y) {
-    return Inside(p, x, y) ? p.pixels[y * kWidth + x] : 0;
-}
+int Get(const Picture& p, int x, int y) { return Inside(p, x, y) ? p.pixels[y * kWidth + x] : 0; }
 
 void FillRect(Picture& p, int x0, int y0, int x1, int y1, int colour) {
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) Put(p, x, y, colour);
 }
 
-uint8_t Six(double v) {
-    return static_cast<uint8_t>(std::clamp(static_cast<int>(std::lround(v)), 0, 63));
-}
+uint8_t Six(double v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(std::lround(v)), 0, 63)); }
 
 Rgb Mix(Rgb a, Rgb b, double t) {
     return {Six(a.r + (b.r - a.r) * t), Six(a.g + (b.g - a.g) * t), Six(a.b + (b.b - a.b) * t)};
@@ -81,8 +75,7 @@ double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 // Noise: integer hashing, so the values do not depend on a library's generator.
 
 uint32_t Hash(int x, int y, uint32_t seed) {
-    uint32_t h = seed * 0x9E3779B1u ^ static_cast<uint32_t>(x) * 0x85EBCA77u ^
-                 static_cast<uint32_t>(y) * 0xC2B2AE3Du;
+    uint32_t h = seed * 0x9E3779B1u ^ static_cast<uint32_t>(x) * 0x85EBCA77u ^ static_cast<uint32_t>(y) * 0xC2B2AE3Du;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -202,8 +195,8 @@ double FaceUnits(const Face& face, std::string_view text, double gap, double spa
 // Lays out one line of `text` with its top-left corner at (x, y), `unit` pixels a
 // grid unit and `stretch` times as wide; `slant` leans the letters, `crooked` tips
 // and lifts each letter its own way.
-void LayOutFace(Lettering& out, const Face& face, std::string_view text, double x, double y, double unit,
-                double gap, double space, double stretch = 1.0, double slant = 0.0, double crooked = 0.0) {
+void LayOutFace(Lettering& out, const Face& face, std::string_view text, double x, double y, double unit, double gap,
+                double space, double stretch = 1.0, double slant = 0.0, double crooked = 0.0) {
     double pen = x;
     int index = 0;
     for (char c : text) {
@@ -288,8 +281,8 @@ void LayOutFace(Lettering& out, const Face& face, std::string_view text, double 
 // thin it is across.
 struct PenShape {
     double radius = 2;
-    double angle = 0;   // radians; the nib's long axis
-    double thin = 1;    // the nib's short axis as a share of its long one
+    double angle = 0;  // radians; the nib's long axis
+    double thin = 1;   // the nib's short axis as a share of its long one
 };
 
 // Signed distance in pixels from (x, y) to the edge of the lettering: below 0 inside.
@@ -341,8 +334,8 @@ double LetteringDistance(const Lettering& t, const Face& face, const PenShape& p
     return best - pen.radius;
 }
 
-void FillLetteringField(Field& f, const Lettering& t, const Face& face, const PenShape& pen, int y0, int y1,
-                        int x0 = 0, int x1 = kWidth - 1) {
+void FillLetteringField(Field& f, const Lettering& t, const Face& face, const PenShape& pen, int y0, int y1, int x0 = 0,
+                        int x1 = kWidth - 1) {
     f.d.fill(1e6f);
     for (int y = std::max(0, y0); y <= std::min(199, y1); ++y)
         for (int x = std::max(0, x0); x <= std::min(kWidth - 1, x1); ++x)
@@ -424,72 +417,39 @@ struct BitmapGlyph {
 };
 
 constexpr std::array<BitmapGlyph, 66> kTextFont = {{
-    {' ', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
-    {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
-    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
-    {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
-    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
-    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
-    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}},
-    {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
-    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
-    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
-    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
-    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
-    {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
-    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
-    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
-    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}},
-    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
-    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
-    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
-    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
-    {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
-    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}},
-    {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
-    {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}},
-    {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
-    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
-    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
-    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
-    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
-    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
-    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
-    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
-    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
-    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
-    {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}},
-    {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
-    {';', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x04, 0x08}},
-    {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
-    {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},
-    {'/', {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10}},
-    {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}},
-    {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
-    {'[', {0x0E, 0x08, 0x08, 0x08, 0x08, 0x08, 0x0E}},
-    {']', {0x0E, 0x02, 0x02, 0x02, 0x02, 0x02, 0x0E}},
-    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
-    {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
-    {'\'', {0x04, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}},
-    {'"', {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}},
-    {'#', {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}},
-    {'&', {0x0C, 0x12, 0x14, 0x08, 0x15, 0x12, 0x0D}},
-    {'@', {0x0E, 0x11, 0x17, 0x15, 0x17, 0x10, 0x0F}},
-    {'*', {0x00, 0x04, 0x15, 0x0E, 0x15, 0x04, 0x00}},
-    {'=', {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}},
-    {'%', {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}},
-    {'$', {0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04}},
-    {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}},
-    {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}},
-    {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}},
-    {'^', {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00}},
-    {'\\', {0x10, 0x10, 0x08, 0x04, 0x02, 0x01, 0x01}},
-    {'`', {0x08, 0x04, 0x02, 0x00, 0x00, 0x00, 0x00}},
-    {'~', {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00}},
+    {' ', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},  {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},  {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
+    {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},  {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
+    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},  {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}},
+    {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},  {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},  {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
+    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},  {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
+    {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},  {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},  {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}},
+    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},  {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
+    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},  {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},  {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}},
+    {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},  {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}},
+    {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},  {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
+    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},  {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},  {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
+    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},  {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
+    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},  {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
+    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},  {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
+    {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}},  {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
+    {';', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x04, 0x08}},  {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
+    {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},  {'/', {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10}},
+    {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}},  {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
+    {'[', {0x0E, 0x08, 0x08, 0x08, 0x08, 0x08, 0x0E}},  {']', {0x0E, 0x02, 0x02, 0x02, 0x02, 0x02, 0x0E}},
+    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},  {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
+    {'\'', {0x04, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}}, {'"', {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {'#', {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}},  {'&', {0x0C, 0x12, 0x14, 0x08, 0x15, 0x12, 0x0D}},
+    {'@', {0x0E, 0x11, 0x17, 0x15, 0x17, 0x10, 0x0F}},  {'*', {0x00, 0x04, 0x15, 0x0E, 0x15, 0x04, 0x00}},
+    {'=', {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}},  {'%', {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}},
+    {'$', {0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04}},  {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}},
+    {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}},  {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}},
+    {'^', {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00}},  {'\\', {0x10, 0x10, 0x08, 0x04, 0x02, 0x01, 0x01}},
+    {'`', {0x08, 0x04, 0x02, 0x00, 0x00, 0x00, 0x00}},  {'~', {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00}},
 }};
 
 const BitmapGlyph* FindTextGlyph(char c) {
@@ -508,8 +468,8 @@ int TextWidth(std::string_view text, int scale = 1) {
 // glyph row 0..7*scale-1 (a gradient); `shadow` (if not negative) is drawn one
 // pixel right and below, `outline` (if not negative) all around.
 template <typename ColourOfRow>
-void DrawTextFace(Picture& p, int x, int y, std::string_view text, ColourOfRow colourOfRow,
-                  int shadow = -1, int outline = -1, int scale = 1) {
+void DrawTextFace(Picture& p, int x, int y, std::string_view text, ColourOfRow colourOfRow, int shadow = -1,
+                  int outline = -1, int scale = 1) {
     auto forEachPixel = [&](auto&& plot) {
         for (size_t k = 0; k < text.size(); ++k) {
             char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[k])));
@@ -529,7 +489,6 @@ void DrawTextFace(Picture& p, int x, int y, std::string_view text, ColourOfRow c
     if (shadow >= 0) forEachPixel([&](int px, int py, int) { Put(p, px + 1, py + 1, shadow); });
     forEachPixel([&](int px, int py, int r) { Put(p, px, py, colourOfRow(r)); });
 }
-
 
 // ---------------------------------------------------------------------------
 // Output
@@ -556,14 +515,12 @@ void WritePng(const std::filesystem::path& path, const Picture& pic, const Palet
     png_set_IHDR(png, info, kWidth, pic.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, 256> plte{};
-    for (int i = 0; i < 256; ++i)
-        plte[i] = {PngValue(pal[i].r), PngValue(pal[i].g), PngValue(pal[i].b)};
+    for (int i = 0; i < 256; ++i) plte[i] = {PngValue(pal[i].r), PngValue(pal[i].g), PngValue(pal[i].b)};
     png_set_PLTE(png, info, plte.data(), 256);
     png_set_compression_level(png, 9);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
-    for (int y = 0; y < pic.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&pic.pixels[y * kWidth]));
+    for (int y = 0; y < pic.height; ++y) png_write_row(png, const_cast<png_bytep>(&pic.pixels[y * kWidth]));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fclose(file) != 0) Fail("cannot write " + path.string());
@@ -576,8 +533,8 @@ void CheckEntries(const Picture& pic, std::string_view name, Allowed allowed) {
     for (int y = 0; y < pic.height; ++y)
         for (int x = 0; x < kWidth; ++x)
             if (!allowed(Get(pic, x, y)))
-                Fail(std::string(name) + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                     ") uses entry " + std::to_string(Get(pic, x, y)));
+                Fail(std::string(name) + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") uses entry " +
+                     std::to_string(Get(pic, x, y)));
 }
 
 void WriteColourTable(const std::filesystem::path& path, const Palette& pal) {
@@ -611,8 +568,8 @@ int RedEntry(double t) {  // 0 = brightest .. 1 = darkest
 // at both ends and with a white-hot middle, in the order of a rainbow, so that the
 // table joins up with itself when it rotates.
 Palette MakeStartupColourTable() {
-    const std::array<Rgb, 8> hues = {{{63, 10, 6}, {63, 34, 2}, {58, 54, 8}, {14, 58, 16},
-                                      {4, 50, 60}, {10, 22, 63}, {38, 12, 63}, {60, 8, 44}}};
+    const std::array<Rgb, 8> hues = {
+        {{63, 10, 6}, {63, 34, 2}, {58, 54, 8}, {14, 58, 16}, {4, 50, 60}, {10, 22, 63}, {38, 12, 63}, {60, 8, 44}}};
     Palette table{};
     for (int j = 0; j < 256; ++j) {
         Rgb hue = hues[j / 32];
@@ -691,9 +648,9 @@ void DrawStartup(Picture& pic, Palette& preview, const Palette& table) {
 // no colour of the menu palette goes above 51, so the grey menu panel (48) and the
 // balls stay the brightest things on the screen.
 
-constexpr int kMarble = 133;      // 133..196: the marble, dark to light (64)
-constexpr int kGold = 197;        // 197..228: gold lettering (32)
-constexpr int kSteel = 229;       // 229..254: the bars (26)
+constexpr int kMarble = 133;  // 133..196: the marble, dark to light (64)
+constexpr int kGold = 197;    // 197..228: gold lettering (32)
+constexpr int kSteel = 229;   // 229..254: the bars (26)
 constexpr int kWine = 131, kMauve = 130, kDeep = 132, kMauve2 = 255;
 
 Palette MakeMenuPalette() {
@@ -704,10 +661,8 @@ Palette MakeMenuPalette() {
     pal[kMauve2] = {22, 16, 18};
     Ramp(pal, kMarble, kMarble + 63,
          std::array<Rgb, 6>{{{1, 0, 3}, {7, 2, 9}, {15, 5, 16}, {25, 11, 23}, {36, 22, 32}, {48, 38, 45}}});
-    Ramp(pal, kGold, kGold + 31,
-         std::array<Rgb, 4>{{{10, 5, 0}, {30, 19, 3}, {45, 35, 10}, {51, 48, 30}}});
-    Ramp(pal, kSteel, kSteel + 25,
-         std::array<Rgb, 4>{{{3, 3, 7}, {12, 12, 18}, {26, 25, 33}, {40, 39, 47}}});
+    Ramp(pal, kGold, kGold + 31, std::array<Rgb, 4>{{{10, 5, 0}, {30, 19, 3}, {45, 35, 10}, {51, 48, 30}}});
+    Ramp(pal, kSteel, kSteel + 25, std::array<Rgb, 4>{{{3, 3, 7}, {12, 12, 18}, {26, 25, 33}, {40, 39, 47}}});
     return pal;
 }
 
@@ -771,8 +726,8 @@ void DrawMenuBackdrop(Picture& pic) {
     const std::string_view issue = "ISSUE# 2 '93";
     DrawTextFace(pic, kWidth - 6 - TextWidth(issue), 3, issue, gold, kDeep);
     const std::string_view motto = "FEBRUARY 1993";
-    DrawTextFace(pic, (kWidth - TextWidth(motto)) / 2, 3, motto,
-                 [](int r) { return SteelEntry(0.95 - r * 0.05); }, kDeep);
+    DrawTextFace(
+        pic, (kWidth - TextWidth(motto)) / 2, 3, motto, [](int r) { return SteelEntry(0.95 - r * 0.05); }, kDeep);
 
     // Foot bar: the Quit or Back button sits at its left end.
     FillRect(pic, 0, 186, kWidth - 1, 186, kWine);
@@ -811,10 +766,14 @@ void PageSteel(Picture& pic, int y0, int y1) {
             double t = double(y - y0) / std::max(1, y1 - y0);
             double brushed = (Hash01(x / 5, y, 53) - 0.5) * 3.0 + (Hash01(x, y / 3, 59) - 0.5) * 1.5;
             double v = 34 - 14 * t + brushed;
-            if (y == y0) v = 58;
-            else if (y == y0 + 1) v = 52;
-            else if (y == y1) v = 9;
-            else if (y == y1 - 1) v = 18;
+            if (y == y0)
+                v = 58;
+            else if (y == y0 + 1)
+                v = 52;
+            else if (y == y1)
+                v = 9;
+            else if (y == y1 - 1)
+                v = 18;
             Put(pic, x, y, Blue(v));
         }
 }
@@ -899,30 +858,41 @@ constexpr Face kOpenFace = {kOpenGlyphs.data(), static_cast<int>(kOpenGlyphs.siz
 
 // The vault's face: a heavy slab serif of filled polygons, stems 1.3 units.
 constexpr std::array<FaceGlyph, 12> kSlabGlyphs = {{
-    {'T', 4.6, "0,0 4.6,0 4.6,1.3 0,1.3;1.65,1.3 2.95,1.3 2.95,4.9 1.65,4.9;0.9,4.9 3.7,4.9 3.7,6 0.9,6;"
-               "0,1.3 0.5,1.3 0.5,2.2 0,2.2;4.1,1.3 4.6,1.3 4.6,2.2 4.1,2.2"},
-    {'H', 4.8, "0.4,0 1.7,0 1.7,6 0.4,6;3.1,0 4.4,0 4.4,6 3.1,6;1.7,2.4 3.1,2.4 3.1,3.6 1.7,3.6;"
-               "0,0 2.1,0 2.1,0.9 0,0.9;2.7,0 4.8,0 4.8,0.9 2.7,0.9;0,5.1 2.1,5.1 2.1,6 0,6;2.7,5.1 4.8,5.1 4.8,6 2.7,6"},
-    {'E', 4.2, "0.4,0 1.7,0 1.7,6 0.4,6;0,0 4.2,0 4.2,1.2 0,1.2;0,4.8 4.2,4.8 4.2,6 0,6;1.7,2.45 3.3,2.45 3.3,3.55 1.7,3.55;"
-               "3.4,1.2 4.2,1.2 4.2,2 3.4,2;3.4,4 4.2,4 4.2,4.8 3.4,4.8"},
+    {'T', 4.6,
+     "0,0 4.6,0 4.6,1.3 0,1.3;1.65,1.3 2.95,1.3 2.95,4.9 1.65,4.9;0.9,4.9 3.7,4.9 3.7,6 0.9,6;"
+     "0,1.3 0.5,1.3 0.5,2.2 0,2.2;4.1,1.3 4.6,1.3 4.6,2.2 4.1,2.2"},
+    {'H', 4.8,
+     "0.4,0 1.7,0 1.7,6 0.4,6;3.1,0 4.4,0 4.4,6 3.1,6;1.7,2.4 3.1,2.4 3.1,3.6 1.7,3.6;"
+     "0,0 2.1,0 2.1,0.9 0,0.9;2.7,0 4.8,0 4.8,0.9 2.7,0.9;0,5.1 2.1,5.1 2.1,6 0,6;2.7,5.1 4.8,5.1 4.8,6 2.7,6"},
+    {'E', 4.2,
+     "0.4,0 1.7,0 1.7,6 0.4,6;0,0 4.2,0 4.2,1.2 0,1.2;0,4.8 4.2,4.8 4.2,6 0,6;1.7,2.45 3.3,2.45 3.3,3.55 1.7,3.55;"
+     "3.4,1.2 4.2,1.2 4.2,2 3.4,2;3.4,4 4.2,4 4.2,4.8 3.4,4.8"},
     {'V', 5.0, "0.3,0 1.8,0 3.0,6 1.9,6;3.3,0 4.6,0 3.1,6 2.4,6;0,0 2.2,0 2.2,0.9 0,0.9;3,0 5,0 5,0.9 3,0.9"},
-    {'A', 5.0, "2.0,0 3.3,0 5,6 3.7,6;2.0,0 2.6,0 1.3,6 0.5,6;1.4,3.6 3.7,3.6 3.9,4.6 1.1,4.6;"
-               "0,5.1 2.0,5.1 2.0,6 0,6;3.1,5.1 5,5.1 5,6 3.1,6"},
-    {'U', 4.8, "0.4,0 1.7,0 1.7,4.5 0.4,4.5;3.1,0 4.4,0 4.4,4.5 3.1,4.5;0.4,4.5 4.4,4.5 3.6,6 1.2,6;"
-               "0,0 2.1,0 2.1,0.9 0,0.9;2.7,0 4.8,0 4.8,0.9 2.7,0.9"},
-    {'L', 4.2, "0.4,0 1.7,0 1.7,6 0.4,6;0,0 2.1,0 2.1,0.9 0,0.9;0,4.8 4.2,4.8 4.2,6 0,6;3.4,3.8 4.2,3.8 4.2,4.8 3.4,4.8"},
-    {'O', 4.8, "1.2,0 3.6,0 3.1,1.1 1.7,1.1;3.6,0 4.8,1.2 3.5,1.6 3.1,1.1;4.8,1.2 4.8,4.8 3.5,4.4 3.5,1.6;"
-               "4.8,4.8 3.6,6 3.1,4.9 3.5,4.4;3.6,6 1.2,6 1.7,4.9 3.1,4.9;1.2,6 0,4.8 1.3,4.4 1.7,4.9;"
-               "0,4.8 0,1.2 1.3,1.6 1.3,4.4;0,1.2 1.2,0 1.7,1.1 1.3,1.6"},
-    {'F', 4.2, "0.4,0 1.7,0 1.7,6 0.4,6;0,0 4.2,0 4.2,1.2 0,1.2;1.7,2.45 3.3,2.45 3.3,3.55 1.7,3.55;"
-               "3.4,1.2 4.2,1.2 4.2,2 3.4,2;0,5.1 2.3,5.1 2.3,6 0,6"},
-    {'K', 4.8, "0.4,0 1.7,0 1.7,6 0.4,6;1.7,2.5 3.3,0 4.6,0 1.7,4.0;2.2,2.9 3.2,2.2 4.6,6 3.2,6;"
-               "0,0 2.1,0 2.1,0.9 0,0.9;2.9,0 4.8,0 4.8,0.9 2.9,0.9;0,5.1 2.1,5.1 2.1,6 0,6;2.9,5.1 4.8,5.1 4.8,6 2.9,6"},
-    {'R', 4.8, "0.4,0 1.7,0 1.7,6 0.4,6;1.7,0 3.4,0 3.1,1.1 1.7,1.1;3.4,0 4.4,0.9 4.4,2.5 3.1,2.3 3.1,1.1;"
-               "4.4,2.5 3.4,3.4 1.7,3.4 1.7,2.3 3.1,2.3;2.0,3.4 3.3,3.4 4.5,6 3.2,6;"
-               "0,0 1.7,0 1.7,0.9 0,0.9;0,5.1 2.1,5.1 2.1,6 0,6;3.0,5.1 4.8,5.1 4.8,6 3.0,6"},
-    {'W', 6.2, "0.3,0 1.6,0 2.2,6 1.3,6;2.5,0 3.7,0 3.5,6 2.7,6;2.5,0 3.7,0 4.9,6 4.0,6;4.7,0 5.9,0 5.0,6 4.3,6;"
-               "0,0 2.0,0 2.0,0.9 0,0.9;4.3,0 6.2,0 6.2,0.9 4.3,0.9"},
+    {'A', 5.0,
+     "2.0,0 3.3,0 5,6 3.7,6;2.0,0 2.6,0 1.3,6 0.5,6;1.4,3.6 3.7,3.6 3.9,4.6 1.1,4.6;"
+     "0,5.1 2.0,5.1 2.0,6 0,6;3.1,5.1 5,5.1 5,6 3.1,6"},
+    {'U', 4.8,
+     "0.4,0 1.7,0 1.7,4.5 0.4,4.5;3.1,0 4.4,0 4.4,4.5 3.1,4.5;0.4,4.5 4.4,4.5 3.6,6 1.2,6;"
+     "0,0 2.1,0 2.1,0.9 0,0.9;2.7,0 4.8,0 4.8,0.9 2.7,0.9"},
+    {'L', 4.2,
+     "0.4,0 1.7,0 1.7,6 0.4,6;0,0 2.1,0 2.1,0.9 0,0.9;0,4.8 4.2,4.8 4.2,6 0,6;3.4,3.8 4.2,3.8 4.2,4.8 3.4,4.8"},
+    {'O', 4.8,
+     "1.2,0 3.6,0 3.1,1.1 1.7,1.1;3.6,0 4.8,1.2 3.5,1.6 3.1,1.1;4.8,1.2 4.8,4.8 3.5,4.4 3.5,1.6;"
+     "4.8,4.8 3.6,6 3.1,4.9 3.5,4.4;3.6,6 1.2,6 1.7,4.9 3.1,4.9;1.2,6 0,4.8 1.3,4.4 1.7,4.9;"
+     "0,4.8 0,1.2 1.3,1.6 1.3,4.4;0,1.2 1.2,0 1.7,1.1 1.3,1.6"},
+    {'F', 4.2,
+     "0.4,0 1.7,0 1.7,6 0.4,6;0,0 4.2,0 4.2,1.2 0,1.2;1.7,2.45 3.3,2.45 3.3,3.55 1.7,3.55;"
+     "3.4,1.2 4.2,1.2 4.2,2 3.4,2;0,5.1 2.3,5.1 2.3,6 0,6"},
+    {'K', 4.8,
+     "0.4,0 1.7,0 1.7,6 0.4,6;1.7,2.5 3.3,0 4.6,0 1.7,4.0;2.2,2.9 3.2,2.2 4.6,6 3.2,6;"
+     "0,0 2.1,0 2.1,0.9 0,0.9;2.9,0 4.8,0 4.8,0.9 2.9,0.9;0,5.1 2.1,5.1 2.1,6 0,6;2.9,5.1 4.8,5.1 4.8,6 2.9,6"},
+    {'R', 4.8,
+     "0.4,0 1.7,0 1.7,6 0.4,6;1.7,0 3.4,0 3.1,1.1 1.7,1.1;3.4,0 4.4,0.9 4.4,2.5 3.1,2.3 3.1,1.1;"
+     "4.4,2.5 3.4,3.4 1.7,3.4 1.7,2.3 3.1,2.3;2.0,3.4 3.3,3.4 4.5,6 3.2,6;"
+     "0,0 1.7,0 1.7,0.9 0,0.9;0,5.1 2.1,5.1 2.1,6 0,6;3.0,5.1 4.8,5.1 4.8,6 3.0,6"},
+    {'W', 6.2,
+     "0.3,0 1.6,0 2.2,6 1.3,6;2.5,0 3.7,0 3.5,6 2.7,6;2.5,0 3.7,0 4.9,6 4.0,6;4.7,0 5.9,0 5.0,6 4.3,6;"
+     "0,0 2.0,0 2.0,0.9 0,0.9;4.3,0 6.2,0 6.2,0.9 4.3,0.9"},
 }};
 constexpr Face kSlabFace = {kSlabGlyphs.data(), static_cast<int>(kSlabGlyphs.size()), Pen::Solid};
 
@@ -1027,20 +997,25 @@ struct AdvertText {
 };
 
 constexpr std::array<AdvertText, 4> kAdverts = {{
-    {"THE CROOKED LANTERN", "(555) 743-2210",
-     {"4 NODES  USR DUAL STANDARD", "2400 - 14,400 BPS  V.32BIS", "SYSOPS: LAMPLIGHTER, QUILL", "KEB WORLD HEADQUARTERS",
-      "CINDERFALL WORLD HEADQUARTERS", "TARNHELM MEMBER BOARD", "RUNNING TELEGARD 2.7", "900 MEGS ONLINE  1:3 RATIO"},
+    {"THE CROOKED LANTERN",
+     "(555) 743-2210",
+     {"4 NODES  USR DUAL STANDARD", "2400 - 14,400 BPS  V.32BIS", "SYSOPS: LAMPLIGHTER, QUILL",
+      "KEB WORLD HEADQUARTERS", "CINDERFALL WORLD HEADQUARTERS", "TARNHELM MEMBER BOARD", "RUNNING TELEGARD 2.7",
+      "900 MEGS ONLINE  1:3 RATIO"},
      "A LIGHT IN THE DARK SINCE 1991"},
-    {"ASHFALL STATION", "(555) 319-0667",
+    {"ASHFALL STATION",
+     "(555) 319-0667",
      {"2 NODES  USR DUAL STANDARD", "9600 / 14,400 BPS  V.32BIS", "SYSOP: COBALT JACK", "BLACKVANE WORLD HEADQUARTERS",
       "DUSKMOON US HEADQUARTERS", "ELITE ONLY - NO LAMERS"},
      "WHERE THE WAREZ LAND FIRST"},
-    {"MIRAGE HARBOR", "(555) 862-4096",
+    {"MIRAGE HARBOR",
+     "(555) 862-4096",
      {"6 NODES  2400 - 14,400 BPS", "V.32BIS  V.42BIS  HST ON NODE 1", "SYSOPS: SANDPIPER, TIDEWATER",
       "IRONWAKE WORLD HEADQUARTERS", "HELIX NINE DISTRIBUTION SITE", "NULLPOINT MEMBER BOARD",
       "1.2 GIGS ONLINE - NO RATIOS"},
      "SIX NODES. NO BUSY SIGNAL."},
-    {"THE VAULT OF KERROW", "(555) 204-7731",
+    {"THE VAULT OF KERROW",
+     "(555) 204-7731",
      {"3 NODES, ALL 14,400 V.32BIS", "SYSOP: THORNQUIST", "ORBWEAVER WORLD HEADQUARTERS", "WYRMGATE HEADQUARTERS",
       "STARVEIL MEMBER BOARD", "RENEGADE BBS  1:4 RATIO", "NEW USERS: APPLY ONLINE"},
      "ENTER THE VAULT. LEAVE WITH MORE."},
@@ -1185,7 +1160,8 @@ void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
             const double d = LetteringDistance(iron, ironFace, PenShape{y > 48 ? 3.0 : 1.7, 0, 1}, x + 0.5, y + 0.5);
             if (d < 0) {
                 const double lit = x < 309 ? glowAt(x, y + 4) : glowAt(x - 4, y) * 0.8;
-                Put(pic, x, y, 113 + static_cast<int>(std::lround(Clamp01(0.1 + lit * 0.9 + (d > -0.8 ? -0.1 : 0)) * 15)));
+                Put(pic, x, y,
+                    113 + static_cast<int>(std::lround(Clamp01(0.1 + lit * 0.9 + (d > -0.8 ? -0.1 : 0)) * 15)));
             }
         }
     // Chain links from the arm to the lantern's ring.
@@ -1197,12 +1173,13 @@ void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
             const double u = wx * ct + wy * st, v = -wx * st + wy * ct;
             int e = -1;
             const double dent = 2.6 * std::sin(kPi * Clamp01((v - 16) / 42.0));  // the knock in its left side
-            if (v >= 0 && v < 4 && std::fabs(std::fabs(u) - 2.2) < 1.0) e = 122;      // the ring
-            else if (v >= 4 && v < 13 && std::fabs(u) <= 2.5 + (v - 4) * 1.2) {      // the cap
+            if (v >= 0 && v < 4 && std::fabs(std::fabs(u) - 2.2) < 1.0)
+                e = 122;                                                         // the ring
+            else if (v >= 4 && v < 13 && std::fabs(u) <= 2.5 + (v - 4) * 1.2) {  // the cap
                 e = 114 + static_cast<int>(std::lround(Clamp01(0.3 + (u > 0 ? 0.2 : 0.5) * (v - 4) / 9) * 14));
             } else if (v >= 13 && v < 16 && std::fabs(u) <= 16) {
-                e = v < 14 ? 126 : 117;                                             // the roof's lip
-            } else if (v >= 16 && v < 58 && u <= 13 && u >= -13 + dent) {           // the glass
+                e = v < 14 ? 126 : 117;                                    // the roof's lip
+            } else if (v >= 16 && v < 58 && u <= 13 && u >= -13 + dent) {  // the glass
                 const bool frame = u >= 11.8 || u <= -11.8 + dent || v < 17.5 || v >= 56.5 ||
                                    std::fabs(u - 4.5) < 0.8 || std::fabs(u + 4.5 - dent * 0.4) < 0.8;
                 if (frame) {
@@ -1214,7 +1191,7 @@ void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
                                   : 74 + static_cast<int>(std::lround(Clamp01(1 - std::fabs(u) / 14.0) * 6));
                 }
             } else if (v >= 58 && v < 65 && std::fabs(u) <= 15 - (v - 58) * 1.4) {
-                e = 125 - static_cast<int>(v - 58);                                 // the base
+                e = 125 - static_cast<int>(v - 58);  // the base
             } else if (v >= 65 && v < 68 && std::fabs(u) <= 3) {
                 e = 118;
             }
@@ -1239,8 +1216,10 @@ void DrawAdvertLantern(Picture& pic, Palette& pal, const AdvertText& text) {
 
     // The slogan, the number and the facts, left-aligned under the name.
     auto cream = [](int r) { return 129 + r; };
-    DrawAligned(pic, left, sloganY, text.slogan, Align::Left, [](int r) { return 135 + r * 2; }, -1, 0);
-    DrawAligned(pic, left, numberY, text.number, Align::Left, [](int r) { return 129 + r; }, -1, 0, 2);
+    DrawAligned(
+        pic, left, sloganY, text.slogan, Align::Left, [](int r) { return 135 + r * 2; }, -1, 0);
+    DrawAligned(
+        pic, left, numberY, text.number, Align::Left, [](int r) { return 129 + r; }, -1, 0, 2);
     for (int i = 0; i < facts.count; ++i)
         DrawAligned(pic, left, factsY + i * kFactPitch, facts.lines[i], Align::Left, cream, -1, 0);
 }
@@ -1280,7 +1259,8 @@ void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
             } else if (y >= top) {
                 const double rock = Fbm(x / 8.0, y / 8.0, 3, 193);
                 const double dx = x - peakX, depth = y - peakY + 6;
-                const double stream = std::fabs(std::sin(std::atan2(dx, depth) * 9 + 2.5 * Fbm(x / 14.0, y / 20.0, 2, 191)));
+                const double stream =
+                    std::fabs(std::sin(std::atan2(dx, depth) * 9 + 2.5 * Fbm(x / 14.0, y / 20.0, 2, 191)));
                 if (stream < 0.08 + 0.1 * Clamp01(1 - depth / 90) && y > top + 1)
                     e = 30 + static_cast<int>(std::lround(Clamp01(1 - depth / 110) * 45 + 10 * rock));
                 else
@@ -1296,8 +1276,9 @@ void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
                     const double body = Clamp01(1.2 - std::fabs(x - mid) / spread) * Fbm(x / 12.0, y / 9.0, 4, 197);
                     if (body > 0.14) {
                         const double lit = Clamp01(1 - rise / 45);
-                        e = lit > 0.5 && body > 0.4 ? 40 + static_cast<int>(std::lround(lit * 20))
-                                                    : 224 + static_cast<int>(std::lround(Clamp01(body * 1.4 + lit * 0.3) * 15));
+                        e = lit > 0.5 && body > 0.4
+                                ? 40 + static_cast<int>(std::lround(lit * 20))
+                                : 224 + static_cast<int>(std::lround(Clamp01(body * 1.4 + lit * 0.3) * 15));
                     }
                 }
             }
@@ -1312,8 +1293,10 @@ void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
         for (int x = 0; x < kWidth; ++x) {
             if (y >= sloganY - 3 && y <= sloganY + 9 && x <= sloganRight + 4) continue;
             const uint32_t h = Hash(x, y, 139);
-            if (h % 260 == 0) Put(pic, x, y, 70 + h / 260 % 20);
-            else if (h % 211 == 0) Put(pic, x, y, 228 + h / 211 % 10);
+            if (h % 260 == 0)
+                Put(pic, x, y, 70 + h / 260 % 20);
+            else if (h % 211 == 0)
+                Put(pic, x, y, 228 + h / 211 % 10);
         }
 
     // The landing pad: a disc on legs, hazard stripes round its rim, smoking.
@@ -1324,9 +1307,12 @@ void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
             const double r = std::hypot(nx, ny);
             int e = -1;
             if (r < 1) {
-                if (r > 0.82) e = (static_cast<int>(std::floor(std::atan2(ny, nx) * 8 + 16)) % 2) ? 78 : 0;
-                else if (std::fabs(r - 0.45) < 0.06) e = 80;
-                else e = 244 + static_cast<int>(std::lround(Clamp01(0.6 - 0.4 * ny + 0.1 * Hash01(x, y, 7)) * 10));
+                if (r > 0.82)
+                    e = (static_cast<int>(std::floor(std::atan2(ny, nx) * 8 + 16)) % 2) ? 78 : 0;
+                else if (std::fabs(r - 0.45) < 0.06)
+                    e = 80;
+                else
+                    e = 244 + static_cast<int>(std::lround(Clamp01(0.6 - 0.4 * ny + 0.1 * Hash01(x, y, 7)) * 10));
             } else {
                 const double below = (y + 0.5 - padY) - ry * std::sqrt(std::max(0.0, 1 - nx * nx));
                 if (std::fabs(nx) < 1 && below >= 0 && below < 5) e = 241 + static_cast<int>(4 - below);
@@ -1359,9 +1345,7 @@ void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
     LayOutBlocks(plate, "ASHFALL", 9, 7, cell);
     LayOutBlocks(plate, "STATION", 9 + (BlocksWidth("ASHFALL", cell) - BlocksWidth("STATION", cell)) / 2, 7 + 6 * cell,
                  cell);
-    auto plateAt = [&](int x, int y) {
-        return x >= 0 && x < kWidth && y >= 0 && y < 199 ? plate[y * kWidth + x] : 0;
-    };
+    auto plateAt = [&](int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < 199 ? plate[y * kWidth + x] : 0; };
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 260; ++x) {
             if (plateAt(x, y)) continue;
@@ -1369,9 +1353,12 @@ void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
             for (int dy = -4; dy <= 4; ++dy)
                 for (int dx = -4; dx <= 4; ++dx)
                     if (plateAt(x + dx, y + dy)) near = std::min(near, std::max(std::abs(dx), std::abs(dy)));
-            if (near <= 1) Put(pic, x, y, 0);
-            else if (plateAt(x - 2, y - 2) && near <= 3) Put(pic, x, y, 0);
-            else if (near <= 4 && Get(pic, x, y) >= 176) Put(pic, x, y, 14 + (4 - near) * 7);
+            if (near <= 1)
+                Put(pic, x, y, 0);
+            else if (plateAt(x - 2, y - 2) && near <= 3)
+                Put(pic, x, y, 0);
+            else if (near <= 4 && Get(pic, x, y) >= 176)
+                Put(pic, x, y, 14 + (4 - near) * 7);
         }
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 260; ++x) {
@@ -1381,13 +1368,16 @@ void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
             const bool dark = !plateAt(x + 1, y) || !plateAt(x, y + 1);
             double v = 0.32 + 0.11 * row + 0.1 * (Hash01(x / cell, y / cell, 211) - 0.5);
             if (plateAt(x, y) & 0x80) v -= 0.12;
-            if (lit) v = 0.97;
-            else if (dark) v = 0.1;
+            if (lit)
+                v = 0.97;
+            else if (dark)
+                v = 0.1;
             Put(pic, x, y, 96 + static_cast<int>(std::lround(Clamp01(v) * 31)));
         }
 
     // The slogan, then the board: the number and a slat for every fact.
-    DrawAligned(pic, left, sloganY, text.slogan, Align::Left, [](int r) { return 144 + r * 2; }, -1, 0);
+    DrawAligned(
+        pic, left, sloganY, text.slogan, Align::Left, [](int r) { return 144 + r * 2; }, -1, 0);
     const int bx0 = 5, by0 = sloganY + 12, bx1 = 196, by1 = 195;
     for (int y = by0; y <= by1; ++y)
         for (int x = bx0; x <= bx1; ++x) {
@@ -1400,13 +1390,15 @@ void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
             Put(pic, x + 1, y + 1, 241);
         }
     int y = by0 + 7;
-    DrawAligned(pic, left + 6, y, text.number, Align::Left, [](int r) { return 144 + r; }, 128, -1, 2);
+    DrawAligned(
+        pic, left + 6, y, text.number, Align::Left, [](int r) { return 144 + r; }, 128, -1, 2);
     y += 19;
     const FactLines facts = Facts(text);
     for (int i = 0; i < facts.count; ++i, y += 11) {
         FillRect(pic, bx0 + 5, y - 2, bx1 - 5, y + 8, 131 + i % 2);
         FillRect(pic, bx0 + 5, y + 3, bx1 - 5, y + 3, 129 + i % 2);  // the slat's hinge line
-        DrawAligned(pic, left + 6, y, facts.lines[i], Align::Left, [](int r) { return 148 + r * 2; }, 128, -1);
+        DrawAligned(
+            pic, left + 6, y, facts.lines[i], Align::Left, [](int r) { return 148 + r * 2; }, 128, -1);
     }
 }
 
@@ -1452,14 +1444,18 @@ void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
     for (int y = 0; y < 60; ++y)
         for (int x = 240; x < kWidth; ++x) {
             const double r = std::hypot(x - 292.0, (y - 22.0) * 1.2);
-            if (r < 12) Put(pic, x, y, 239);
-            else if (r < 21 && Get(pic, x, y) < 47) Put(pic, x, y, std::min(47, 38 + static_cast<int>(21 - r)));
+            if (r < 12)
+                Put(pic, x, y, 239);
+            else if (r < 21 && Get(pic, x, y) < 47)
+                Put(pic, x, y, std::min(47, 38 + static_cast<int>(21 - r)));
         }
     // The far shore: domes, towers and masts, wavering in the heat, and their
     // mirror image hanging under them where the air shimmers.
     auto skyline = [](int x) {
         const double h = 3 + 3 * SmoothNoise(x / 9.0, 0, 201);
-        const int dome = (x / 23) % 3 == 0 ? static_cast<int>(7 * std::sqrt(std::max(0.0, 1 - std::pow((x % 23 - 11) / 8.0, 2)))) : 0;
+        const int dome = (x / 23) % 3 == 0
+                             ? static_cast<int>(7 * std::sqrt(std::max(0.0, 1 - std::pow((x % 23 - 11) / 8.0, 2))))
+                             : 0;
         const int tower = (x % 41 >= 18 && x % 41 <= 20) ? 10 : 0;
         return static_cast<int>(h) + std::max(dome, tower);
     };
@@ -1489,7 +1485,8 @@ void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
                 continue;
             }
             double v;
-            if (y < quayFace) v = 0.8 + 0.15 * Hash01(x / 6, y, 221);
+            if (y < quayFace)
+                v = 0.8 + 0.15 * Hash01(x / 6, y, 221);
             else {
                 const int row = (y - quayFace) / 5, off = row % 2 * 7;
                 const bool joint = (y - quayFace) % 5 == 4 || (x + off) % 14 == 0;
@@ -1512,8 +1509,8 @@ void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
             Put(pic, x, y, band ? 240 + static_cast<int>(shade * 7) : 248 + static_cast<int>(shade * 7));
         }
     }
-    FillRect(pic, lx - 6, 44, lx + 6, 46, 242);   // the gallery
-    FillRect(pic, lx - 4, 36, lx + 4, 43, 236);   // the light
+    FillRect(pic, lx - 6, 44, lx + 6, 46, 242);  // the gallery
+    FillRect(pic, lx - 4, 36, lx + 4, 43, 236);  // the light
     FillRect(pic, lx - 4, 36, lx - 4, 43, 242);
     FillRect(pic, lx + 4, 36, lx + 4, 43, 242);
     for (int k = 0; k < 5; ++k) FillRect(pic, lx - 4 + k, 31 + k / 2, lx + 4 - k, 31 + k / 2, 241);  // the roof
@@ -1557,24 +1554,30 @@ void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
             const double d = FieldAt(f, x - shift, y);
             if (d < 0) {
                 int e;
-                if (-d < 1.6) e = BevelLight(f, x - shift, y) > 0 ? 127 : 100;          // the bright rim
-                else if (ty < 0.52) e = 100 + static_cast<int>(std::lround(ty / 0.52 * 24));
-                else e = 132 + static_cast<int>(std::lround((ty - 0.52) / 0.48 * 27));
+                if (-d < 1.6)
+                    e = BevelLight(f, x - shift, y) > 0 ? 127 : 100;  // the bright rim
+                else if (ty < 0.52)
+                    e = 100 + static_cast<int>(std::lround(ty / 0.52 * 24));
+                else
+                    e = 132 + static_cast<int>(std::lround((ty - 0.52) / 0.48 * 27));
                 Put(pic, x, y, e);
             } else if (d < 1.5 || FieldAt(f, x - shift - 3, y - 3) < 0) {
                 Put(pic, x, y, 0);
             }
         }
     }
-    DrawAligned(pic, kWidth / 2, 189, text.slogan, Align::Centre, [](int r) { return 192 + r; }, -1, -1);
+    DrawAligned(
+        pic, kWidth / 2, 189, text.slogan, Align::Centre, [](int r) { return 192 + r; }, -1, -1);
 
     // The facts in the sky, dark on the pale air.
     const int left = 8;
-    DrawAligned(pic, left, 6, text.number, Align::Left, [](int r) { return 192 + r; }, 40, -1, 2);
+    DrawAligned(
+        pic, left, 6, text.number, Align::Left, [](int r) { return 192 + r; }, 40, -1, 2);
     int y = 24;
     const FactLines facts = Facts(text);
     for (int i = 0; i < facts.count; ++i, y += 9)
-        DrawAligned(pic, left, y, facts.lines[i], Align::Left, [](int r) { return 193 + r; }, -1, -1);
+        DrawAligned(
+            pic, left, y, facts.lines[i], Align::Left, [](int r) { return 193 + r; }, -1, -1);
 }
 
 // -- Advert 4: the vault door itself, round and heavy, set in the wall at the
@@ -1622,11 +1625,16 @@ void DrawAdvertVault(Picture& pic, Palette& pal, const AdvertText& text) {
             const double a = std::atan2(ry, rx);
             const double toLight = -(rx * 0.6 + ry * 0.8) / std::max(r, 1.0);
             double v;
-            if (r > frame) v = 0.02;                                        // the gap in the stone
-            else if (r > outer) v = 0.45 + 0.3 * toLight * ((r - outer) / (frame - outer) - 0.5) * 2;
-            else if (r > outer - 1.5) v = 0.05;                             // the seam of the door
-            else if (r > face) v = 0.5 - 0.25 * toLight * ((r - face) / (outer - face) - 0.5) * 2;
-            else v = 0.32 + 0.06 * std::sin(r * 1.1) + 0.16 * toLight * r / face;
+            if (r > frame)
+                v = 0.02;  // the gap in the stone
+            else if (r > outer)
+                v = 0.45 + 0.3 * toLight * ((r - outer) / (frame - outer) - 0.5) * 2;
+            else if (r > outer - 1.5)
+                v = 0.05;  // the seam of the door
+            else if (r > face)
+                v = 0.5 - 0.25 * toLight * ((r - face) / (outer - face) - 0.5) * 2;
+            else
+                v = 0.32 + 0.06 * std::sin(r * 1.1) + 0.16 * toLight * r / face;
             const double boltA = std::fmod(a + kPi + kPi / 20, kPi / 10) - kPi / 20;
             const double boltR = (face + outer) / 2;
             const double bolt = std::hypot(boltA * boltR, r - boltR);
@@ -1635,8 +1643,7 @@ void DrawAdvertVault(Picture& pic, Palette& pal, const AdvertText& text) {
         }
     // The hinges, heavy blocks at the door's left edge, lit from above.
     for (int top : {84, 136}) {
-        for (int y = top; y <= top + 20; ++y)
-            FillRect(pic, 0, y, 7, y, iron(0.78 - 0.4 * (y - top) / 20.0));
+        for (int y = top; y <= top + 20; ++y) FillRect(pic, 0, y, 7, y, iron(0.78 - 0.4 * (y - top) / 20.0));
         FillRect(pic, 0, top, 7, top, iron(0.98));
         FillRect(pic, 8, top, 8, top + 20, iron(0.08));
         FillRect(pic, 0, top + 21, 8, top + 21, iron(0.05));
@@ -1650,9 +1657,12 @@ void DrawAdvertVault(Picture& pic, Palette& pal, const AdvertText& text) {
             const double spokeA = std::fmod(a + kPi + kPi / 6 + 0.25, kPi / 3) - kPi / 6;
             const double light = -(rx * 0.6 + ry * 0.8) / std::max(r, 1.0);
             const double knob = std::hypot(spokeA * 35, r - 35);
-            if (r < 7) Put(pic, x, y, iron(r < 2.5 ? 0.95 : 0.62 + 0.3 * light));
-            else if (std::fabs(r - 26) < 2.6) Put(pic, x, y, iron(std::fabs(r - 26) > 1.6 ? 0.12 : 0.66 + 0.28 * light));
-            else if (knob < 3.2) Put(pic, x, y, iron(knob > 2.2 ? 0.1 : 0.85 + 0.15 * light));
+            if (r < 7)
+                Put(pic, x, y, iron(r < 2.5 ? 0.95 : 0.62 + 0.3 * light));
+            else if (std::fabs(r - 26) < 2.6)
+                Put(pic, x, y, iron(std::fabs(r - 26) > 1.6 ? 0.12 : 0.66 + 0.28 * light));
+            else if (knob < 3.2)
+                Put(pic, x, y, iron(knob > 2.2 ? 0.1 : 0.85 + 0.15 * light));
             else if (r < 34 && std::fabs(spokeA * r) < 1.9)
                 Put(pic, x, y, iron(std::fabs(spokeA * r) > 1.1 ? 0.14 : 0.62 + 0.25 * light));
         }
@@ -1694,7 +1704,8 @@ void DrawAdvertVault(Picture& pic, Palette& pal, const AdvertText& text) {
         if (d < 1.0) return 1;
         return -1;
     });
-    DrawAligned(pic, kWidth / 2, lintel + 6, text.slogan, Align::Centre, [](int r) { return 140 - r * 3; }, 0, -1);
+    DrawAligned(
+        pic, kWidth / 2, lintel + 6, text.slogan, Align::Centre, [](int r) { return 140 - r * 3; }, 0, -1);
 
     // The plate: dark glass with a gold frame, the facts on it.
     const int px0 = 113, py0 = 52, px1 = 317, py1 = 161;
@@ -1714,13 +1725,14 @@ void DrawAdvertVault(Picture& pic, Palette& pal, const AdvertText& text) {
             Put(pic, x + 1, y + 1, 100);
         }
     const int mid = (px0 + px1) / 2;
-    DrawAligned(pic, mid, py0 + 8, text.number, Align::Centre, [](int r) { return 144 - r; }, 0, -1, 2);
+    DrawAligned(
+        pic, mid, py0 + 8, text.number, Align::Centre, [](int r) { return 144 - r; }, 0, -1, 2);
     int y = py0 + 30;
     const FactLines facts = Facts(text);
     if (y + 10 * facts.count - 3 > py1 - 9) Fail("AdvertPicture4: the facts run into the plate's frame");
     for (int i = 0; i < facts.count; ++i, y += 10)
-        DrawAligned(pic, mid, y, facts.lines[i], Align::Centre, [](int r) { return (r < 2 ? 145 : 149) + r * 2; }, 0,
-                    -1);
+        DrawAligned(
+            pic, mid, y, facts.lines[i], Align::Centre, [](int r) { return (r < 2 ? 145 : 149) + r * 2; }, 0, -1);
 }
 
 void WriteAll(const std::filesystem::path& root) {
@@ -1731,9 +1743,8 @@ void WriteAll(const std::filesystem::path& root) {
     Picture startup;
     Palette preview;
     DrawStartup(startup, preview, table);
-    CheckEntries(startup, "StartupPicture", [](int e) {
-        return (e <= 200 && (e < 194 || e > 198)) || e >= kRedBright;
-    });
+    CheckEntries(startup, "StartupPicture",
+                 [](int e) { return (e <= 200 && (e < 194 || e > 198)) || e >= kRedBright; });
     WritePng(pictures / "StartupPicture.png", startup, preview);
 
     Picture menu;
@@ -1775,8 +1786,7 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(root / "pictures", error);
     std::filesystem::create_directories(root / "palettes", error);
-    if (!std::filesystem::is_directory(root / "pictures") ||
-        !std::filesystem::is_directory(root / "palettes"))
+    if (!std::filesystem::is_directory(root / "pictures") || !std::filesystem::is_directory(root / "palettes"))
         Fail("cannot create the folders under " + root.string());
     WriteAll(root);
     return 0;

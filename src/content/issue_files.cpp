@@ -22,7 +22,6 @@ const std::array<std::string_view, kGameTypeCount + 1> GameTypeTable = kGameType
 
 namespace {
 
-
 // A range check failed: the file is closed and the run ends with `code`.
 [[noreturn]] void RejectIssueFile(pc::RecordFile& file, uint16_t code,
                                   std::source_location where = std::source_location::current()) {

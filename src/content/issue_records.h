@@ -32,34 +32,34 @@ struct LittleInt32 {
 };
 
 struct ReleaseRecord {
-    LittleInt32 firstTextLine;   // first ReviewLineRecord of the review
-    ShortString<35> gameName;    // list caption and page heading
-    ShortString<29> fileInfo;    // archive name and size as text
+    LittleInt32 firstTextLine;  // first ReviewLineRecord of the review
+    ShortString<35> gameName;   // list caption and page heading
+    ShortString<29> fileInfo;   // archive name and size as text
     uint8_t diskCount;
-    ShortString<10> groupText;   // the group, when groupIndex is 0
+    ShortString<10> groupText;  // the group, when groupIndex is 0
     ShortString<11> releaseDate;
     ShortString<8> distributor;
-    LittleInt32 installedSize;   // bytes
-    LittleInt32 zipSize;         // bytes: the release's meggage
+    LittleInt32 installedSize;     // bytes
+    LittleInt32 zipSize;           // bytes: the release's meggage
     ShortString<35> gameTypeText;  // the type, when gameTypeIndex is 0
     ShortString<40> soundInfo;
     ShortString<40> videoInfo;
-    uint8_t gameTypeIndex;       // 1..13 GameTypeTable; 0 unclassified
-    uint8_t groupIndex;          // 1..14 GroupTable; 0 groupText; 15 "Other"
-    uint8_t textLineCount;       // 0..105
+    uint8_t gameTypeIndex;  // 1..13 GameTypeTable; 0 unclassified
+    uint8_t groupIndex;     // 1..14 GroupTable; 0 groupText; 15 "Other"
+    uint8_t textLineCount;  // 0..105
     ShortString<29> installNotes1;
     ShortString<29> installNotes2;
     ShortString<10> reviewTime;
     ShortString<40> docsInfo;
     ShortString<40> cheatsInfo;
     ShortString<20> reviewer;
-    uint8_t playability;         // ratings 0..10
+    uint8_t playability;  // ratings 0..10
     uint8_t graphics;
     uint8_t originality;
     uint8_t sound;
-    uint8_t quality;             // points added to the score
-    uint8_t bonus;               // points added to the score
-    uint8_t penalty;             // points taken from the score
+    uint8_t quality;  // points added to the score
+    uint8_t bonus;    // points added to the score
+    uint8_t penalty;  // points taken from the score
 };
 
 constexpr uint16_t kReleaseRecordBytes = 413;
@@ -73,14 +73,24 @@ constexpr uint16_t kReviewLineBytes = 60;
 constexpr uint16_t kReviewLineTextBytes = 50;
 using ReviewLineRecord = std::array<char, kReviewLineBytes>;
 
-constexpr int kMaxReleaseRecords = 51;   // record numbers are page numbers 0..50
-constexpr int kMaxReviewLines = 105;     // a review's text lines
+constexpr int kMaxReleaseRecords = 51;  // record numbers are page numbers 0..50
+constexpr int kMaxReviewLines = 105;    // a review's text lines
 constexpr int kGameTypeCount = 13;
 // The game types 1..13 that gameTypeIndex names (entry 0 unused).
-constexpr std::array<std::string_view, kGameTypeCount + 1> kGameTypeNames{
-    "",           "Action/Arcade",   "Educational",    "Board Game",    "Card Game",
-    "Role Playing", "Sports Sim.",   "Flight Sim.",    "Gambling Sim.", "Auto Sim.",
-    "Graphic Advent.", "Text Adventure", "Non-Releases", "Updates & Add-Ons"};
+constexpr std::array<std::string_view, kGameTypeCount + 1> kGameTypeNames{"",
+                                                                          "Action/Arcade",
+                                                                          "Educational",
+                                                                          "Board Game",
+                                                                          "Card Game",
+                                                                          "Role Playing",
+                                                                          "Sports Sim.",
+                                                                          "Flight Sim.",
+                                                                          "Gambling Sim.",
+                                                                          "Auto Sim.",
+                                                                          "Graphic Advent.",
+                                                                          "Text Adventure",
+                                                                          "Non-Releases",
+                                                                          "Updates & Add-Ons"};
 constexpr uint8_t kOtherGroupIndex = 15;
 
 constexpr const char* kIssueIndexName = "kebissue.idx";

@@ -11,8 +11,8 @@
 namespace {
 
 // Articles 1..5 by their block numbers (entry 0 unused).
-constexpr std::array<uint8_t, 6> kArticlePages{0, kEditorsNotesPage, kWarezPage, kScoringSystemPage, kReviewPolicyPage,
-                                               kProgrammersNotePage};
+constexpr std::array<uint8_t, 6> kArticlePages{
+    0, kEditorsNotesPage, kWarezPage, kScoringSystemPage, kReviewPolicyPage, kProgrammersNotePage};
 constexpr std::string_view kReview = "review=", kArticle = "article=";
 constexpr std::string_view kRankings = "rankings", kCumulative = "rankings-cumulative";
 constexpr size_t kReviewNameChars = 8;

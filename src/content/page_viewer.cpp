@@ -37,12 +37,18 @@ bool IsNextKey(KeyCode code) { return code == kKeyDown || code == kKeyPageDown; 
 // The article block shown as page `page`, or 0 for a page that is not an article.
 uint8_t ArticleOfPage(uint8_t page) {
     switch (page) {
-        case kEditorsNotesPage: return 1;
-        case kWarezPage: return 2;
-        case kScoringSystemPage: return 3;
-        case kReviewPolicyPage: return 4;
-        case kProgrammersNotePage: return 5;
-        default: return 0;
+        case kEditorsNotesPage:
+            return 1;
+        case kWarezPage:
+            return 2;
+        case kScoringSystemPage:
+            return 3;
+        case kReviewPolicyPage:
+            return 4;
+        case kProgrammersNotePage:
+            return 5;
+        default:
+            return 0;
     }
 }
 
@@ -104,7 +110,8 @@ void LoadArticle(uint8_t block) {
     for (uint8_t b = 1;; ++b) {
         if (at + 2 > ArticleBlocks.size()) pc::RunError(pc::kInvalidData);
         const size_t length = ArticleBlocks[at] | ArticleBlocks[at + 1] << 8;
-        if (length < 2 || at + length > ArticleBlocks.size() || length - 2 > viewer.PageText.size()) pc::RunError(pc::kInvalidData);
+        if (length < 2 || at + length > ArticleBlocks.size() || length - 2 > viewer.PageText.size())
+            pc::RunError(pc::kInvalidData);
         if (b == block) {
             std::memcpy(viewer.PageText.data(), &ArticleBlocks[at + 2], length - 2);
             viewer.PageTextLength = static_cast<uint16_t>(length - 2);
@@ -130,7 +137,8 @@ void LoadPage(uint8_t page) {
     viewer.LinesPerPage = 26;
     if (page <= kLastShortPage) {
         // A page number no menu produces shows an empty page, never an old review.
-        if (page > kLastReviewPage && page != kRankingsBySizePage && page != kRankingsByScorePage) ResetCurrentRelease();
+        if (page > kLastReviewPage && page != kRankingsBySizePage && page != kRankingsByScorePage)
+            ResetCurrentRelease();
         return;
     }
     viewer.LinesPerPage = 29;
@@ -150,10 +158,12 @@ void LoadPage(uint8_t page) {
 
 void DrawPageLines(bool firstDraw) {
     int last = viewer.PageLineCount;
-    if (viewer.PageLineCount - viewer.topLine + 1 > viewer.LinesPerPage) last = viewer.topLine + viewer.LinesPerPage - 1;
+    if (viewer.PageLineCount - viewer.topLine + 1 > viewer.LinesPerPage)
+        last = viewer.topLine + viewer.LinesPerPage - 1;
     DrawBackdrop(1, firstDraw ? 1 : IsReview() ? 2 : 0);
     for (int i = viewer.topLine; i <= last; ++i)
-        DrawText(10, static_cast<int16_t>(10 + 6 * (i - viewer.topLine)), viewer.PageLines[static_cast<size_t>(i)].view());
+        DrawText(10, static_cast<int16_t>(10 + 6 * (i - viewer.topLine)),
+                 viewer.PageLines[static_cast<size_t>(i)].view());
 }
 
 void DrawRatingBar(int16_t x, int16_t y, uint8_t rating) {
@@ -173,7 +183,8 @@ void DrawRatingBar(int16_t x, int16_t y, uint8_t rating) {
 void ExtractReview() {
     const std::string name = ReviewFileName(CurrentRelease.gameName.view());
     pc::TextFile file = pc::CreateTextFile(name.c_str());
-    for (int i = 1; i <= viewer.PageLineCount; ++i) pc::WriteTextLine(file, WithoutCodes(viewer.PageLines[static_cast<size_t>(i)].view()));
+    for (int i = 1; i <= viewer.PageLineCount; ++i)
+        pc::WriteTextLine(file, WithoutCodes(viewer.PageLines[static_cast<size_t>(i)].view()));
     pc::CloseTextFile(file);
     if (settings.soundOn) Jingle();
 }

@@ -67,15 +67,22 @@ void WriteTable(int firstLine, const TableTexts& texts, const GroupValues<Value>
         const uint8_t g = RankOrder[static_cast<size_t>(i)];
         total = accumulate(g, total);
         const std::string_view name = GroupTable[g].name;
-        std::string row = "\xFA" "4";
+        std::string row =
+            "\xFA"
+            "4";
         row += name;
         row += PadSpaces(kNameColumns, static_cast<int>(name.size()));
-        row += ": \xFA" "1";
+        row +=
+            ": \xFA"
+            "1";
         row += FigureInField(texts.fieldWidth, text(values[g]));
         SetPageLine(firstLine + 1 + i, row);
     }
     SetPageLine(firstLine + 16, std::string(33, ' ') + std::string(texts.rule));
-    SetPageLine(firstLine + 17, std::string(34, ' ') + "\xFA" "1" + FigureInField(texts.fieldWidth, text(total)));
+    SetPageLine(firstLine + 17, std::string(34, ' ') +
+                                    "\xFA"
+                                    "1" +
+                                    FigureInField(texts.fieldWidth, text(total)));
 }
 
 bool ScoreGreater(const Real6& a, const Real6& b) { return Real6Compare(a, b) > 0; }
@@ -98,10 +105,21 @@ void BuildScoreRankings() {
         cumulative[g] = Real6Add(GroupStats[g].score, PriorScoreOf(g));
     }
     WriteTable(
-        1, {"\xFA" "1Group Score for this Issue", "\xFA" "4------", 5}, issue, ScoreGreater,
-        [&](uint8_t g, const Real6& total) { return Real6Add(issue[g], total); }, ScoreText);
+        1,
+        {"\xFA"
+         "1Group Score for this Issue",
+         "\xFA"
+         "4------",
+         5},
+        issue, ScoreGreater, [&](uint8_t g, const Real6& total) { return Real6Add(issue[g], total); }, ScoreText);
     WriteTable(
-        kCumulativeFirstLine, {"\xFA" "1Cumulative Group Score", "\xFA" "4------", 5}, cumulative, ScoreGreater,
+        kCumulativeFirstLine,
+        {"\xFA"
+         "1Cumulative Group Score",
+         "\xFA"
+         "4------",
+         5},
+        cumulative, ScoreGreater,
         [](uint8_t g, const Real6& total) { return Real6Add(Real6Add(GroupStats[g].score, total), PriorScoreOf(g)); },
         ScoreText);
     viewer.PageLineCount = kRankingLines;
@@ -115,10 +133,21 @@ void BuildMeggageRankings() {
         cumulative[g] = AddMeggage(PriorMeggage[g], GroupStats[g].meggage);
     }
     WriteTable(
-        1, {"\xFA" "1Total Meggage per Group this Issue", "\xFA" "4------------", 11}, issue, MeggageGreater,
-        [&](uint8_t g, int32_t total) { return AddMeggage(issue[g], total); }, FormatThousands);
+        1,
+        {"\xFA"
+         "1Total Meggage per Group this Issue",
+         "\xFA"
+         "4------------",
+         11},
+        issue, MeggageGreater, [&](uint8_t g, int32_t total) { return AddMeggage(issue[g], total); }, FormatThousands);
     WriteTable(
-        kCumulativeFirstLine, {"\xFA" "1Cumulative Meggage per Group", "\xFA" "4------------", 11}, cumulative,
-        MeggageGreater, [&](uint8_t g, int32_t total) { return AddMeggage(total, cumulative[g]); }, FormatThousands);
+        kCumulativeFirstLine,
+        {"\xFA"
+         "1Cumulative Meggage per Group",
+         "\xFA"
+         "4------------",
+         11},
+        cumulative, MeggageGreater, [&](uint8_t g, int32_t total) { return AddMeggage(total, cumulative[g]); },
+        FormatThousands);
     viewer.PageLineCount = kRankingLines;
 }

@@ -8,6 +8,6 @@
 // first line of its second screen.
 constexpr int kCumulativeRankingsLine = 27;
 
-void BuildScoreRankings();     // PageLines 1..44; CurrentRelease's gameName emptied
+void BuildScoreRankings();  // PageLines 1..44; CurrentRelease's gameName emptied
 void BuildMeggageRankings();
 std::string PadSpaces(int width, int length);  // width - length spaces, or none

@@ -51,20 +51,26 @@ int16_t Nearest(double v) {
     return static_cast<int16_t>(std::round(nudged));
 }
 
-int16_t FigureX(int b, int16_t t) { return static_cast<int16_t>(153 + Nearest(152.0 * SineOfDegrees(Angle((b - 1) * 20 + t)))); }
+int16_t FigureX(int b, int16_t t) {
+    return static_cast<int16_t>(153 + Nearest(152.0 * SineOfDegrees(Angle((b - 1) * 20 + t))));
+}
 
 int16_t FigureY(uint8_t figure, int b, int16_t t) {
     switch (figure) {
-        case 1: return static_cast<int16_t>(130 + Nearest(45.0 * SineOfDegrees(Angle(4 * Angle((b - 1) * 40 + t)))));
-        case 2: return static_cast<int16_t>(130 + Nearest(45.0 * SineOfDegrees(Angle(3 * Angle((b - 1) * 40 + t)))));
-        case 3: return static_cast<int16_t>(80 + 30 * (b - 1));
+        case 1:
+            return static_cast<int16_t>(130 + Nearest(45.0 * SineOfDegrees(Angle(4 * Angle((b - 1) * 40 + t)))));
+        case 2:
+            return static_cast<int16_t>(130 + Nearest(45.0 * SineOfDegrees(Angle(3 * Angle((b - 1) * 40 + t)))));
+        case 3:
+            return static_cast<int16_t>(80 + 30 * (b - 1));
         case 4: {
             double s = SineOfDegrees(Angle((b - 1) * 40 + t));
             return static_cast<int16_t>(120 + Nearest(45.0 * s * s));
         }
         default: {
             int side = b - 2;  // ball 1 above the middle row, ball 3 below it
-            return static_cast<int16_t>(130 + Nearest(45.0 * side * std::fabs(SineOfDegrees(Angle(std::abs(side) * 40 + t)))));
+            return static_cast<int16_t>(
+                130 + Nearest(45.0 * side * std::fabs(SineOfDegrees(Angle(std::abs(side) * 40 + t)))));
         }
     }
 }

@@ -17,9 +17,9 @@ struct BallsState {
     // overlap test.
     BallCoordinates ballX{-1, -1, -1, -1};
     BallCoordinates ballY{-1, -1, -1, -1};
-    uint8_t ballPattern = 1;                                   // the figure 1..5
-    bool ballsLeaving = false;                                 // running off before the next figure
-    int16_t ballFrame = kFirstBallFrame;                       // the frame counter t
+    uint8_t ballPattern = 1;                                    // the figure 1..5
+    bool ballsLeaving = false;                                  // running off before the next figure
+    int16_t ballFrame = kFirstBallFrame;                        // the frame counter t
     std::array<bool, 4> ballEntering{false, true, true, true};  // 1..3: still hidden until the left edge
 };
 extern BallsState balls;

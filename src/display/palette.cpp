@@ -9,8 +9,8 @@
 #include "resources/resources.h"
 
 const uint8_t BallColours[48] = {
-    0,  0, 33, 0,  0, 43, 0,  0, 48, 0,  0, 56, 0,  0, 63, 63, 63, 63, 33, 0,  0,  43, 0,  0,
-    48, 0, 0,  56, 0, 0,  63, 0, 0,  0, 33, 0,  0, 43, 0,  0,  48, 0,  0,  56, 0,  0,  63, 0,
+    0,  0, 33, 0,  0, 43, 0,  0, 48, 0, 0,  56, 0, 0,  63, 63, 63, 63, 33, 0,  0, 43, 0,  0,
+    48, 0, 0,  56, 0, 0,  63, 0, 0,  0, 33, 0,  0, 43, 0,  0,  48, 0,  0,  56, 0, 0,  63, 0,
 };
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -37,7 +37,8 @@ void SetUpUiPalette() {
         for (int entry = 130; entry <= 255; ++entry) {
             const uint8_t* c = &MenuPalette[static_cast<size_t>(entry) * 3];
             SetDacEntry(static_cast<uint8_t>(entry), static_cast<uint8_t>(std::min<int>(c[0], level)),
-                        static_cast<uint8_t>(std::min<int>(c[1], level)), static_cast<uint8_t>(std::min<int>(c[2], level)));
+                        static_cast<uint8_t>(std::min<int>(c[1], level)),
+                        static_cast<uint8_t>(std::min<int>(c[2], level)));
             if (entry % 20 == 0) pc::Delay(1);
         }
     }
@@ -50,7 +51,8 @@ void SetUpUiPalette() {
     for (int k = 1; k <= 10; ++k) SetDacEntry(static_cast<uint8_t>(20 + k), static_cast<uint8_t>(68 - 5 * k), 0, 0);
     for (int k = 1; k <= 5; ++k) SetDacEntry(static_cast<uint8_t>(k), 0, static_cast<uint8_t>(63 - 8 * (k - 1)), 0);
     for (int k = 1; k <= 5; ++k) SetDacEntry(static_cast<uint8_t>(5 + k), static_cast<uint8_t>(63 - 8 * (k - 1)), 0, 0);
-    for (int k = 1; k <= 5; ++k) SetDacEntry(static_cast<uint8_t>(10 + k), 0, 0, static_cast<uint8_t>(63 - 8 * (k - 1)));
+    for (int k = 1; k <= 5; ++k)
+        SetDacEntry(static_cast<uint8_t>(10 + k), 0, 0, static_cast<uint8_t>(63 - 8 * (k - 1)));
     for (int k = 1; k <= 5; ++k) {
         auto g = static_cast<uint8_t>(35 - 4 * (k - 1));
         SetDacEntry(static_cast<uint8_t>(15 + k), g, g, g);
@@ -77,7 +79,8 @@ void FadeOutMenuColours(FadeHook hook) {
         for (int entry = 130; entry <= 255; ++entry) {
             const uint8_t* c = &MenuPalette[static_cast<size_t>(entry) * 3];
             SetDacEntry(static_cast<uint8_t>(entry), static_cast<uint8_t>(std::min<int>(c[0], level)),
-                        static_cast<uint8_t>(std::min<int>(c[1], level)), static_cast<uint8_t>(std::min<int>(c[2], level)));
+                        static_cast<uint8_t>(std::min<int>(c[1], level)),
+                        static_cast<uint8_t>(std::min<int>(c[2], level)));
             if (entry % 30 == 0 && hook) hook();
             if (entry % 20 == 0) pc::Delay(1);
         }

@@ -69,12 +69,14 @@ void DrawBalls(const BallCoordinates& newX, const BallCoordinates& newY, bool er
         if (ballLayer.drawnBallX[b] == -1 || ballLayer.drawnBallY[b] == -1) continue;
         for (int r = 0; r < kBallHeight; ++r)
             for (int c = 0; c < kBallWidth; ++c)
-                PutPixel(ballLayer.drawnBallX[b] + c, ballLayer.drawnBallY[b] + r, ballLayer.ballSaveUnder[b][r * kBallWidth + c]);
+                PutPixel(ballLayer.drawnBallX[b] + c, ballLayer.drawnBallY[b] + r,
+                         ballLayer.ballSaveUnder[b][r * kBallWidth + c]);
     }
     for (int b = 1; b <= 3; ++b) {
         if (x[b] == -1 || y[b] == -1) continue;
         for (int r = 0; r < kBallHeight; ++r)
-            for (int c = 0; c < kBallWidth; ++c) ballLayer.ballSaveUnder[b][r * kBallWidth + c] = GetPixel(x[b] + c, y[b] + r);
+            for (int c = 0; c < kBallWidth; ++c)
+                ballLayer.ballSaveUnder[b][r * kBallWidth + c] = GetPixel(x[b] + c, y[b] + r);
     }
     for (int b = 1; b <= 3; ++b)
         if (x[b] != -1 && y[b] != -1) DrawSprite(BallSprites[b].data(), x[b], y[b], kBallWidth, kBallHeight);

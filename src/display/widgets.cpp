@@ -7,11 +7,13 @@
 #include "text/text.h"
 
 void PutPixel(int x, int y, uint8_t colour) {
-    if (x >= 0 && x < pc::kScreenWidth && y >= 0 && y < pc::kScreenHeight) pc::VideoMemory()[y * pc::kScreenWidth + x] = colour;
+    if (x >= 0 && x < pc::kScreenWidth && y >= 0 && y < pc::kScreenHeight)
+        pc::VideoMemory()[y * pc::kScreenWidth + x] = colour;
 }
 
 uint8_t GetPixel(int x, int y) {
-    if (x >= 0 && x < pc::kScreenWidth && y >= 0 && y < pc::kScreenHeight) return pc::VideoMemory()[y * pc::kScreenWidth + x];
+    if (x >= 0 && x < pc::kScreenWidth && y >= 0 && y < pc::kScreenHeight)
+        return pc::VideoMemory()[y * pc::kScreenWidth + x];
     return 0;
 }
 

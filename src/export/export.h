@@ -12,20 +12,20 @@
 
 // One page of the site and the book.
 struct ExportPage {
-    std::string path;    // without extension, "reviews/Vault_Ru"; at most one folder deep
-    std::string title;   // the page's title and heading
-    std::string body;    // the markup inside <main>, links to other pages ending in ".html"
-    std::string aside;   // site-only markup after <main>: downloads, the magazine's link
-    std::string text;    // the plain-text twin, LF line ends
-    std::string parent;  // the page one level up the menu tree ("" for the index), or a
-                         // list inside it ("index#group-3")
+    std::string path;       // without extension, "reviews/Vault_Ru"; at most one folder deep
+    std::string title;      // the page's title and heading
+    std::string body;       // the markup inside <main>, links to other pages ending in ".html"
+    std::string aside;      // site-only markup after <main>: downloads, the magazine's link
+    std::string text;       // the plain-text twin, LF line ends
+    std::string parent;     // the page one level up the menu tree ("" for the index), or a
+                            // list inside it ("index#group-3")
     std::string listLabel;  // that list's name
 };
 
 // One entry of the table of contents, in menu order: a page or a heading over the
 // entries of the next level that follow it.
 struct ContentsEntry {
-    int level;         // 1 for the main menu's entries
+    int level;  // 1 for the main menu's entries
     std::string label;
     std::string path;  // the page, or empty for a heading
 };

@@ -113,12 +113,14 @@ std::string BuildBook(const std::vector<ExportPage>& pages, const std::vector<Co
              "<rootfiles>\n<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>\n"
              "</rootfiles>\n</container>\n");
 
-    std::string manifest = "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
-                           "<item id=\"css\" href=\"style.css\" media-type=\"text/css\"/>\n";
+    std::string manifest =
+        "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
+        "<item id=\"css\" href=\"style.css\" media-type=\"text/css\"/>\n";
     std::string spine;
     for (size_t i = 0; i < pages.size(); ++i) {
         const std::string id = "page" + std::to_string(i + 1);
-        manifest += "<item id=\"" + id + "\" href=\"" + pages[i].path + ".xhtml\" media-type=\"application/xhtml+xml\"/>\n";
+        manifest +=
+            "<item id=\"" + id + "\" href=\"" + pages[i].path + ".xhtml\" media-type=\"application/xhtml+xml\"/>\n";
         spine += "<itemref idref=\"" + id + "\"/>\n";
         AddEntry(zip, "OEBPS/" + pages[i].path + ".xhtml", pc::Utf8Text(PageDocument(pages[i], pages, true)));
     }
@@ -142,10 +144,11 @@ std::string BuildBook(const std::vector<ExportPage>& pages, const std::vector<Co
              pc::Utf8Text("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                           "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"id\" "
                           "xml:lang=\"en\">\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
-                          "<dc:identifier id=\"id\">" + std::string(kIdentifier) + "</dc:identifier>\n<dc:title>" +
-                          Escaped(title) + "</dc:title>\n<dc:language>en</dc:language>\n<dc:date>1993-02-07</dc:date>\n"
-                          "<dc:publisher>Brimwork</dc:publisher>\n<meta property=\"dcterms:modified\">" + kModified +
-                          "</meta>\n</metadata>\n<manifest>\n" + manifest + "</manifest>\n<spine>\n" + spine +
-                          "</spine>\n</package>\n"));
+                          "<dc:identifier id=\"id\">" +
+                          std::string(kIdentifier) + "</dc:identifier>\n<dc:title>" + Escaped(title) +
+                          "</dc:title>\n<dc:language>en</dc:language>\n<dc:date>1993-02-07</dc:date>\n"
+                          "<dc:publisher>Brimwork</dc:publisher>\n<meta property=\"dcterms:modified\">" +
+                          kModified + "</meta>\n</metadata>\n<manifest>\n" + manifest + "</manifest>\n<spine>\n" +
+                          spine + "</spine>\n</package>\n"));
     return FinishZip(zip);
 }

@@ -216,12 +216,14 @@ ExportPage ReviewPage(uint8_t r, const std::string& name) {
         if (line.empty()) continue;
         // The line's caption and value, both halves carrying its number; a line without
         // a caption (the second line of the notes) is a second value of the one above.
-        const size_t split = line.find("\xFA" "4");
+        const size_t split = line.find(
+            "\xFA"
+            "4");
         const std::string number = Number(n);
         if (split != std::string_view::npos)
             b += "<dt data-n=\"" + number + "\">" + LineMarkup(line.substr(0, split), colour) + "</dt>";
-        b += "<dd data-n=\"" + number + "\">" + LineMarkup(line.substr(split == std::string_view::npos ? 0 : split), colour) +
-             "</dd>\n";
+        b += "<dd data-n=\"" + number + "\">" +
+             LineMarkup(line.substr(split == std::string_view::npos ? 0 : split), colour) + "</dd>\n";
     }
     b += "</dl>\n" + LineBlocks(17, count - 3, colour);
     b += "<p class=\"foot\">";
@@ -235,8 +237,9 @@ ExportPage ReviewPage(uint8_t r, const std::string& name) {
     page.body = b;
     page.text = PageText(1, count);
     page.aside = "<aside class=\"links\" aria-label=\"This review elsewhere\">\n<ul>\n<li><a href=\"../" +
-                 std::string(kMagazinePage) + "#review=" + name + "\">Read it in the magazine</a></li>\n<li><a href=\"" +
-                 name + ".rev\">The review as the magazine saves it</a> (" + name +
+                 std::string(kMagazinePage) + "#review=" + name +
+                 "\">Read it in the magazine</a></li>\n<li><a href=\"" + name +
+                 ".rev\">The review as the magazine saves it</a> (" + name +
                  ".rev: code page 437, CR LF line ends)</li>\n<li><a href=\"" + name +
                  ".txt\">The review as plain text</a></li>\n</ul>\n</aside>\n";
     return page;
@@ -249,7 +252,8 @@ ExportPage ArticlePage(uint8_t number, std::string_view caption, const std::stri
     page.title = std::string(caption);
     char colour = '4';  // an article shows in the colour the menu's button label left
     page.body = "<div class=\"screen article\">\n" + LineBlocks(1, viewer.PageLineCount, colour) + "</div>\n";
-    for (int n = 1; n <= viewer.PageLineCount; ++n) page.text += PlainLine(Line(n)) + (n < viewer.PageLineCount ? "\n" : "");
+    for (int n = 1; n <= viewer.PageLineCount; ++n)
+        page.text += PlainLine(Line(n)) + (n < viewer.PageLineCount ? "\n" : "");
     return page;
 }
 
@@ -261,7 +265,9 @@ std::string RankingTable(int first, std::string_view figureName) {
                     "</th></tr></thead>\n<tbody>\n";
     for (int n = first + 2; n <= first + 15; ++n) {
         const std::string_view line = Line(n);
-        const size_t split = line.find(": \xFA" "1");
+        const size_t split = line.find(
+            ": \xFA"
+            "1");
         const std::string group = TrimRight(PlainLine(line.substr(0, split)));
         const std::string figure = split == std::string_view::npos ? "" : TrimLeft(PlainLine(line.substr(split + 4)));
         t += "<tr><th scope=\"row\">" + Escaped(group) + "</th><td>" + Escaped(figure) + "</td></tr>\n";
@@ -336,7 +342,8 @@ std::string ReleaseListMarkup(const ReleaseLists& lists, int k, const std::vecto
         heading = CaptionText(list.entries[1].caption.view());
         first = 3;  // the header and its empty line
     }
-    std::string m = "<section class=\"panel\" id=\"" + ListId(lists, k) + "\">\n<h4>" + Escaped(heading) + "</h4>\n<ul>\n";
+    std::string m =
+        "<section class=\"panel\" id=\"" + ListId(lists, k) + "\">\n<h4>" + Escaped(heading) + "</h4>\n<ul>\n";
     text += "      " + heading + "\n";
     for (size_t e = first; e <= list.count; ++e) {
         const MenuEntry& entry = list.entries[e];
@@ -353,7 +360,9 @@ std::string ReleaseListMarkup(const ReleaseLists& lists, int k, const std::vecto
         const auto g = static_cast<uint8_t>(opener.argument - (kFirstReleaseList - 1));
         m += "<table class=\"stats\">\n<caption>Statistics</caption>\n";
         for (const std::string& line : StatisticsLines(g)) {
-            const size_t split = line.find("\xFA" "3");
+            const size_t split = line.find(
+                "\xFA"
+                "3");
             const std::string label = TrimRight(PlainLine(line.substr(0, split)));
             const std::string value = PlainLine(line.substr(split));
             m += "<tr><th scope=\"row\">" + Escaped(label) + "</th><td>" + Escaped(value) + "</td></tr>\n";
@@ -440,11 +449,11 @@ void ExportIssue() {
     for (size_t i = 0; i < reviewPages.size(); ++i) {
         std::string around;
         if (i > 0)
-            around += "<li>Previous review: <a href=\"" + Href(reviewPages[i].path, reviewPages[i - 1].path, ".html") + "\">" +
-                      Escaped(reviewPages[i - 1].title) + "</a></li>\n";
+            around += "<li>Previous review: <a href=\"" + Href(reviewPages[i].path, reviewPages[i - 1].path, ".html") +
+                      "\">" + Escaped(reviewPages[i - 1].title) + "</a></li>\n";
         if (i + 1 < reviewPages.size())
-            around += "<li>Next review: <a href=\"" + Href(reviewPages[i].path, reviewPages[i + 1].path, ".html") + "\">" +
-                      Escaped(reviewPages[i + 1].title) + "</a></li>\n";
+            around += "<li>Next review: <a href=\"" + Href(reviewPages[i].path, reviewPages[i + 1].path, ".html") +
+                      "\">" + Escaped(reviewPages[i + 1].title) + "</a></li>\n";
         reviewPages[i].aside.insert(reviewPages[i].aside.find("<ul>\n") + 5, around);
     }
 
@@ -488,14 +497,15 @@ void ExportIssue() {
     };
 
     // The index: the main menu's entries, each with the menus below it.
-    std::string index = "<div class=\"front\">\n<figure>\n<img class=\"pixels\" src=\"pictures/title.png\" width=\"640\" "
-                        "height=\"400\" alt=\"The title picture: CORVANTA in large red letters, ISSUE# 2 '93 under it, on "
-                        "a swirl of rainbow colours; at the bottom left, A BRIMWORK RELEASE.\" />\n</figure>\n"
-                        "<nav class=\"panel mainmenu\" aria-labelledby=\"main-menu\">\n<h2 id=\"main-menu\">Main menu</h2>\n<ul>\n";
+    std::string index =
+        "<div class=\"front\">\n<figure>\n<img class=\"pixels\" src=\"pictures/title.png\" width=\"640\" "
+        "height=\"400\" alt=\"The title picture: CORVANTA in large red letters, ISSUE# 2 '93 under it, on "
+        "a swirl of rainbow colours; at the bottom left, A BRIMWORK RELEASE.\" />\n</figure>\n"
+        "<nav class=\"panel mainmenu\" aria-labelledby=\"main-menu\">\n<h2 id=\"main-menu\">Main menu</h2>\n<ul>\n";
     const char* const ids[] = {"", "reviews", "adverts", "notes", "scoring", "options"};
     for (int e = 1; e <= main.count && e <= 5; ++e)
-        index += "<li><a href=\"#" + std::string(ids[e]) + "\">" + Escaped(CaptionText(main.entries[static_cast<size_t>(e)].caption.view())) +
-                 "</a></li>\n";
+        index += "<li><a href=\"#" + std::string(ids[e]) + "\">" +
+                 Escaped(CaptionText(main.entries[static_cast<size_t>(e)].caption.view())) + "</a></li>\n";
     index += "</ul>\n</nav>\n</div>\n";
     std::string text = std::string(IssueTitle) + "\n" + IssueDate + "\n\nMain menu\n";
 
@@ -506,8 +516,9 @@ void ExportIssue() {
     for (const ReleaseLists* lists : {&byGroup, &byType}) {
         const Menu& listMenu = lists->menus.MenuTable[ListMenuOf(lists->sortType)];
         const std::string heading = lists->sortType == 1 ? "By group" : "By game type";
-        index += "<section aria-labelledby=\"" + std::string(lists->sortType == 1 ? "by-group" : "by-type") + "\">\n<h3 id=\"" +
-                 (lists->sortType == 1 ? "by-group" : "by-type") + "\">" + heading + "</h3>\n<div class=\"lists\">\n";
+        index += "<section aria-labelledby=\"" + std::string(lists->sortType == 1 ? "by-group" : "by-type") +
+                 "\">\n<h3 id=\"" + (lists->sortType == 1 ? "by-group" : "by-type") + "\">" + heading +
+                 "</h3>\n<div class=\"lists\">\n";
         text += "    " + heading + "\n";
         for (int k = 1; k <= listMenu.count; ++k) index += ReleaseListMarkup(*lists, k, reviewNames, text);
         index += "</div>\n</section>\n";
@@ -525,14 +536,15 @@ void ExportIssue() {
         menuText.clear();
         const std::string items = menuItems(s.menu, caption, s.id);
         text += menuText;
-        index += "<section id=\"" + std::string(s.id) + "\" class=\"panel\" aria-labelledby=\"" + s.id + "-h\">\n<h2 id=\"" +
-                 s.id + "-h\">" + Escaped(caption) + "</h2>\n<ul>\n" + items + "</ul>\n</section>\n";
+        index += "<section id=\"" + std::string(s.id) + "\" class=\"panel\" aria-labelledby=\"" + s.id +
+                 "-h\">\n<h2 id=\"" + s.id + "-h\">" + Escaped(caption) + "</h2>\n<ul>\n" + items +
+                 "</ul>\n</section>\n";
     }
     const std::string options = CaptionText(main.entries[5].caption.view());
     const std::string sentence =
         "In the magazine the options screen switches the sound on and off (S), lists the releases by group or by game "
-        "type (T), switches the bouncing balls on and off (K) and sets the music volume (+ and -); the settings last for "
-        "the run, and this edition lists the releases both ways.";
+        "type (T), switches the bouncing balls on and off (K) and sets the music volume (+ and -); the settings "
+        "last for the run, and this edition lists the releases both ways.";
     index += "<section id=\"options\" aria-labelledby=\"options-h\">\n<h2 id=\"options-h\">" + Escaped(options) +
              "</h2>\n<p>" + Escaped(sentence) + "</p>\n</section>\n";
     text += "  " + options + "\n    " + sentence + "\n";
@@ -542,14 +554,17 @@ void ExportIssue() {
     front.title = IssueTitle;
     front.body = index;
     front.text = text;
-    front.aside = "<aside class=\"links\" aria-labelledby=\"more-h\">\n<h2 id=\"more-h\">Music and downloads</h2>\n"
-                  "<audio controls=\"controls\" preload=\"none\" src=\"music/keb.wav\">The issue's music: "
-                  "<a href=\"music/keb.wav\">keb.wav</a></audio>\n<ul>\n"
-                  "<li><a href=\"music/keb.wav\">The music as a WAV file</a> (rendered by the magazine's own player)</li>\n"
-                  "<li><a href=\"music/keb.snd\">The music module, keb.snd</a> (four channels, 31 samples)</li>\n"
-                  "<li><a href=\"issue.epub\">The whole issue as an EPUB book</a></li>\n"
-                  "<li><a href=\"" + std::string(kMagazinePage) + "\">The magazine itself, in the browser</a></li>\n"
-                  "</ul>\n</aside>\n";
+    front.aside =
+        "<aside class=\"links\" aria-labelledby=\"more-h\">\n<h2 id=\"more-h\">Music and downloads</h2>\n"
+        "<audio controls=\"controls\" preload=\"none\" src=\"music/keb.wav\">The issue's music: "
+        "<a href=\"music/keb.wav\">keb.wav</a></audio>\n<ul>\n"
+        "<li><a href=\"music/keb.wav\">The music as a WAV file</a> (rendered by the magazine's own player)</li>\n"
+        "<li><a href=\"music/keb.snd\">The music module, keb.snd</a> (four channels, 31 samples)</li>\n"
+        "<li><a href=\"issue.epub\">The whole issue as an EPUB book</a></li>\n"
+        "<li><a href=\"" +
+        std::string(kMagazinePage) +
+        "\">The magazine itself, in the browser</a></li>\n"
+        "</ul>\n</aside>\n";
     contents.insert(contents.begin(), {1, "Main menu", "index"});
 
     for (const ExportPage& page : pages) {

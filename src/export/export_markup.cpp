@@ -30,11 +30,21 @@ std::string Escaped(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+                break;
         }
     }
     return out;
@@ -116,8 +126,7 @@ std::string PageDocument(const ExportPage& page, const std::vector<ExportPage>& 
     d += "<title>" + Escaped(page.title) + (page.parent.empty() ? "" : std::string(" - ") + Escaped(IssueTitle)) +
          "</title>\n";
     d += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Href(page.path, "style", ".css") + "\" />\n";
-    if (!book)
-        d += "<link rel=\"alternate\" type=\"text/plain\" href=\"" + self + ".txt\" title=\"Plain text\" />\n";
+    if (!book) d += "<link rel=\"alternate\" type=\"text/plain\" href=\"" + self + ".txt\" title=\"Plain text\" />\n";
     d += "</head>\n<body>\n";
     if (!book) {
         d += "<header class=\"masthead\">\n<p class=\"issue\"><a href=\"" + Href(page.path, "index", ext) + "\">" +

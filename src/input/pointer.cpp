@@ -23,7 +23,8 @@ void RestoreUnderPointer() {
 
 void SaveUnderPointer() {
     for (int r = 0; r < kPointerSize; ++r)
-        for (int c = 0; c < kPointerSize; ++c) pointer.pointerSaveUnder[r * kPointerSize + c] = GetPixel(pointer.drawnX + c, pointer.drawnY + r);
+        for (int c = 0; c < kPointerSize; ++c)
+            pointer.pointerSaveUnder[r * kPointerSize + c] = GetPixel(pointer.drawnX + c, pointer.drawnY + r);
 }
 
 void Click(uint16_t hz) {
@@ -66,7 +67,8 @@ bool PointerTouchesBalls() {
     for (int b = 1; b <= 3; ++b) {
         if (balls.ballX[b] == -1 || balls.ballY[b] == -1) continue;
         for (int i = 0; i < 2; ++i)
-            if (balls.ballX[b] <= px[i] + 11 && px[i] <= balls.ballX[b] + 14 && balls.ballY[b] <= py[i] + 11 && py[i] <= balls.ballY[b] + 13)
+            if (balls.ballX[b] <= px[i] + 11 && px[i] <= balls.ballX[b] + 14 && balls.ballY[b] <= py[i] + 11 &&
+                py[i] <= balls.ballY[b] + 13)
                 return true;
     }
     return false;
@@ -85,7 +87,8 @@ uint16_t PumpEvents(uint8_t mode) {
         pointer.pointerY = y;
     }
     if (!mouseEnabled) return 0;
-    if (mode != kPumpClicksOnly && (pointer.pointerX != pointer.drawnX || pointer.pointerY != pointer.drawnY || mode != kPumpUpdate)) {
+    if (mode != kPumpClicksOnly &&
+        (pointer.pointerX != pointer.drawnX || pointer.pointerY != pointer.drawnY || mode != kPumpUpdate)) {
         if (PointerTouchesBalls()) DrawBalls(balls.ballX, balls.ballY, true);
         if (mode == kPumpUpdate || mode == kPumpHide) RestoreUnderPointer();
         if (mode == kPumpHide) return 0;

@@ -105,7 +105,8 @@ bool OpenHostOutput(HostOutput& output, const std::string& path, bool direct, st
     }
     std::string folder, base;
     SplitPath(path, folder, base);
-    RemoveStaleTemporaries(folder, [&](std::string_view target) { return target == base; }, processStart);
+    RemoveStaleTemporaries(
+        folder, [&](std::string_view target) { return target == base; }, processStart);
     output.temporary = folder + "." + base + ".XXXXXX";
     const int fd = ::mkostemp(output.temporary.data(), O_CLOEXEC);
     if (fd < 0) {

@@ -80,7 +80,7 @@ inline bool operator==(FarPointer a, FarPointer b) { return a.segment == b.segme
 //    with interrupts disabled around the change.
 using InterruptRoutine = void (*)();
 FarPointer RoutineAddress(InterruptRoutine routine);
-FarPointer GetInterruptVector(uint8_t number);  // DOS int 21h AH=35h
+FarPointer GetInterruptVector(uint8_t number);                // DOS int 21h AH=35h
 void SetInterruptVector(uint8_t number, FarPointer address);  // DOS int 21h AH=25h
 
 // Conventional memory below 64 KB: the interrupt vector table, the BIOS data area
@@ -119,8 +119,8 @@ void Silence();
 // ---------------------------------------------------------------------------------
 // Keyboard (DOS / CRT semantics over the BIOS ring).
 
-bool KeyWaiting();   // a keystroke is waiting (or the second code of an extended key)
-uint8_t ReadKey();   // waits; 0 then the scan code for an extended key
+bool KeyWaiting();  // a keystroke is waiting (or the second code of an extended key)
+uint8_t ReadKey();  // waits; 0 then the scan code for an extended key
 
 // ---------------------------------------------------------------------------------
 // Console: the 80 x 25 text screen, also mirrored to standard output as UTF-8.
@@ -132,7 +132,7 @@ void SetTextColour(uint8_t colour);
 // ---------------------------------------------------------------------------------
 // Heap with a budget.
 
-void* Allocate(uint32_t bytes);            // exhaustion: runtime error kHeapOverflow
+void* Allocate(uint32_t bytes);  // exhaustion: runtime error kHeapOverflow
 void Release(void* block, uint32_t bytes);
 uint32_t LargestFreeBlock();
 
@@ -145,12 +145,12 @@ enum ErrorCode : uint16_t {
     kFileNotFound = 2,
     kPathNotFound = 3,
     kAccessDenied = 5,
-    kInvalidData = 13,       // a built-in block, an issue file or a page beyond its limits
-    kDiskReadError = 100,    // also a short read
-    kDiskWriteError = 101,   // also a short write
+    kInvalidData = 13,      // a built-in block, an issue file or a page beyond its limits
+    kDiskReadError = 100,   // also a short read
+    kDiskWriteError = 101,  // also a short write
     kFileNotOpen = 103,
     kDivisionByZero = 200,
-    kRangeError = 201,       // a table index out of its range
+    kRangeError = 201,  // a table index out of its range
     kHeapOverflow = 203,
     kFloatingPointOverflow = 205,
 };
@@ -183,13 +183,17 @@ struct RecordFile {
 // Fatal forms: any failure raises a runtime error with the DOS error number, at the
 // caller's location, so that the error address names the call that failed.
 using CallSite = std::source_location;
-RecordFile OpenRecordFile(const char* name, uint16_t recordSize, CallSite where = CallSite::current());  // existing file, read/write
-RecordFile CreateRecordFile(const char* name, uint16_t recordSize, CallSite where = CallSite::current());  // create or truncate
+RecordFile OpenRecordFile(const char* name, uint16_t recordSize,
+                          CallSite where = CallSite::current());  // existing file, read/write
+RecordFile CreateRecordFile(const char* name, uint16_t recordSize,
+                            CallSite where = CallSite::current());  // create or truncate
 void SeekRecord(RecordFile& file, int32_t record, CallSite where = CallSite::current());
 int32_t FileSizeInRecords(RecordFile& file, CallSite where = CallSite::current());
 bool AtEndOfFile(RecordFile& file, CallSite where = CallSite::current());
-void ReadRecords(RecordFile& file, void* buffer, uint16_t count, CallSite where = CallSite::current());  // short read: error 100
-void WriteRecords(RecordFile& file, const void* buffer, uint16_t count, CallSite where = CallSite::current());  // short write: 101
+void ReadRecords(RecordFile& file, void* buffer, uint16_t count,
+                 CallSite where = CallSite::current());  // short read: error 100
+void WriteRecords(RecordFile& file, const void* buffer, uint16_t count,
+                  CallSite where = CallSite::current());  // short write: 101
 void CloseFile(RecordFile& file, CallSite where = CallSite::current());
 void DeleteFile(const char* name, CallSite where = CallSite::current());
 uint16_t TryDeleteFile(const char* name);  // the DOS error number, 0 when deleted
@@ -203,7 +207,8 @@ struct TextFile {
     int handle = -1;
 };
 TextFile CreateTextFile(const char* name, CallSite where = CallSite::current());
-void WriteTextLine(TextFile& file, std::string_view cp437, CallSite where = CallSite::current());  // the line, then CR LF
+void WriteTextLine(TextFile& file, std::string_view cp437,
+                   CallSite where = CallSite::current());  // the line, then CR LF
 void CloseTextFile(TextFile& file, CallSite where = CallSite::current());
 
 // ---------------------------------------------------------------------------------

@@ -6,14 +6,14 @@
 #include <cstdint>
 
 // Interrupt controller (8259A, master).
-constexpr uint16_t kPicCommandPort = 0x20;   // write 20h: end of interrupt
-constexpr uint16_t kPicMaskPort = 0x21;      // bit n set: IRQ n masked
+constexpr uint16_t kPicCommandPort = 0x20;  // write 20h: end of interrupt
+constexpr uint16_t kPicMaskPort = 0x21;     // bit n set: IRQ n masked
 constexpr uint8_t kPicEndOfInterrupt = 0x20;
 
 // Programmable interval timer (8253/8254): three counters of the 1,193,180 Hz clock.
-constexpr uint16_t kPitChannel0Port = 0x40;  // timer interrupt, IRQ 0
-constexpr uint16_t kPitChannel2Port = 0x42;  // speaker
-constexpr uint16_t kPitControlPort = 0x43;   // select: counter, access, mode
+constexpr uint16_t kPitChannel0Port = 0x40;       // timer interrupt, IRQ 0
+constexpr uint16_t kPitChannel2Port = 0x42;       // speaker
+constexpr uint16_t kPitControlPort = 0x43;        // select: counter, access, mode
 constexpr uint8_t kPitChannel0SquareWave = 0x36;  // counter 0, low then high byte, mode 3
 constexpr uint8_t kPitChannel2SquareWave = 0xB6;  // counter 2, low then high byte, mode 3
 constexpr uint8_t kPitChannel2OneShotLow = 0x90;  // counter 2, low byte only, mode 0
@@ -44,11 +44,11 @@ constexpr uint8_t kDspDirectOutput = 0x10;  // the next byte is one 8-bit sample
 constexpr uint8_t kDspTimeConstant = 0x40;  // the next byte is 256 - 1,000,000 / rate
 constexpr uint8_t kDspSpeakerOn = 0xD1;
 constexpr uint8_t kDspSpeakerOff = 0xD3;
-constexpr uint8_t kDspVersion = 0xE1;       // answers two bytes: major, minor
+constexpr uint8_t kDspVersion = 0xE1;  // answers two bytes: major, minor
 
 // Interrupt numbers.
-constexpr uint8_t kTimerVector = 0x08;         // IRQ 0
-constexpr uint8_t kVideoServices = 0x10;       // BIOS video
+constexpr uint8_t kTimerVector = 0x08;    // IRQ 0
+constexpr uint8_t kVideoServices = 0x10;  // BIOS video
 constexpr uint8_t kMouseDriverVector = 0x33;
 
 // BIOS video services (int 10h, AX).
@@ -59,9 +59,9 @@ constexpr uint16_t kReadDacRegister = 0x1015;
 
 // BIOS data area, segment 0040h.
 constexpr uint16_t kBiosDataSegment = 0x40;
-constexpr uint16_t kKeyboardHeadOffset = 0x1A;    // word: offset of the ring's head
-constexpr uint16_t kKeyboardTailOffset = 0x1C;    // word: offset of its tail
-constexpr uint16_t kKeyboardRingStart = 0x1E;     // 16 words: character, scan code
+constexpr uint16_t kKeyboardHeadOffset = 0x1A;  // word: offset of the ring's head
+constexpr uint16_t kKeyboardTailOffset = 0x1C;  // word: offset of its tail
+constexpr uint16_t kKeyboardRingStart = 0x1E;   // 16 words: character, scan code
 constexpr uint16_t kKeyboardRingEnd = 0x3E;
 constexpr uint16_t kKeyboardBufferStartOffset = 0x80;  // word: where the ring starts
 constexpr uint16_t kKeyboardBufferEndOffset = 0x82;    // word: where it ends

@@ -14,5 +14,5 @@ enum class ImplodeStatus : uint8_t {
 // before it) of `packedSize` stream bytes into `destination`, writing at most
 // `destinationSize` bytes. Never reads outside the stream (a zero stands in for the
 // byte after the last one). `written` receives the number of bytes written.
-ImplodeStatus ImplodeDecode(const uint8_t* source, uint8_t* destination, uint16_t packedSize,
-                            uint32_t destinationSize, uint32_t* written = nullptr);
+ImplodeStatus ImplodeDecode(const uint8_t* source, uint8_t* destination, uint16_t packedSize, uint32_t destinationSize,
+                            uint32_t* written = nullptr);

@@ -9,8 +9,8 @@
 // consume the same bits and reach the same symbol, so the end rule, which only counts
 // bits, sees the same stream position either way.
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -385,7 +385,7 @@ ImplodeStatus ImplodeDecodeToSink(const uint8_t* source, uint32_t packedSize, Im
     return status;
 }
 
-ImplodeStatus ImplodeDecode(const uint8_t* source, uint8_t* destination, uint16_t packedSize,
-                            uint32_t destinationSize, uint32_t* written) {
+ImplodeStatus ImplodeDecode(const uint8_t* source, uint8_t* destination, uint16_t packedSize, uint32_t destinationSize,
+                            uint32_t* written) {
     return ImplodeDecodeStream(source, destination, packedSize, destinationSize, written);
 }

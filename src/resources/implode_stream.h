@@ -19,8 +19,7 @@ constexpr unsigned kImplodeMaxCodeBits = 16;
 // 0 walks every code through the node tables one bit at a time. Every width gives
 // the same result; the choice only changes speed.
 ImplodeStatus ImplodeDecodeStream(const uint8_t* source, uint8_t* destination, uint32_t packedSize,
-                                  uint32_t destinationSize, uint32_t* written = nullptr,
-                                  unsigned lookupBits = 10);
+                                  uint32_t destinationSize, uint32_t* written = nullptr, unsigned lookupBits = 10);
 
 // The same decoding for a stream whose unpacked size is not known: the output goes to
 // `sink` in pieces as it unpacks (only a window of it is held), at most `limit` bytes.

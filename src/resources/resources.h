@@ -27,11 +27,11 @@ constexpr int kAdvertCount = 4;
 constexpr int kArticleCount = 5;
 constexpr int kGroupCount = 14;
 
-extern const ResourceBlock ModuleBlockA;     // first half of "keb.snd"
-extern const ResourceBlock ModuleBlockB;     // second half of "keb.snd"
-extern const ResourceBlock IssueIndexBlock;  // "kebissue.idx"
-extern const ResourceBlock ReviewTextBlock;  // "kebissue.txt"
-extern const ResourceBlock StartupPicture;   // 320 x 200
+extern const ResourceBlock ModuleBlockA;                                 // first half of "keb.snd"
+extern const ResourceBlock ModuleBlockB;                                 // second half of "keb.snd"
+extern const ResourceBlock IssueIndexBlock;                              // "kebissue.idx"
+extern const ResourceBlock ReviewTextBlock;                              // "kebissue.txt"
+extern const ResourceBlock StartupPicture;                               // 320 x 200
 extern const std::array<ResourceBlock, kAdvertCount + 1> AdvertPicture;  // 1..4
 
 extern const std::array<uint8_t, 64000> MenuBackdrop;  // entries 0 and 130..255
@@ -55,7 +55,7 @@ extern const std::array<GroupTableEntry, kGroupCount + 1> GroupTable;
 extern const std::array<std::string_view, kGroupCount + 1> GroupCaptions;  // the group menu
 extern const std::array<int32_t, kGroupCount + 1> PriorMeggage;
 extern const std::array<std::array<uint8_t, 6>, kGroupCount + 1> PriorScore;  // 6-byte reals
-extern const std::array<std::string_view, kAdvertCount + 1> AdvertCaptions;  // the advert menu
+extern const std::array<std::string_view, kAdvertCount + 1> AdvertCaptions;   // the advert menu
 // What each advert picture shows, every text on it and the scene, for readers who do not
 // see it.
 extern const std::array<std::string_view, kAdvertCount + 1> AdvertShows;

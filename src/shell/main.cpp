@@ -26,7 +26,14 @@
 #include "sound/sound_driver.h"
 #include "text/text.h"
 
-const char ExitKeystrokes[] = "\xFA\xFA" "K" "\xFA" "E" "\xFA" "B" "\xFA\xFA";
+const char ExitKeystrokes[] =
+    "\xFA\xFA"
+    "K"
+    "\xFA"
+    "E"
+    "\xFA"
+    "B"
+    "\xFA\xFA";
 const char IssueCredit[] = "A \xFA Brimwork \xFA Release";
 const char IssueTitle[] = "Corvanta  Issue# 2 '93";
 const char IssueDate[] = "February 7th, 1993";
@@ -50,11 +57,13 @@ void ClearPointerSaveUnder() {
 }  // namespace
 
 void LoopSong() {
-    if (soundDriver.soundPort != 0 && player.orderPosition.load() >= player.songLength.load()) player.orderPosition.store(0);
+    if (soundDriver.soundPort != 0 && player.orderPosition.load() >= player.songLength.load())
+        player.orderPosition.store(0);
 }
 
 void MusicFadeHook() {
-    if (soundDriver.soundPort != 0 && soundDriver.masterVolume > 0) soundDriver.masterVolume = static_cast<uint16_t>(soundDriver.masterVolume - 1);
+    if (soundDriver.soundPort != 0 && soundDriver.masterVolume > 0)
+        soundDriver.masterVolume = static_cast<uint16_t>(soundDriver.masterVolume - 1);
 }
 
 void DeleteDataFiles() {
@@ -67,7 +76,8 @@ void StuffKeyboard(std::string_view text) {
     pc::PokeWord(kBiosDataSegment, kKeyboardHeadOffset, kKeyboardRingStart);
     pc::PokeWord(kBiosDataSegment, kKeyboardTailOffset, static_cast<uint16_t>(kKeyboardRingStart + 2 * length));
     for (size_t i = 0; i < length; ++i)
-        pc::PokeWord(kBiosDataSegment, static_cast<uint16_t>(kKeyboardRingStart + 2 * i), static_cast<uint8_t>(text[i]));
+        pc::PokeWord(kBiosDataSegment, static_cast<uint16_t>(kKeyboardRingStart + 2 * i),
+                     static_cast<uint8_t>(text[i]));
     pc::EnableInterrupts();
 }
 
@@ -79,8 +89,8 @@ void ShowFatalError() {
     WriteLine("following information: ", told);
     WriteLine("", told);
     pc::FarPointer where = pc::RuntimeErrorAddress();
-    WriteLine("  Runtime Error " + std::to_string(pc::RuntimeErrorCode()) + " at " + std::to_string(where.segment) + ":" +
-                  std::to_string(where.offset),
+    WriteLine("  Runtime Error " + std::to_string(pc::RuntimeErrorCode()) + " at " + std::to_string(where.segment) +
+                  ":" + std::to_string(where.offset),
               told);
     WriteLine("", told);
     WriteLine("Please also include a brief description of what the magazine was doing when", told);

@@ -36,14 +36,14 @@ const std::array<uint8_t, 25> EntryMarker{
 
 namespace {
 
-constexpr int kLineHeight = 7;   // font 1 height + 2
-constexpr int kCharWidth = 6;    // font 1 width + 1, for every caption byte
+constexpr int kLineHeight = 7;  // font 1 height + 2
+constexpr int kCharWidth = 6;   // font 1 width + 1, for every caption byte
 constexpr uint8_t kPanelFace = 33;
 constexpr int16_t kButtonX = 10, kButtonY = 190;
 // A list holding more entries than its menu has room for: a range error.
 
 const char* const kGameTypeMenu[] = {
-    "Action/Arcade",     "Educational",      "Board Game",          "Card Game",       "Role Playing",
+    "Action/Arcade",     "Educational",       "Board Game",          "Card Game",       "Role Playing",
     "Sports Simulation", "Flight Simulation", "Gambling Simulation", "Auto Simulation", "Graphic Adventure",
     "Text Adventure",    "Non-Releases",      "Updates & Add-Ons",   "Other",
 };
@@ -87,11 +87,26 @@ bool GoBack() {
 std::array<std::string, 5> StatisticsLines(uint8_t g) {
     const GroupStatsEntry& s = GroupStats[g];
     return {
-        "\xFA" "4# of Releases               : \xFA" "3" + FormatThousands(s.releaseCount),
-        "\xFA" "4Total Meggage for this Issue: \xFA" "3" + FormatThousands(s.meggage),
-        "\xFA" "4Cumulative Meggage          : \xFA" "3" + FormatThousands(AddMeggage(PriorMeggage[g], s.meggage)),
-        "\xFA" "4Group Score for this Issue  : \xFA" "3" + RealToStr(s.score, 1),
-        "\xFA" "4Cumulative Group Score      : \xFA" "3" + RealToStr(Real6Add(s.score, Real6{PriorScore[g]}), 1),
+        "\xFA"
+        "4# of Releases               : \xFA"
+        "3" +
+            FormatThousands(s.releaseCount),
+        "\xFA"
+        "4Total Meggage for this Issue: \xFA"
+        "3" +
+            FormatThousands(s.meggage),
+        "\xFA"
+        "4Cumulative Meggage          : \xFA"
+        "3" +
+            FormatThousands(AddMeggage(PriorMeggage[g], s.meggage)),
+        "\xFA"
+        "4Group Score for this Issue  : \xFA"
+        "3" +
+            RealToStr(s.score, 1),
+        "\xFA"
+        "4Cumulative Group Score      : \xFA"
+        "3" +
+            RealToStr(Real6Add(s.score, Real6{PriorScore[g]}), 1),
     };
 }
 
@@ -131,7 +146,8 @@ void InitMenus() {
         AppendMenuEntry(kGroupsMenu, GroupCaptions[i], kMenuOpen, static_cast<uint8_t>(kFirstReleaseList - 1 + i));
     AppendMenuEntry(kGroupsMenu, "Other", kMenuOpen, kOtherGroupList);
     for (uint8_t i = 1; i <= 14; ++i)
-        AppendMenuEntry(kGameTypesMenu, kGameTypeMenu[i - 1], kMenuOpen, static_cast<uint8_t>(kFirstReleaseList - 1 + i));
+        AppendMenuEntry(kGameTypesMenu, kGameTypeMenu[i - 1], kMenuOpen,
+                        static_cast<uint8_t>(kFirstReleaseList - 1 + i));
 }
 
 void DrawMenu() {
@@ -142,7 +158,8 @@ void DrawMenu() {
     const int height = kLineHeight * n + 10;
     int width = 0;
     for (int i = 1; i <= n; ++i)
-        width = std::max(width, kCharWidth * static_cast<int>(menu.entries[static_cast<size_t>(i)].caption.length) + 20);
+        width =
+            std::max(width, kCharWidth * static_cast<int>(menu.entries[static_cast<size_t>(i)].caption.length) + 20);
     const int left = (320 - width) / 2;
     const int top = (150 - height) / 2;
     DrawPanel(static_cast<int16_t>(width), static_cast<int16_t>(height), static_cast<int16_t>(left),
@@ -152,10 +169,14 @@ void DrawMenu() {
         const int y = top + kLineHeight * (i - 1);
         if (e.kind != kMenuText && pointer.hotspotCount < kMaxHotspots) {
             ++pointer.hotspotCount;
-            pointer.HotspotTable[pointer.hotspotCount] =
-                Hotspot{static_cast<int16_t>(left + 15), static_cast<int16_t>(y + 5),  static_cast<int16_t>(left + width),
-                        static_cast<int16_t>(y + 11),    static_cast<int16_t>(left + 5), static_cast<int16_t>(y + 6),
-                        static_cast<uint8_t>(i),         0};
+            pointer.HotspotTable[pointer.hotspotCount] = Hotspot{static_cast<int16_t>(left + 15),
+                                                                 static_cast<int16_t>(y + 5),
+                                                                 static_cast<int16_t>(left + width),
+                                                                 static_cast<int16_t>(y + 11),
+                                                                 static_cast<int16_t>(left + 5),
+                                                                 static_cast<int16_t>(y + 6),
+                                                                 static_cast<uint8_t>(i),
+                                                                 0};
         }
         DrawStyledText(static_cast<int16_t>(left + 15), static_cast<int16_t>(y + 5), 1, e.caption.view(), 2);
     }
@@ -245,12 +266,23 @@ void DispatchEntry(uint8_t entry, int firstLine) {
             menus.backStack[menus.depth] = menus.currentMenu;
             menus.currentMenu = e.argument;
             break;
-        case kMenuPicture: ShowAdvertPicture(e.argument); break;
-        case kMenuPage: PageViewer(e.argument, firstLine); break;
-        case kMenuOptions: OptionsScreen(); break;
-        case kMenuBySize: PageViewer(kRankingsBySizePage, firstLine); break;
-        case kMenuByScore: PageViewer(kRankingsByScorePage, firstLine); break;
-        default: break;
+        case kMenuPicture:
+            ShowAdvertPicture(e.argument);
+            break;
+        case kMenuPage:
+            PageViewer(e.argument, firstLine);
+            break;
+        case kMenuOptions:
+            OptionsScreen();
+            break;
+        case kMenuBySize:
+            PageViewer(kRankingsBySizePage, firstLine);
+            break;
+        case kMenuByScore:
+            PageViewer(kRankingsByScorePage, firstLine);
+            break;
+        default:
+            break;
     }
 }
 

@@ -28,13 +28,13 @@ constexpr int kCaptionChars = 50;
 
 // Entry kinds.
 enum MenuKind : uint8_t {
-    kMenuText = 0,       // a line of text; cannot be chosen
-    kMenuOpen = 1,       // opens menu `argument`
-    kMenuPicture = 3,    // ShowAdvertPicture(argument)
-    kMenuPage = 4,       // PageViewer(argument)
-    kMenuOptions = 6,    // OptionsScreen
-    kMenuBySize = 9,     // PageViewer(60)
-    kMenuByScore = 10,   // PageViewer(61)
+    kMenuText = 0,      // a line of text; cannot be chosen
+    kMenuOpen = 1,      // opens menu `argument`
+    kMenuPicture = 3,   // ShowAdvertPicture(argument)
+    kMenuPage = 4,      // PageViewer(argument)
+    kMenuOptions = 6,   // OptionsScreen
+    kMenuBySize = 9,    // PageViewer(60)
+    kMenuByScore = 10,  // PageViewer(61)
 };
 
 struct MenuEntry {

@@ -53,11 +53,12 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 // What a link asks for: a menu itself, or the entry that opens a page.
 struct Wanted {
-    uint8_t menu = 0;               // the menu itself (0: an entry)
+    uint8_t menu = 0;  // the menu itself (0: an entry)
     PageLinkTarget page;
     bool Matches(const MenuEntry& e) const {
         if (!page.review.empty())
-            return e.kind == kMenuPage && e.argument <= kLastReviewPage && ReviewNameMatches(e.caption.view(), page.review);
+            return e.kind == kMenuPage && e.argument <= kLastReviewPage &&
+                   ReviewNameMatches(e.caption.view(), page.review);
         if (page.page == kRankingsBySizePage) return e.kind == kMenuBySize;
         if (page.page == kRankingsByScorePage) return e.kind == kMenuByScore;
         return e.kind == kMenuPage && e.argument == page.page;
@@ -101,9 +102,12 @@ bool ReadLink(std::string_view link, Wanted& wanted, std::string& why) {
         return true;
     }
     switch (ReadPageLink(link, wanted.page, why)) {
-        case kPageLink: return true;
-        case kMalformedPageLink: return false;
-        case kNoPageLink: break;
+        case kPageLink:
+            return true;
+        case kMalformedPageLink:
+            return false;
+        case kNoPageLink:
+            break;
     }
     why = "a page is review=NAME, article=N, rankings, rankings-cumulative or menu=NAME";
     return false;

@@ -50,9 +50,18 @@ void EraseBalls() {
 
 std::array<std::string, 3> OptionsStatusLines() {
     return {
-        std::string("\xFA" "4Sound is     : \xFA" "3").append(OnOffWords[settings.soundOn ? 1 : 0]),
-        std::string("\xFA" "4Sorted by    : \xFA" "3").append(SortTypeWords[settings.sortType == 2 ? 2 : 1]),
-        std::string("\xFA" "4Keb Balls are: \xFA" "3").append(OnOffWords[settings.ballsOn ? 1 : 0]),
+        std::string("\xFA"
+                    "4Sound is     : \xFA"
+                    "3")
+            .append(OnOffWords[settings.soundOn ? 1 : 0]),
+        std::string("\xFA"
+                    "4Sorted by    : \xFA"
+                    "3")
+            .append(SortTypeWords[settings.sortType == 2 ? 2 : 1]),
+        std::string("\xFA"
+                    "4Keb Balls are: \xFA"
+                    "3")
+            .append(OnOffWords[settings.ballsOn ? 1 : 0]),
     };
 }
 
@@ -83,7 +92,8 @@ void DrawVolumeGauge(bool withFrame) {
     const int level = soundDriver.masterVolume.load() / kVolumeStep;
     for (int row = kGaugeBottom - 1; row >= kGaugeBottom - 1 - level && row > kGaugeTop; --row)
         FillColumns(row, kGaugeLeft + 1, kGaugeRight - 1, kGaugeBar);
-    for (int row = kGaugeBottom - 2 - level; row > kGaugeTop; --row) FillColumns(row, kGaugeLeft + 1, kGaugeRight - 1, 0);
+    for (int row = kGaugeBottom - 2 - level; row > kGaugeTop; --row)
+        FillColumns(row, kGaugeLeft + 1, kGaugeRight - 1, 0);
     PumpEvents(kPumpShow);
     if (settings.ballsOn) AnimateBalls();
 }
@@ -111,10 +121,12 @@ void OptionsScreen() {
         if (h == 0) continue;
         const KeyCode action = pointer.HotspotTable[h].keyCode;
         if (action == '+') {
-            if (soundDriver.masterVolume < 251) soundDriver.masterVolume = static_cast<uint16_t>(soundDriver.masterVolume + kVolumeStep);
+            if (soundDriver.masterVolume < 251)
+                soundDriver.masterVolume = static_cast<uint16_t>(soundDriver.masterVolume + kVolumeStep);
             DrawVolumeGauge(false);
         } else if (action == '-') {
-            if (soundDriver.masterVolume > 4) soundDriver.masterVolume = static_cast<uint16_t>(soundDriver.masterVolume - kVolumeStep);
+            if (soundDriver.masterVolume > 4)
+                soundDriver.masterVolume = static_cast<uint16_t>(soundDriver.masterVolume - kVolumeStep);
             DrawVolumeGauge(false);
         } else if (action == 'S') {
             settings.soundOn = !settings.soundOn;

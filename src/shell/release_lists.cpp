@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // The release list that entry `key` of the list menu opens.
 uint8_t Target(uint8_t listMenu, uint8_t key) { return menus.MenuTable[listMenu].entries[key].argument; }
 
@@ -25,7 +24,11 @@ void BuildReleaseLists(uint8_t sortType) {
     for (uint8_t q = 1; q <= keys; ++q) {
         const uint8_t T = Target(L, q);
         const std::string_view name = sortType == 1 ? GroupTable[q].name : GameTypeTable[q];
-        AppendMenuEntry(T, std::string("\xFB" "2").append(name), kMenuText, 0);
+        AppendMenuEntry(T,
+                        std::string("\xFB"
+                                    "2")
+                            .append(name),
+                        kMenuText, 0);
         AppendMenuEntry(T, "", kMenuText, 0);
     }
 
@@ -54,7 +57,8 @@ void BuildReleaseLists(uint8_t sortType) {
         else
             key = rec.gameTypeIndex != 0 ? rec.gameTypeIndex : static_cast<uint8_t>(kGameTypeCount + 1);
         // Records outside the tables' ranges are listed under "Other".
-        if (key > menus.MenuTable[L].count || (sortType == 1 && key > kOtherGroupIndex)) key = sortType == 1 ? kOtherGroupIndex : 14;
+        if (key > menus.MenuTable[L].count || (sortType == 1 && key > kOtherGroupIndex))
+            key = sortType == 1 ? kOtherGroupIndex : 14;
         AppendMenuEntry(Target(L, key), rec.gameName.view(), kMenuPage, r);
         ++r;
     }
@@ -67,6 +71,7 @@ void BuildReleaseLists(uint8_t sortType) {
                             kMenuText, 0);
     }
     // "Other" without a release leaves the groups' list.
-    if (sortType == 1 && menus.MenuTable[kGroupsMenu].count == 15 && menus.MenuTable[Target(kGroupsMenu, 15)].count == 0)
+    if (sortType == 1 && menus.MenuTable[kGroupsMenu].count == 15 &&
+        menus.MenuTable[Target(kGroupsMenu, 15)].count == 0)
         menus.MenuTable[kGroupsMenu].count = 14;
 }

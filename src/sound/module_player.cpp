@@ -233,16 +233,21 @@ void StartNote(int c, const uint8_t* note) {
     ch.effect = note[2] & 0x0F;
     ch.parameter = note[3];
     switch (ch.effect) {
-        case kSetVolume: ch.volume = ch.defaultVolume = std::min<uint8_t>(ch.parameter, kMaxVolume); break;
+        case kSetVolume:
+            ch.volume = ch.defaultVolume = std::min<uint8_t>(ch.parameter, kMaxVolume);
+            break;
         case kSetSpeed:
             if (ch.parameter != 0) player.speed = player.tickCounter = ch.parameter;
             break;
-        case kPatternBreak: player.rowPosition = kPatternEnd; break;
+        case kPatternBreak:
+            player.rowPosition = kPatternEnd;
+            break;
         case kPositionJump:
             player.orderPosition.store(ch.parameter);
             player.rowPosition = kPatternEnd + 1;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -267,7 +272,8 @@ void TickEffects(int c) {
             ch.volume = static_cast<uint8_t>(volume);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -33,7 +33,7 @@ struct ChannelState {
     uint8_t volume = 0;
     uint8_t defaultVolume = 0;
     uint16_t period = 0;
-    uint16_t step = 0;      // advance per output sample in 1/256 byte
+    uint16_t step = 0;  // advance per output sample in 1/256 byte
     uint8_t fraction = 0;
     uint32_t position = 0;
     uint32_t start = 0;
@@ -50,14 +50,14 @@ struct ModulePlayer {
     uint8_t* headerBuffer = nullptr;  // the file's first 4,096 bytes
     std::array<uint8_t, kOrderCount> orderTable{};
     std::array<uint8_t*, kOrderCount> patternTable{};
-    uint16_t patternCount = 0;  // patterns loaded
-    std::array<SampleInfo, kSampleCount + 1> samples{};  // 1..31
+    uint16_t patternCount = 0;                               // patterns loaded
+    std::array<SampleInfo, kSampleCount + 1> samples{};      // 1..31
     std::array<ChannelState, kChannelCount + 1> channels{};  // 1..4
-    uint16_t rowPosition = 1;  // 1 + the note bytes of the current pattern read so far
-    uint8_t notePattern = 0;   // the pattern `noteReader` walks
-    uint16_t noteReader = 0;   // byte offset of the next note in it
-    uint8_t speed = 6;         // ticks per row
-    uint8_t tickCounter = 6;   // ticks left in the current row
+    uint16_t rowPosition = 1;                                // 1 + the note bytes of the current pattern read so far
+    uint8_t notePattern = 0;                                 // the pattern `noteReader` walks
+    uint16_t noteReader = 0;                                 // byte offset of the next note in it
+    uint8_t speed = 6;                                       // ticks per row
+    uint8_t tickCounter = 6;                                 // ticks left in the current row
 };
 
 extern ModulePlayer player;

@@ -12,8 +12,8 @@ SoundDriver soundDriver;
 namespace {
 
 constexpr uint32_t kTimerClock = 1193180;
-constexpr uint32_t kTickClock = 23850;       // divided by the divisor: samples per tick
-constexpr uint32_t kStepScale = 768;         // times the divisor: the step numerator
+constexpr uint32_t kTickClock = 23850;         // divided by the divisor: samples per tick
+constexpr uint32_t kStepScale = 768;           // times the divisor: the step numerator
 constexpr uint8_t kTimeConstantUnused = 0xCE;  // 206: a rate the direct output ignores
 constexpr uint8_t kOnlyTimerAndKeyboard = 0xFC;
 constexpr uint8_t kAllLinesMasked = 0xFF;
@@ -80,7 +80,8 @@ void ResetSoundDriver() {
 
 uint16_t DetectSoundBlaster() {
     uint16_t base = 0;
-    for (uint16_t candidate = kDspFirstBase; candidate <= kDspLastBase; candidate = static_cast<uint16_t>(candidate + 0x10)) {
+    for (uint16_t candidate = kDspFirstBase; candidate <= kDspLastBase;
+         candidate = static_cast<uint16_t>(candidate + 0x10)) {
         if (ResetDsp(candidate)) {
             base = candidate;
             break;
@@ -101,7 +102,8 @@ uint8_t StartModule(const char* fileName, uint16_t port, uint16_t rate) {
     soundDriver.soundPort = port;
     uint32_t divisor = rate ? kTimerClock / rate : 0;
     soundDriver.timerDivisor = static_cast<uint16_t>(divisor);
-    soundDriver.samplesPerTick = soundDriver.timerDivisor ? static_cast<uint16_t>(kTickClock / soundDriver.timerDivisor) : 0;
+    soundDriver.samplesPerTick =
+        soundDriver.timerDivisor ? static_cast<uint16_t>(kTickClock / soundDriver.timerDivisor) : 0;
     if (soundDriver.samplesPerTick == 0) soundDriver.samplesPerTick = 1;
     soundDriver.stepNumerator = kStepScale * divisor;
 

@@ -14,16 +14,16 @@
 
 // The defaults are the power-on state.
 struct SoundDriver {
-    uint16_t soundPort = 0;                  // DSP write port (base + 0Ch), 0 = none
+    uint16_t soundPort = 0;                   // DSP write port (base + 0Ch), 0 = none
     SharedValue<uint16_t> masterVolume{256};  // 0..256, read by the interrupt
-    uint16_t timerDivisor = 0;     // PIT channel 0 divisor while playing
-    uint16_t samplesPerTick = 0;   // interrupts per tracker tick
-    uint32_t stepNumerator = 0;    // 768 x timerDivisor; divided by a period gives a step
-    uint16_t tickCountdown = 1;    // interrupts left until the next tick
+    uint16_t timerDivisor = 0;                // PIT channel 0 divisor while playing
+    uint16_t samplesPerTick = 0;              // interrupts per tracker tick
+    uint32_t stepNumerator = 0;               // 768 x timerDivisor; divided by a period gives a step
+    uint16_t tickCountdown = 1;               // interrupts left until the next tick
     bool playing = false;
     pc::FarPointer savedTimerVector{};
     uint8_t savedIrqMask = 0;
-    uint32_t droppedSamples = 0;   // DSP busy for longer than the interrupt waits
+    uint32_t droppedSamples = 0;  // DSP busy for longer than the interrupt waits
 };
 
 extern SoundDriver soundDriver;

@@ -23,14 +23,20 @@ void PutLinear(int32_t offset, uint8_t colour) {
     if (offset >= 0 && offset < pc::kScreenBytes) pc::VideoMemory()[offset] = colour;
 }
 
-uint8_t DigitValue(uint8_t b) { return static_cast<uint8_t>(ParseInt(std::string_view(reinterpret_cast<const char*>(&b), 1))); }
+uint8_t DigitValue(uint8_t b) {
+    return static_cast<uint8_t>(ParseInt(std::string_view(reinterpret_cast<const char*>(&b), 1)));
+}
 
 uint8_t StyleColour(uint8_t style, int r) {
     switch (style) {
-        case 0: return static_cast<uint8_t>(r <= 3 ? 30 - 3 * r : 3 * r + 12);
-        case 1: return static_cast<uint8_t>(20 + r);
-        case 2: return 6;
-        default: return static_cast<uint8_t>(193 + r);
+        case 0:
+            return static_cast<uint8_t>(r <= 3 ? 30 - 3 * r : 3 * r + 12);
+        case 1:
+            return static_cast<uint8_t>(20 + r);
+        case 2:
+            return 6;
+        default:
+            return static_cast<uint8_t>(193 + r);
     }
 }
 

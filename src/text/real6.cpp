@@ -94,8 +94,8 @@ Real6Parts UnpackReal6(const Real6& r) {
 
 Real6 IntToReal6(int32_t n) {
     bool negative = n < 0;
-    uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(n))
-                                  : static_cast<uint64_t>(n);
+    uint64_t magnitude =
+        negative ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(n)) : static_cast<uint64_t>(n);
     return RoundAndPack(negative, magnitude, 0);
 }
 

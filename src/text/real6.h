@@ -30,7 +30,7 @@ double Real6ToDouble(const Real6& r);
 // with the significand in 2^39 .. 2^40 - 1. For zero, the significand is 0.
 struct Real6Parts {
     bool negative = false;
-    int exponent = 0;       // the biased exponent byte
+    int exponent = 0;  // the biased exponent byte
     uint64_t significand = 0;
 };
 Real6Parts UnpackReal6(const Real6& r);

@@ -1,8 +1,8 @@
 // The two bitmap fonts, the graphic text renderers with their in-line colour and font
 // codes, and the number-to-text conversions.
 //
-// A text string carries the in-line colour and font codes of text/text_codes.h. The k-th drawn character's pixel at column c, row r (both from 1)
-// lands at (x + (fontWidth + 1) x k + c, y + r).
+// A text string carries the in-line colour and font codes of text/text_codes.h. The k-th drawn character's pixel at
+// column c, row r (both from 1) lands at (x + (fontWidth + 1) x k + c, y + r).
 #pragma once
 
 #include <array>
@@ -13,12 +13,11 @@
 #include "text/real6.h"
 #include "text/text_codes.h"
 
-
 // Glyphs of codes 32..96 for font 1 (5 x 5) and font 2 (6 x 6). Font f starts at byte
 // 528 x (f - 1); slot g (1..65, code g + 31) at byte 8 x g of its font; a glyph is eight
 // row bytes, top row first, bit 7 the leftmost pixel.
 constexpr int kGlyphCount = 65;
-constexpr std::array<int, 3> fontWidth{0, 5, 6};   // by font number 1..2
+constexpr std::array<int, 3> fontWidth{0, 5, 6};  // by font number 1..2
 constexpr std::array<int, 3> fontHeight{0, 5, 6};
 
 // Per font, glyphs 1..65 expanded to 8 x 8 bytes: 0 where no pixel, else the colour value
@@ -27,7 +26,7 @@ using GlyphImage = std::array<uint8_t, 64>;
 
 // The text renderers' state.
 struct TextState {
-    std::array<uint8_t, 1056> FontTable{};  // built by BuildFontTable
+    std::array<uint8_t, 1056> FontTable{};                                // built by BuildFontTable
     std::array<std::array<GlyphImage, kGlyphCount + 1>, 3> GlyphCache{};  // by InitText
     // The current colour code of DrawText (initially 1), kept from one call to the next.
     uint8_t textColour = 1;

@@ -20,9 +20,9 @@
 //    leaves the loop sooner: the strongest spectral peak within 300 cents of where the
 //    note belongs, over a Hann window. A note belongs at the pitch its period asks for:
 //    the bytes a second that the period asks of the player (its clock over the period)
-//    over the bytes of one cycle of its sample, the loop's strongest partial standing for the note (a tone's fundamental,
-//    a chord's root). The period table's own steps lie a few cents off equal
-//    temperament; the summary shows that too, beside the measured pitch.
+//    over the bytes of one cycle of its sample, the loop's strongest partial standing for the note (a tone's
+//    fundamental, a chord's root). The period table's own steps lie a few cents off equal temperament; the summary
+//    shows that too, beside the measured pitch.
 //
 // It prints a line per sample and a summary, and fails when the render is not the
 // player's mix or when a note is more than LIMIT cents (10) away from its pitch.
@@ -147,11 +147,11 @@ struct Note {
     int sample = 0;
     int period = 0;
     int order = 0, pattern = 0, row = 0;
-    int64_t start = 0;     // interrupt of the row that started it
-    int64_t loopFrom = -1; // first interrupt that plays a byte of the loop
-    int64_t end = -1;      // interrupt after its last one
-    int64_t slideAt = -1;  // first interrupt whose period is not the note's
-    bool wrapped = false;  // the player ran past the loop's end and started it again
+    int64_t start = 0;      // interrupt of the row that started it
+    int64_t loopFrom = -1;  // first interrupt that plays a byte of the loop
+    int64_t end = -1;       // interrupt after its last one
+    int64_t slideAt = -1;   // first interrupt whose period is not the note's
+    bool wrapped = false;   // the player ran past the loop's end and started it again
 };
 
 struct Playback {
@@ -167,7 +167,8 @@ struct Playback {
 
 Playback Play(const std::vector<uint8_t>& module) {
     Playback out;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("music-pitch-" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("music-pitch-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
@@ -187,8 +188,7 @@ Playback Play(const std::vector<uint8_t>& module) {
     out.stepNumerator = soundDriver.stepNumerator;
     for (int s = 1; s <= kSampleCount; ++s) {
         const SampleInfo& info = player.samples[s];
-        if (info.data && info.loopStart)
-            out.loops[s].assign(info.data + info.loopStart, info.data + info.loopEnd);
+        if (info.data && info.loopStart) out.loops[s].assign(info.data + info.loopStart, info.data + info.loopEnd);
     }
 
     std::array<int, kChannelCount + 1> open{};  // index into notes + 1, 0 = none
@@ -204,7 +204,8 @@ Playback Play(const std::vector<uint8_t>& module) {
             if (open[c]) {
                 Note& n = out.notes[open[c] - 1];
                 if (n.loopFrom < 0 && after.data && after.position >= after.loopStart) n.loopFrom = i;
-                if (after.data && after.position < before.position && (n.slideAt < 0 || i < n.slideAt)) n.wrapped = true;
+                if (after.data && after.position < before.position && (n.slideAt < 0 || i < n.slideAt))
+                    n.wrapped = true;
                 if (!after.data || after.volume == 0) {
                     n.end = i;
                     open[c] = 0;
@@ -312,7 +313,10 @@ double Peak(const std::vector<double>& x, double f) {
     double lo = std::max(-kSearchCents, best - 4), hi = std::min(kSearchCents, best + 4);
     for (int i = 0; i < 40; ++i) {  // golden section on the peak
         const double a = hi - (hi - lo) * 0.618, b = lo + (hi - lo) * 0.618;
-        if (at(a) > at(b)) hi = b; else lo = a;
+        if (at(a) > at(b))
+            hi = b;
+        else
+            lo = a;
     }
     return f * std::exp2((lo + hi) / 2 / 1200);
 }
@@ -334,9 +338,12 @@ int main(int argc, char** argv) {
     double limit = 10.0;
     bool list = false;
     for (int i = 3; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--list")) list = true;
-        else if (!std::strcmp(argv[i], "--cents") && i + 1 < argc) limit = std::atof(argv[++i]);
-        else Fail(std::string("unknown option ") + argv[i]);
+        if (!std::strcmp(argv[i], "--list"))
+            list = true;
+        else if (!std::strcmp(argv[i], "--cents") && i + 1 < argc)
+            limit = std::atof(argv[++i]);
+        else
+            Fail(std::string("unknown option ") + argv[i]);
     }
     const std::vector<uint8_t> module = ReadFile(argv[1]);
     const std::vector<int16_t> wav = ReadWav(argv[2]);
@@ -348,16 +355,19 @@ int main(int argc, char** argv) {
     size_t decoded = 0;
     const auto needed = static_cast<size_t>((play.passEnd / clock + 30) * kWavRate);
     const std::vector<int16_t> levels = DecodeLevels(wav, needed, decoded);
-    const double kClock = clock * play.stepNumerator / 256.0;         // bytes a second at period 1
+    const double kClock = clock * play.stepNumerator / 256.0;  // bytes a second at period 1
 
     // Where the music starts: the first sample that shows the player's first non-silent
     // level, and the interrupt times that put every level where the render has it.
     int64_t firstSound = -1;
     for (size_t i = 0; i < play.level.size(); ++i)
-        if (play.level[i] != play.level[0]) { firstSound = static_cast<int64_t>(i); break; }
+        if (play.level[i] != play.level[0]) {
+            firstSound = static_cast<int64_t>(i);
+            break;
+        }
     size_t firstHeard = 0;
-    while (firstHeard < decoded && (levels[firstHeard] < 0 || levels[firstHeard] == 128 ||
-                                    levels[firstHeard] == play.level[0]))
+    while (firstHeard < decoded &&
+           (levels[firstHeard] < 0 || levels[firstHeard] == 128 || levels[firstHeard] == play.level[0]))
         ++firstHeard;
     if (firstSound < 0 || firstHeard >= decoded) Fail("no music in the render");
     const int64_t period = play.timerDivisor;
@@ -373,9 +383,12 @@ int main(int argc, char** argv) {
         bool same = true;
         for (int64_t k = firstSound; k < std::min<int64_t>(passSamples, firstSound + 20000) && same; ++k) {
             const int64_t j = sampleOf(t, k);
-            if (j < 0 || j >= static_cast<int64_t>(decoded)) { same = false; break; }
-            if (levels[j] != play.level[k] || (k + 1 < passSamples && sampleOf(t, k + 1) - 1 >= 0 &&
-                                               levels[sampleOf(t, k + 1) - 1] != play.level[k]))
+            if (j < 0 || j >= static_cast<int64_t>(decoded)) {
+                same = false;
+                break;
+            }
+            if (levels[j] != play.level[k] ||
+                (k + 1 < passSamples && sampleOf(t, k + 1) - 1 >= 0 && levels[sampleOf(t, k + 1) - 1] != play.level[k]))
                 same = false;
         }
         if (same) t0 = t;
@@ -384,8 +397,9 @@ int main(int argc, char** argv) {
     int64_t mismatches = 0, firstMismatch = -1;
     const int64_t lastSample = sampleOf(t0, passSamples) - 1;
     if (lastSample >= static_cast<int64_t>(decoded)) {
-        std::fprintf(stderr, "music_pitch: the render ends (or stops being the card's output) %.1f s into the music, "
-                             "before the pass of %.1f s is over\n",
+        std::fprintf(stderr,
+                     "music_pitch: the render ends (or stops being the card's output) %.1f s into the music, "
+                     "before the pass of %.1f s is over\n",
                      (static_cast<double>(decoded) - firstHeard) / kWavRate, passSamples / clock);
         return 1;
     }
@@ -399,10 +413,11 @@ int main(int argc, char** argv) {
         // ScaleSample at 255 gives (mix + 128) - 1 for every mix above -128.
         heard[k] = levels[j] - 127;
     }
-    std::printf("render: one pass of the song (%d orders, %.1f s) read back from %.1f s into the run; %lld of %lld "
-                "levels differ from the player's mix\n",
-                play.songLength, passSamples / clock, firstHeard / kWavRate, static_cast<long long>(mismatches),
-                static_cast<long long>(passSamples));
+    std::printf(
+        "render: one pass of the song (%d orders, %.1f s) read back from %.1f s into the run; %lld of %lld "
+        "levels differ from the player's mix\n",
+        play.songLength, passSamples / clock, firstHeard / kWavRate, static_cast<long long>(mismatches),
+        static_cast<long long>(passSamples));
     if (mismatches) {
         std::fprintf(stderr, "music_pitch: the render is not the player's mix from interrupt %lld (%.3f s) on\n",
                      static_cast<long long>(firstMismatch), firstMismatch / clock);
@@ -429,7 +444,8 @@ int main(int argc, char** argv) {
         // wrap drops once, and its pitch is that loss spread over the pass.
         const double passSamples = s.loopBytes / (static_cast<double>(play.stepNumerator / n.period) / 256.0);
         int64_t from = n.loopFrom;
-        if (to - from < passSamples) from = std::max<int64_t>(n.start, to - static_cast<int64_t>(std::ceil(passSamples)));
+        if (to - from < passSamples)
+            from = std::max<int64_t>(n.start, to - static_cast<int64_t>(std::ceil(passSamples)));
         const int64_t length = to - from;
         if (length * intended / clock < kMinimumCycles) {
             ++s.short_;
@@ -459,10 +475,11 @@ int main(int argc, char** argv) {
         if (list || bad) {
             static const char* names[] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
             const int midi = static_cast<int>(semitones) + 69;
-            std::printf("  %s order %d pattern %d row %d channel %d sample %d period %d (%s%d): %+.1f cents "
-                        "(%+.1f from equal temperament) over %.0f ms\n",
-                        bad ? "OUT" : "   ", n.order, n.pattern, n.row, n.channel, n.sample, n.period,
-                        names[midi % 12], midi / 12 - 1, cents, fromTempered, 1000.0 * length / clock);
+            std::printf(
+                "  %s order %d pattern %d row %d channel %d sample %d period %d (%s%d): %+.1f cents "
+                "(%+.1f from equal temperament) over %.0f ms\n",
+                bad ? "OUT" : "   ", n.order, n.pattern, n.row, n.channel, n.sample, n.period, names[midi % 12],
+                midi / 12 - 1, cents, fromTempered, 1000.0 * length / clock);
         }
     }
     for (const auto& [sample, s] : summary) {
@@ -470,16 +487,18 @@ int main(int argc, char** argv) {
         char name[23] = {};
         std::memcpy(name, &module[20 + 30 * (sample - 1)], 22);
         if (s.measured)
-            std::printf("sample %2d %-22s loop %4d bytes (%3d cycles): %4d looped notes, %+5.1f .. %+5.1f cents "
-                        "(%+5.1f .. %+5.1f from equal temperament)%s\n",
-                        sample, name, s.loopBytes, s.partial, s.notes, s.low, s.high, s.temperedLow, s.temperedHigh,
-                        s.outside ? (", " + std::to_string(s.outside) + " beyond the limit").c_str() : "");
+            std::printf(
+                "sample %2d %-22s loop %4d bytes (%3d cycles): %4d looped notes, %+5.1f .. %+5.1f cents "
+                "(%+5.1f .. %+5.1f from equal temperament)%s\n",
+                sample, name, s.loopBytes, s.partial, s.notes, s.low, s.high, s.temperedLow, s.temperedHigh,
+                s.outside ? (", " + std::to_string(s.outside) + " beyond the limit").c_str() : "");
         else
             std::printf("sample %2d %-22s loop %4d bytes (%3d cycles): %4d looped notes, none long enough\n", sample,
                         name, s.loopBytes, s.partial, s.notes);
     }
-    std::printf("%d looped notes measured, %d too short in their loop (under %d cycles), %d more than %.0f cents "
-                "from their pitch\n",
-                measured, tooShort, kMinimumCycles, outside, limit);
+    std::printf(
+        "%d looped notes measured, %d too short in their loop (under %d cycles), %d more than %.0f cents "
+        "from their pitch\n",
+        measured, tooShort, kMinimumCycles, outside, limit);
     return outside ? 1 : 0;
 }

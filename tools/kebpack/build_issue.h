@@ -16,8 +16,7 @@
 struct BuildErrors {
     std::vector<std::string> messages;
 };
-void AddError(BuildErrors& errors, const std::filesystem::path& file, std::string_view where,
-              std::string_view what);
+void AddError(BuildErrors& errors, const std::filesystem::path& file, std::string_view where, std::string_view what);
 
 // UTF-8 to code page 437. False with `problem` set when the text is not UTF-8 or holds a
 // character (a control character included) that has no code page 437 form.
@@ -37,8 +36,8 @@ constexpr int kBuildGroups = 14;
 constexpr int kBuildAdverts = 4;
 constexpr int kBuildArticles = 5;
 constexpr uint32_t kBuildModuleBytes = 67978;
-constexpr int kBuildIssueRecords = 23;    // 9,499 bytes
-constexpr int kBuildIssueLines = 602;     // 36,120 bytes
+constexpr int kBuildIssueRecords = 23;  // 9,499 bytes
+constexpr int kBuildIssueLines = 602;   // 36,120 bytes
 constexpr int kBuildPictureBytes = 64000;
 constexpr int kBuildAdvertBytes = 63680;  // 320 x 199
 
@@ -84,8 +83,7 @@ struct BuiltResource {
 };
 
 // The encoder that packs the blocks: ImplodeEncode, or a stand-in in tests.
-using BlockEncoder = std::vector<uint8_t> (*)(const uint8_t* data, size_t size, uint16_t flags,
-                                              ImplodeEnding* ending);
+using BlockEncoder = std::vector<uint8_t> (*)(const uint8_t* data, size_t size, uint16_t flags, ImplodeEnding* ending);
 
 // Packs the compressed resources with their catalogue flags and lists the plain ones.
 // Every packed block is decoded again and compared; false when one does not come back
@@ -95,13 +93,13 @@ bool PackIssue(const IssueData& issue, std::vector<BuiltResource>& resources, Bu
                BlockEncoder encode = ImplodeEncode);
 
 // The generated C++ sources, by file name, that define the symbols of resources.h.
-std::vector<std::pair<std::string, std::string>> GenerateResourceSources(
-    const IssueData& issue, const std::vector<BuiltResource>& resources);
+std::vector<std::pair<std::string, std::string>> GenerateResourceSources(const IssueData& issue,
+                                                                         const std::vector<BuiltResource>& resources);
 
 // Writes NAME.blk / NAME.bin for every resource and the generated sources into `outDir`.
 bool WriteIssueOutputs(const IssueData& issue, const std::vector<BuiltResource>& resources,
                        const std::filesystem::path& outDir, BuildErrors& errors);
 
 // The names of the generated sources, in the order GenerateResourceSources gives them.
-inline constexpr std::array<std::string_view, 3> kGeneratedSources{
-    "resource_blocks.cpp", "resource_pictures.cpp", "resource_tables.cpp"};
+inline constexpr std::array<std::string_view, 3> kGeneratedSources{"resource_blocks.cpp", "resource_pictures.cpp",
+                                                                   "resource_tables.cpp"};

@@ -126,7 +126,9 @@ bool FindDuplicateKey(const std::vector<uint8_t>& text, std::string& key, int& l
             size_t end = i + 1;
             while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
             if (!open.empty() && open.back().object && open.back().keyNext) {
-                const auto name = json::parse(text.begin() + static_cast<long>(i), text.begin() + static_cast<long>(end) + 1).get<std::string>();
+                const auto name =
+                    json::parse(text.begin() + static_cast<long>(i), text.begin() + static_cast<long>(end) + 1)
+                        .get<std::string>();
                 if (!open.back().keys.insert(name).second) {
                     key = name;
                     return true;
@@ -262,8 +264,7 @@ const json* Member(const json& object, std::string_view key, JsonContext& ctx) {
     return &*it;
 }
 
-bool GetInteger(const json& object, std::string_view key, int64_t low, int64_t high, int64_t& out,
-                JsonContext& ctx) {
+bool GetInteger(const json& object, std::string_view key, int64_t low, int64_t high, int64_t& out, JsonContext& ctx) {
     const json* value = Member(object, key, ctx);
     if (!value) return false;
     if (!value->is_number_integer()) {
@@ -307,8 +308,11 @@ bool GetText(const json& object, std::string_view key, size_t maxChars, Codes co
                                  (out[1] == '1' || out[1] == '2');
         if (!leadingFont) {
             ctx.Error(key, std::string("character ") + std::to_string(i + 1) +
-                               (b == kColourCode ? " is the colour code \"\xC2\xB7\"" : " is the font code \"\xE2\x88\x9A\"") +
-                               (codes == Codes::LeadingFont ? "; a caption may only start with \"\xE2\x88\x9A" "1\" or \"\xE2\x88\x9A" "2\""
+                               (b == kColourCode ? " is the colour code \"\xC2\xB7\""
+                                                 : " is the font code \"\xE2\x88\x9A\"") +
+                               (codes == Codes::LeadingFont ? "; a caption may only start with \"\xE2\x88\x9A"
+                                                              "1\" or \"\xE2\x88\x9A"
+                                                              "2\""
                                                             : "; this text is plain"));
             return false;
         }
@@ -436,7 +440,8 @@ bool ReadReview(const fs::path& file, std::vector<std::string>& lines, BuildErro
             ok = false;
         } else if (line.size() > kReviewLineTextBytes) {
             AddError(errors, file, where,
-                     std::to_string(line.size()) + " bytes after conversion (a colour code counts 2); a review line holds at most 50");
+                     std::to_string(line.size()) +
+                         " bytes after conversion (a colour code counts 2); a review line holds at most 50");
             ok = false;
         } else if (!CheckLineCharacters(line, problem)) {
             AddError(errors, file, where, problem);
@@ -480,20 +485,14 @@ constexpr StringField Text(std::string_view key) {
     return {key, std::tuple_size_v<decltype(Field::chars)>,
             [](ReleaseRecord& record, std::string_view text) { (record.*Member).assign(text); }};
 }
-constexpr std::array<StringField, 14> kStringFields{{Text<&ReleaseRecord::gameName>("gameName"),
-                                                     Text<&ReleaseRecord::fileInfo>("fileInfo"),
-                                                     Text<&ReleaseRecord::groupText>("groupText"),
-                                                     Text<&ReleaseRecord::releaseDate>("releaseDate"),
-                                                     Text<&ReleaseRecord::distributor>("distributor"),
-                                                     Text<&ReleaseRecord::gameTypeText>("gameTypeText"),
-                                                     Text<&ReleaseRecord::soundInfo>("soundInfo"),
-                                                     Text<&ReleaseRecord::videoInfo>("videoInfo"),
-                                                     Text<&ReleaseRecord::installNotes1>("installNotes1"),
-                                                     Text<&ReleaseRecord::installNotes2>("installNotes2"),
-                                                     Text<&ReleaseRecord::reviewTime>("reviewTime"),
-                                                     Text<&ReleaseRecord::docsInfo>("docsInfo"),
-                                                     Text<&ReleaseRecord::cheatsInfo>("cheatsInfo"),
-                                                     Text<&ReleaseRecord::reviewer>("reviewer")}};
+constexpr std::array<StringField, 14> kStringFields{
+    {Text<&ReleaseRecord::gameName>("gameName"), Text<&ReleaseRecord::fileInfo>("fileInfo"),
+     Text<&ReleaseRecord::groupText>("groupText"), Text<&ReleaseRecord::releaseDate>("releaseDate"),
+     Text<&ReleaseRecord::distributor>("distributor"), Text<&ReleaseRecord::gameTypeText>("gameTypeText"),
+     Text<&ReleaseRecord::soundInfo>("soundInfo"), Text<&ReleaseRecord::videoInfo>("videoInfo"),
+     Text<&ReleaseRecord::installNotes1>("installNotes1"), Text<&ReleaseRecord::installNotes2>("installNotes2"),
+     Text<&ReleaseRecord::reviewTime>("reviewTime"), Text<&ReleaseRecord::docsInfo>("docsInfo"),
+     Text<&ReleaseRecord::cheatsInfo>("cheatsInfo"), Text<&ReleaseRecord::reviewer>("reviewer")}};
 
 struct NumberField {
     std::string_view key;
@@ -511,18 +510,15 @@ constexpr NumberField Number(std::string_view key, int64_t low, int64_t high) {
                 }
             }};
 }
-constexpr std::array<NumberField, 12> kNumberFields{{Number<&ReleaseRecord::diskCount>("diskCount", 0, 255),
-                                                     Number<&ReleaseRecord::installedSize>("installedSize", 0, kInt32Max),
-                                                     Number<&ReleaseRecord::zipSize>("zipSize", 0, kInt32Max),
-                                                     Number<&ReleaseRecord::gameTypeIndex>("gameTypeIndex", 0, 13),
-                                                     Number<&ReleaseRecord::groupIndex>("groupIndex", 0, 15),
-                                                     Number<&ReleaseRecord::playability>("playability", 0, 10),
-                                                     Number<&ReleaseRecord::graphics>("graphics", 0, 10),
-                                                     Number<&ReleaseRecord::originality>("originality", 0, 10),
-                                                     Number<&ReleaseRecord::sound>("sound", 0, 10),
-                                                     Number<&ReleaseRecord::quality>("quality", 0, 255),
-                                                     Number<&ReleaseRecord::bonus>("bonus", 0, 255),
-                                                     Number<&ReleaseRecord::penalty>("penalty", 0, 255)}};
+constexpr std::array<NumberField, 12> kNumberFields{
+    {Number<&ReleaseRecord::diskCount>("diskCount", 0, 255),
+     Number<&ReleaseRecord::installedSize>("installedSize", 0, kInt32Max),
+     Number<&ReleaseRecord::zipSize>("zipSize", 0, kInt32Max),
+     Number<&ReleaseRecord::gameTypeIndex>("gameTypeIndex", 0, 13),
+     Number<&ReleaseRecord::groupIndex>("groupIndex", 0, 15), Number<&ReleaseRecord::playability>("playability", 0, 10),
+     Number<&ReleaseRecord::graphics>("graphics", 0, 10), Number<&ReleaseRecord::originality>("originality", 0, 10),
+     Number<&ReleaseRecord::sound>("sound", 0, 10), Number<&ReleaseRecord::quality>("quality", 0, 255),
+     Number<&ReleaseRecord::bonus>("bonus", 0, 255), Number<&ReleaseRecord::penalty>("penalty", 0, 255)}};
 
 struct Release {
     std::map<std::string, std::string, std::less<>> text;
@@ -537,15 +533,24 @@ void CheckReviewPageLines(const Release& r, const IssueData& issue, JsonContext&
     const int64_t type = r.number.find("gameTypeIndex")->second;
     const int64_t group = r.number.find("groupIndex")->second;
     std::string groupName = group == 0 ? t("groupText") : group == 15 ? std::string("Other") : issue.groups[group].tag;
-    const std::string c1 = "\xFA" "1";
-    const std::string c4 = "\xFA" "4";
+    const std::string c1 =
+        "\xFA"
+        "1";
+    const std::string c4 =
+        "\xFA"
+        "4";
     struct PageLine {
         std::string text;
         std::string_view fields;
     };
     const std::array<PageLine, 10> lines{{
-        {c1 + "Game Name:" + c4 + "\xFB" "2" + t("gameName"), "gameName"},
-        {c1 + "Game Type         : " + c4 + (type == 0 ? t("gameTypeText") : std::string(kGameTypeNames[type])), "gameTypeText"},
+        {c1 + "Game Name:" + c4 +
+             "\xFB"
+             "2" +
+             t("gameName"),
+         "gameName"},
+        {c1 + "Game Type         : " + c4 + (type == 0 ? t("gameTypeText") : std::string(kGameTypeNames[type])),
+         "gameTypeText"},
         {c1 + "File Name/Size    : " + c4 + t("fileInfo"), "fileInfo"},
         {c1 + "Group/Dist./Date  : " + c4 + groupName + "/" + t("distributor") + "/" + t("releaseDate"),
          group == 0 ? "groupText, distributor, releaseDate" : "distributor, releaseDate (with the group's tag)"},
@@ -558,9 +563,9 @@ void CheckReviewPageLines(const Release& r, const IssueData& issue, JsonContext&
     }};
     for (const PageLine& line : lines) {
         if (FitsScreen(line.text)) continue;
-        ctx.Error(line.fields, "the review page line " + Quoted(line.text) + " runs past the right edge of the screen (" +
-                                   std::to_string(VisibleCells(line.text)) +
-                                   " characters; 51 fit in font 1, 44 in font 2)");
+        ctx.Error(line.fields,
+                  "the review page line " + Quoted(line.text) + " runs past the right edge of the screen (" +
+                      std::to_string(VisibleCells(line.text)) + " characters; 51 fit in font 1, 44 in font 2)");
     }
 }
 
@@ -612,7 +617,8 @@ void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErr
                 ctx.Error("review", "must name a file inside the issue folder, such as \"reviews/01-name.txt\"");
                 reviewsOk = false;
             } else if (!reviewFiles.insert(review->get<std::string>()).second) {
-                ctx.Error("review", "\"" + review->get<std::string>() + "\" is already the review of an earlier record");
+                ctx.Error("review",
+                          "\"" + review->get<std::string>() + "\" is already the review of an earlier record");
                 reviewsOk = false;
             } else if (!ReadReview(dir / review->get<std::string>(), reviews[static_cast<size_t>(i)], errors)) {
                 reviewsOk = false;
@@ -757,7 +763,8 @@ void ReadArticles(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
         }
         if (files.size() > 1) {
             std::sort(files.begin(), files.end());
-            AddError(errors, files[1], "", "a second article " + std::to_string(n) + " beside " + files[0].filename().string());
+            AddError(errors, files[1], "",
+                     "a second article " + std::to_string(n) + " beside " + files[0].filename().string());
             continue;
         }
         const fs::path& file = files[0];
@@ -775,7 +782,8 @@ void ReadArticles(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
                     ok = false;
                 } else if (!FitsScreen(lineText)) {
                     AddError(errors, file, std::to_string(lineNumber),
-                             "runs past the right edge of the screen: the viewer shows 51 characters, so a 52nd must be a space");
+                             "runs past the right edge of the screen: the viewer shows 51 characters, so a 52nd must "
+                             "be a space");
                     ok = false;
                 }
                 ++lineNumber;
@@ -790,7 +798,8 @@ void ReadArticles(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
                 } else if (b >= 0x20 && b <= 0x7E) {
                     what = Undrawable(lineText + static_cast<char>(b), lineLength);
                 } else {
-                    what = "byte " + std::to_string(b) + " is not printable ASCII (no colour or font codes in articles)";
+                    what =
+                        "byte " + std::to_string(b) + " is not printable ASCII (no colour or font codes in articles)";
                 }
                 AddError(errors, file, std::to_string(lineNumber), what);
                 ok = false;
@@ -809,8 +818,8 @@ void ReadArticles(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
         if (size != want.textBytes || lines != want.lines) {
             AddError(errors, file, "",
                      Grouped(size) + " bytes in " + std::to_string(lines) + " lines with CR LF line ends; article " +
-                         std::to_string(n) + " is " + Grouped(want.textBytes) + " bytes in " + std::to_string(want.lines) +
-                         " lines (counting the empty line after the last line end)");
+                         std::to_string(n) + " is " + Grouped(want.textBytes) + " bytes in " +
+                         std::to_string(want.lines) + " lines (counting the empty line after the last line end)");
             ok = false;
         }
         if (!ok) continue;
@@ -857,7 +866,8 @@ void PngWarn(png_structp, png_const_charp) {}
 
 // Decodes an indexed-colour PNG into one byte a pixel and its palette. No object with a
 // destructor is created between setjmp and the end of the reading.
-bool DecodePng(const std::vector<uint8_t>& bytes, Picture& picture, std::vector<png_bytep>& rows, std::string& problem) {
+bool DecodePng(const std::vector<uint8_t>& bytes, Picture& picture, std::vector<png_bytep>& rows,
+               std::string& problem) {
     PngSource source{&bytes, 0, {}};
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
         problem = "not a PNG file";
@@ -962,8 +972,8 @@ bool ReadPicture(const fs::path& file, int width, int height, std::initializer_l
     if (outside > 0) {
         const size_t x = first % static_cast<size_t>(width), y = first / static_cast<size_t>(width);
         AddError(errors, file, "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")",
-                 "uses entry " + std::to_string(picture.pixels[first]) + "; this picture may use " + std::string(allowedText) +
-                     " (" + std::to_string(outside) + " pixels outside)");
+                 "uses entry " + std::to_string(picture.pixels[first]) + "; this picture may use " +
+                     std::string(allowedText) + " (" + std::to_string(outside) + " pixels outside)");
         ok = false;
     }
     if (beyondPalette > 0) {
@@ -1061,33 +1071,40 @@ std::string NotePlace(const std::vector<uint8_t>& module, int order, int pattern
 std::string EffectProblem(const ModuleNote& note, int songLength) {
     const std::string name = "effect " + EffectName(note);
     switch (note.effect) {
-    case 0x0:
-        return note.parameter == 0 ? "" : name + " is an arpeggio, which the player does not play; effect 0 only with 00";
-    case 0x1:
-    case 0x2:
-        return "";
-    case 0xA:
-        return (note.parameter & 0x0F) == 0 || (note.parameter & 0xF0) == 0
-                   ? ""
-                   : name + " slides the volume both up and down, where players differ; give one nibble (" +
-                         EffectName({0, 0, 0xA, note.parameter & 0xF0}) + " or " +
-                         EffectName({0, 0, 0xA, note.parameter & 0x0F}) + ")";
-    case 0xB:
-        return note.parameter < songLength ? ""
-                                           : name + " jumps to order " + std::to_string(note.parameter) +
-                                                 ", beyond the song's orders 0.." + std::to_string(songLength - 1);
-    case 0xC:
-        return note.parameter <= 64 ? "" : name + " sets a volume above 64 (40h)";
-    case 0xD:
-        return note.parameter == 0 ? ""
-                                   : name + " breaks to a row, but the player starts every pattern at row 0; D only with 00";
-    case 0xF:
-        if (note.parameter == 0) return name + " stops the song in other players, where this one ignores it; F only with 01..1F";
-        return note.parameter <= 0x1F
-                   ? ""
-                   : name + " sets the tempo in other players, where this one counts it as ticks a row; F only with 01..1F";
-    default:
-        return name + " is not one the player does (it does notes and samples, 0 with 00, 1, 2, A, B, C, D with 00, F 01..1F)";
+        case 0x0:
+            return note.parameter == 0
+                       ? ""
+                       : name + " is an arpeggio, which the player does not play; effect 0 only with 00";
+        case 0x1:
+        case 0x2:
+            return "";
+        case 0xA:
+            return (note.parameter & 0x0F) == 0 || (note.parameter & 0xF0) == 0
+                       ? ""
+                       : name + " slides the volume both up and down, where players differ; give one nibble (" +
+                             EffectName({0, 0, 0xA, note.parameter & 0xF0}) + " or " +
+                             EffectName({0, 0, 0xA, note.parameter & 0x0F}) + ")";
+        case 0xB:
+            return note.parameter < songLength ? ""
+                                               : name + " jumps to order " + std::to_string(note.parameter) +
+                                                     ", beyond the song's orders 0.." + std::to_string(songLength - 1);
+        case 0xC:
+            return note.parameter <= 64 ? "" : name + " sets a volume above 64 (40h)";
+        case 0xD:
+            return note.parameter == 0
+                       ? ""
+                       : name + " breaks to a row, but the player starts every pattern at row 0; D only with 00";
+        case 0xF:
+            if (note.parameter == 0)
+                return name + " stops the song in other players, where this one ignores it; F only with 01..1F";
+            return note.parameter <= 0x1F ? ""
+                                          : name +
+                                                " sets the tempo in other players, where this one counts it as ticks a "
+                                                "row; F only with 01..1F";
+        default:
+            return name +
+                   " is not one the player does (it does notes and samples, 0 with 00, 1, 2, A, B, C, D with 00, F "
+                   "01..1F)";
     }
 }
 
@@ -1125,13 +1142,14 @@ void CheckModuleNotes(const fs::path& file, const std::vector<uint8_t>& module, 
                 int& sample = current[static_cast<size_t>(c - 1)];
                 if (note.period == 0 && note.sample != 0 && note.sample != sample &&
                     reported.insert((pattern * 64 + row) * 4 + c).second) {
-                    AddError(errors, file, NotePlace(module, order, pattern, row, c),
-                             "sample " + std::to_string(note.sample) + " without a period " +
-                                 (sample == 0 ? std::string("before the channel has a sample; give it with a period first")
-                                              : "while the channel's sample is " + std::to_string(sample) +
-                                                    ": the player goes on playing sample " + std::to_string(sample) +
-                                                    ", where other players switch; give a period or sample " +
-                                                    std::to_string(sample)));
+                    AddError(
+                        errors, file, NotePlace(module, order, pattern, row, c),
+                        "sample " + std::to_string(note.sample) + " without a period " +
+                            (sample == 0 ? std::string("before the channel has a sample; give it with a period first")
+                                         : "while the channel's sample is " + std::to_string(sample) +
+                                               ": the player goes on playing sample " + std::to_string(sample) +
+                                               ", where other players switch; give a period or sample " +
+                                               std::to_string(sample)));
                 }
                 if (note.sample != 0) sample = note.sample;
                 if (note.effect == 0xB) next = note.parameter;  // beyond the song: named above, the walk ends
@@ -1147,7 +1165,8 @@ void ReadModule(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
     std::vector<uint8_t> bytes;
     if (!ReadBytes(file, bytes, errors)) return;
     if (bytes.size() != kBuildModuleBytes) {
-        AddError(errors, file, "", Grouped(static_cast<int64_t>(bytes.size())) + " bytes; the module is exactly 67,978");
+        AddError(errors, file, "",
+                 Grouped(static_cast<int64_t>(bytes.size())) + " bytes; the module is exactly 67,978");
         return;
     }
     if (std::memcmp(bytes.data() + 1080, "M.K.", 4) != 0) {

@@ -39,7 +39,8 @@ bool PackBlock(const BlockSpec& spec, BlockEncoder encode, BuiltResource& out, s
     }
     const size_t packed = out.bytes.size() - 2;
     if (packed > kMaxPackedBytes) {
-        problem = "packs to " + Grouped(static_cast<int64_t>(packed)) + " stream bytes; a block holds at most 65,535 (its packed size is 16-bit)";
+        problem = "packs to " + Grouped(static_cast<int64_t>(packed)) +
+                  " stream bytes; a block holds at most 65,535 (its packed size is 16-bit)";
         return false;
     }
     std::vector<uint8_t> check(spec.size + 1);
@@ -117,7 +118,8 @@ std::string BlocksSource(const std::vector<BuiltResource>& resources) {
     out += "}  // namespace\n\n";
     const auto block = [&](const std::string& name) {
         const BuiltResource* r = Find(resources, name);
-        return "{k" + name + " + 2, " + std::to_string(r->bytes.size() - 2) + ", " + std::to_string(r->unpackedSize) + "}";
+        return "{k" + name + " + 2, " + std::to_string(r->bytes.size() - 2) + ", " + std::to_string(r->unpackedSize) +
+               "}";
     };
     for (const char* name : {"ModuleBlockA", "ModuleBlockB", "IssueIndexBlock", "ReviewTextBlock", "StartupPicture"})
         out += std::string("const ResourceBlock ") + name + block(name) + ";\n";
@@ -167,7 +169,8 @@ std::string TablesSource(const IssueData& issue) {
         out += "    " + Literal(issue.groups[static_cast<size_t>(g)].caption) + (g == kBuildGroups ? "\n" : ",\n");
     out += "}};\n\nconst std::array<int32_t, kGroupCount + 1> PriorMeggage{{\n    0,\n";
     for (int g = 1; g <= kBuildGroups; ++g)
-        out += "    " + std::to_string(issue.groups[static_cast<size_t>(g)].priorMeggage) + (g == kBuildGroups ? "\n" : ",\n");
+        out += "    " + std::to_string(issue.groups[static_cast<size_t>(g)].priorMeggage) +
+               (g == kBuildGroups ? "\n" : ",\n");
     out += "}};\n\nconst std::array<std::array<uint8_t, 6>, kGroupCount + 1> PriorScore{{\n    {},\n";
     for (int g = 1; g <= kBuildGroups; ++g) {
         std::string bytes;
@@ -193,7 +196,8 @@ bool PackIssue(const IssueData& issue, std::vector<BuiltResource>& resources, Bu
     std::vector<BlockSpec> specs{
         {"ModuleBlockA", 0x0000, issue.module.data(), half, "music/keb.snd"},
         {"ModuleBlockB", 0x0000, issue.module.data() + half, half, "music/keb.snd"},
-        {"IssueIndexBlock", 0x0000, issue.issueIndex.data(), static_cast<uint32_t>(issue.issueIndex.size()), "releases.json"},
+        {"IssueIndexBlock", 0x0000, issue.issueIndex.data(), static_cast<uint32_t>(issue.issueIndex.size()),
+         "releases.json"},
         {"ReviewTextBlock", 0x0006, issue.reviewText.data(), static_cast<uint32_t>(issue.reviewText.size()), "reviews"},
         {"StartupPicture", 0x0000, issue.startupPicture.data(), kBuildPictureBytes, "pictures/StartupPicture.png"},
     };

@@ -46,7 +46,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
         bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
     }
     std::vector<uint8_t> more(65536);
-    for (size_t n; (n = std::fread(more.data(), 1, more.size(), in)) > 0;) bytes.insert(bytes.end(), more.begin(), more.begin() + static_cast<long>(n));
+    for (size_t n; (n = std::fread(more.data(), 1, more.size(), in)) > 0;)
+        bytes.insert(bytes.end(), more.begin(), more.begin() + static_cast<long>(n));
     const bool failed = std::ferror(in) != 0;
     std::fclose(in);
     if (failed) {

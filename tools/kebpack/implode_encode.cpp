@@ -68,9 +68,7 @@ struct Step {
     uint16_t distance;
 };
 
-inline unsigned LengthSymbol(const Format& f, uint32_t length) {
-    return std::min<uint32_t>(length - f.minMatch, 63);
-}
+inline unsigned LengthSymbol(const Format& f, uint32_t length) { return std::min<uint32_t>(length - f.minMatch, 63); }
 inline unsigned DistanceSymbol(const Format& f, uint32_t distance) { return (distance - 1) >> f.lowBits; }
 
 struct MatchTable {
@@ -584,9 +582,7 @@ Extent Measure(const uint8_t* data, const Format& f, const std::vector<Step>& pa
 uint64_t StreamBytes(uint64_t bits) { return (bits + 7) / 8; }
 
 // The decoder takes every symbol only if the last one starts before the last byte.
-bool EndsCleanly(const Extent& e) {
-    return e.symbols <= 1 || e.lastStart < 8 * (StreamBytes(e.bits) - 1);
-}
+bool EndsCleanly(const Extent& e) { return e.symbols <= 1 || e.lastStart < 8 * (StreamBytes(e.bits) - 1); }
 
 // Re-parses the end of the input so that the last symbol starts before the last
 // byte: a shortest path over (position, bits modulo 8), the final step allowed only
@@ -674,8 +670,8 @@ bool ExchangeFinalLiteral(const uint8_t* data, size_t n, const Format& f, const 
         std::swap(trial[c], trial[o]);
         const int64_t described = static_cast<int64_t>(DescriptionBytes(trial.data(), kImplodeLiteralSymbols)) -
                                   static_cast<int64_t>(describedNow);
-        const int64_t delta = (static_cast<int64_t>(q.literal[c]) - static_cast<int64_t>(q.literal[o])) * (lo - lc) +
-                              8 * described;
+        const int64_t delta =
+            (static_cast<int64_t>(q.literal[c]) - static_cast<int64_t>(q.literal[o])) * (lo - lc) + 8 * described;
         Extent e = now;
         e.bits = static_cast<uint64_t>(static_cast<int64_t>(now.bits) + delta);
         e.lastStart = e.bits - static_cast<uint64_t>(1 + lo);
@@ -712,7 +708,8 @@ std::array<uint16_t, N> WireCodes(const std::array<uint8_t, N>& lengths) {
     ImplodeTreeCodes(lengths.data(), N, codes.data());
     for (size_t s = 0; s < N; ++s) {
         uint16_t reversed = 0;
-        for (unsigned b = 0; b < lengths[s]; ++b) reversed = static_cast<uint16_t>(reversed | ((codes[s] >> b) & 1) << (lengths[s] - 1 - b));
+        for (unsigned b = 0; b < lengths[s]; ++b)
+            reversed = static_cast<uint16_t>(reversed | ((codes[s] >> b) & 1) << (lengths[s] - 1 - b));
         codes[s] = reversed;
     }
     return codes;
@@ -827,7 +824,8 @@ std::vector<uint8_t> ImplodeEncode(const uint8_t* data, size_t size, uint16_t fl
         Lengths exchanged = bestLengths;
         const bool exchangedOk = ExchangeFinalLiteral(data, size, f, bestParse, exchanged);
         const uint64_t reparsedBytes = reparsedOk ? StreamBytes(Measure(data, f, reparsed, bestLengths).bits) : kNoCost;
-        const uint64_t exchangedBytes = exchangedOk ? StreamBytes(Measure(data, f, bestParse, exchanged).bits) : kNoCost;
+        const uint64_t exchangedBytes =
+            exchangedOk ? StreamBytes(Measure(data, f, bestParse, exchanged).bits) : kNoCost;
         if (reparsedBytes <= exchangedBytes && reparsedOk) {
             bestParse = std::move(reparsed);
             if (ending) *ending = ImplodeEnding::Reparsed;
@@ -845,8 +843,9 @@ std::vector<uint8_t> ImplodeEncode(const uint8_t* data, size_t size, uint16_t fl
     if (block.size() - 2 <= std::numeric_limits<uint32_t>::max() && size <= std::numeric_limits<uint32_t>::max()) {
         std::vector<uint8_t> check(size);
         uint32_t written = 0;
-        const ImplodeStatus status = ImplodeDecodeStream(block.data() + 2, check.data(), static_cast<uint32_t>(block.size() - 2),
-                                                         static_cast<uint32_t>(size), &written);
+        const ImplodeStatus status =
+            ImplodeDecodeStream(block.data() + 2, check.data(), static_cast<uint32_t>(block.size() - 2),
+                                static_cast<uint32_t>(size), &written);
         if (status != ImplodeStatus::Ok || written != size || std::memcmp(check.data(), data, size) != 0) {
             throw std::logic_error("implode: the packed stream does not decode to its input");
         }

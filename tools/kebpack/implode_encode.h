@@ -22,5 +22,4 @@ enum class ImplodeEnding : uint8_t {
     Reparsed,   // the end of the input was parsed anew
     Exchanged,  // the final literal's symbol traded its code length with another symbol
 };
-std::vector<uint8_t> ImplodeEncode(const uint8_t* data, size_t size, uint16_t flags,
-                                   ImplodeEnding* ending = nullptr);
+std::vector<uint8_t> ImplodeEncode(const uint8_t* data, size_t size, uint16_t flags, ImplodeEnding* ending = nullptr);

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +24,9 @@ bool WriteFileWith(const std::filesystem::path& path, const ProduceOutput& produ
 
 // A set of outputs that replaces the files in a folder all together or not at all.
 struct OutputSet {
-    std::filesystem::path folder;   // where the outputs go
-    std::filesystem::path staging;  // a fresh folder inside it, written first
-    std::vector<std::string> names; // written into staging so far
+    std::filesystem::path folder;    // where the outputs go
+    std::filesystem::path staging;   // a fresh folder inside it, written first
+    std::vector<std::string> names;  // written into staging so far
 };
 
 // Makes `folder` (with its parents) and a staging folder inside it.

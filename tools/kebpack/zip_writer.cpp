@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint16_t kVersion = 10;       // 1.0: enough for method 6
+constexpr uint16_t kVersion = 10;  // 1.0: enough for method 6
 constexpr uint16_t kMethodImplode = 6;
 // All entries carry one fixed time stamp, so that an archive depends only on its
 // contents: 1 June 1993, 12:00.

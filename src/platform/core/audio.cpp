@@ -77,7 +77,8 @@ void RenderAudio(float* samples, int count) {
     for (int i = 0; i < count; ++i) {
         // Each card sample is held until the next, as the card's DAC holds it.
         const uint8_t level =
-            levels ? out.levels[std::min(levels - 1, static_cast<size_t>(i) * levels / static_cast<size_t>(count))] : held;
+            levels ? out.levels[std::min(levels - 1, static_cast<size_t>(i) * levels / static_cast<size_t>(count))]
+                   : held;
         samples[i] = SynthSample(out.synth, level, speakerOn, hz);
     }
 }

@@ -51,22 +51,22 @@ inline int64_t FrameAt(int64_t t) {
     return k;
 }
 
-int64_t MachineTime();   // machine time now
-int64_t NextRetrace();   // the start of the retrace after the one handled last
+int64_t MachineTime();  // machine time now
+int64_t NextRetrace();  // the start of the retrace after the one handled last
 
 // ---------------------------------------------------------------------------------
 // Power and the run.
 
 struct MachineSettings {
-    bool soundCard = true;          // a Sound Blaster is fitted (the back end plays sound)
-    bool mouse = true;              // a mouse driver is loaded
+    bool soundCard = true;  // a Sound Blaster is fitted (the back end plays sound)
+    bool mouse = true;      // a mouse driver is loaded
     uint32_t heapBytes = 400 * 1024;
-    bool wallClock = false;         // machine time follows BackendWallTicks (else virtual)
-    bool mirrorConsole = true;      // console text also goes to standard output
-    int64_t maxTicks = kNever;      // past this machine time the run stops with status 124
-    double audioRate = 44100.0;     // RenderAudio's output samples a second
-    bool keepLogs = false;          // keep OpenedFiles and ToneLog (tests); they grow with the run
-    std::string commandLine;        // pc::CommandLine: the words the program is started with
+    bool wallClock = false;      // machine time follows BackendWallTicks (else virtual)
+    bool mirrorConsole = true;   // console text also goes to standard output
+    int64_t maxTicks = kNever;   // past this machine time the run stops with status 124
+    double audioRate = 44100.0;  // RenderAudio's output samples a second
+    bool keepLogs = false;       // keep OpenedFiles and ToneLog (tests); they grow with the run
+    std::string commandLine;     // pc::CommandLine: the words the program is started with
 };
 
 // Power-on state of every device, the clock at 0, no files open.
@@ -170,7 +170,7 @@ float AnalogueSample(AudioSynth& synth);
 
 bool TimerInterruptInstalled();  // vector 08h holds a routine and IRQ 0 is open
 bool InterruptsEnabled();
-double SpeakerFrequency();       // the speaker's square wave now: 0 when off
+double SpeakerFrequency();  // the speaker's square wave now: 0 when off
 
 // ---------------------------------------------------------------------------------
 // Input.
@@ -199,18 +199,18 @@ uint64_t MouseReads();
 // ---------------------------------------------------------------------------------
 // What a run leaves, for reports and tests.
 
-std::vector<KeyStroke> KeysInRing();           // keystrokes waiting in the BIOS ring
-std::vector<std::string> TextScreenLines();    // UTF-8, trailing blanks removed
+std::vector<KeyStroke> KeysInRing();         // keystrokes waiting in the BIOS ring
+std::vector<std::string> TextScreenLines();  // UTF-8, trailing blanks removed
 std::string Cp437ToUtf8(std::string_view cp437);
 uint64_t FramesPresented();
-uint64_t CardSamples();                        // sound-card samples produced
-void MirrorConsole(bool on);                   // console text to standard output too
-const std::string& ConsoleOutput();            // UTF-8, as mirrored
+uint64_t CardSamples();              // sound-card samples produced
+void MirrorConsole(bool on);         // console text to standard output too
+const std::string& ConsoleOutput();  // UTF-8, as mirrored
 // With the settings' keepLogs (empty otherwise): every name opened or created, in order;
 // the speaker's changes as (seconds, hz).
 const std::vector<std::string>& OpenedFiles();
 const std::vector<std::pair<double, uint16_t>>& ToneLog();
-uint64_t SpeakerChanges();                     // the speaker's changes since power-on, always counted
+uint64_t SpeakerChanges();  // the speaker's changes since power-on, always counted
 // The screen as the program last described it (pc::DescribeScreen), in UTF-8: its link
 // and its text; both empty before the first description.
 const std::string& ScreenLink();
@@ -223,14 +223,14 @@ const std::string& RuntimeErrorDetail();
 // ---------------------------------------------------------------------------------
 // Hooks: each back end defines every one of these, once.
 
-int64_t BackendWallTicks();          // wall time in ticks; called only with wallClock
-void BackendRetrace();               // a retrace started: present if changed, poll input
-void BackendSleepUntil(int64_t t);   // wallClock back ends: sleep until wall time t
-int64_t BackendNextInput();          // machine time of the next scripted input, or kNever
-void BackendTakeInput();             // apply host input that is due now
-void BackendTimerInterruptsDue();    // run the timer interrupts due (virtual clock) or feed the audio output
+int64_t BackendWallTicks();                    // wall time in ticks; called only with wallClock
+void BackendRetrace();                         // a retrace started: present if changed, poll input
+void BackendSleepUntil(int64_t t);             // wallClock back ends: sleep until wall time t
+int64_t BackendNextInput();                    // machine time of the next scripted input, or kNever
+void BackendTakeInput();                       // apply host input that is due now
+void BackendTimerInterruptsDue();              // run the timer interrupts due (virtual clock) or feed the audio output
 void BackendTextFileClosed(const char* name);  // a text file the program wrote is complete
-void BackendProgramEnded();          // the program stopped: finish the outputs (before an abandon)
+void BackendProgramEnded();                    // the program stopped: finish the outputs (before an abandon)
 // The program described a screen that differs from the one before (ScreenLink, ScreenText).
 void BackendScreenDescribed(const std::string& link, const std::string& text);
 void BackendErrorLine(const std::string& line);  // pc::WriteErrorLine, in UTF-8, without its line end

@@ -17,7 +17,8 @@ void VideoInterrupt(pc::Registers& r) {
             machine.screenChanged = true;
             break;
         case kReadPaletteRegister:
-            r.bx = pc::MakeWord(pc::LowByte(r.bx) < 16 ? machine.attributePalette[pc::LowByte(r.bx)] : 0, pc::LowByte(r.bx));
+            r.bx = pc::MakeWord(pc::LowByte(r.bx) < 16 ? machine.attributePalette[pc::LowByte(r.bx)] : 0,
+                                pc::LowByte(r.bx));
             break;
         case kSetDacRegister: {
             uint8_t i = pc::LowByte(r.bx);

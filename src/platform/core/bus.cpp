@@ -45,9 +45,15 @@ uint8_t pc::PortIn(uint16_t port) {
     uint8_t v = 0xFF;
     switch (port) {
         case kDacWriteIndexPort:
-        case kDacDataPort: v = VgaRead(port); break;
-        case kPicMaskPort: v = PicRead(port); break;
-        case kSpeakerGatePort: v = SpeakerGateRead(); break;
+        case kDacDataPort:
+            v = VgaRead(port);
+            break;
+        case kPicMaskPort:
+            v = PicRead(port);
+            break;
+        case kSpeakerGatePort:
+            v = SpeakerGateRead();
+            break;
         default:
             if (BlasterPort(port)) v = BlasterRead(port);
             break;
@@ -63,15 +69,24 @@ void pc::PortOut(uint16_t port, uint8_t value) {
     switch (port) {
         case kDacReadIndexPort:
         case kDacWriteIndexPort:
-        case kDacDataPort: VgaWrite(port, value); return;
+        case kDacDataPort:
+            VgaWrite(port, value);
+            return;
         case kPicCommandPort:
-        case kPicMaskPort: PicWrite(port, value); return;
+        case kPicMaskPort:
+            PicWrite(port, value);
+            return;
         case kPitChannel0Port:
         case kPitChannel0Port + 1:
         case kPitChannel2Port:
-        case kPitControlPort: PitWrite(port, value); return;
-        case kSpeakerGatePort: SpeakerGateWrite(value); return;
-        default: break;
+        case kPitControlPort:
+            PitWrite(port, value);
+            return;
+        case kSpeakerGatePort:
+            SpeakerGateWrite(value);
+            return;
+        default:
+            break;
     }
     if (BlasterPort(port)) BlasterWrite(port, value);
 }

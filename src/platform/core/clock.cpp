@@ -40,11 +40,12 @@ void LogRetrace(int64_t frame, bool presented) {
     for (size_t i = 3; i < 201 * 3; ++i) sums[i % 3] += machine.dac[i];
     // The seconds with six decimals, in whole numbers: formatting doubles costs more
     // than the rest of a quiet retrace.
-    const int64_t clock = Microseconds(machine.wallClock ? BackendWallTicks() : machine.now), now = Microseconds(machine.now);
-    std::fprintf(retraceLog.file, "%lld.%06lld %lld.%06lld %lld %d %ld %ld %ld\n", static_cast<long long>(clock / 1000000),
-                 static_cast<long long>(clock % 1000000), static_cast<long long>(now / 1000000),
-                 static_cast<long long>(now % 1000000), static_cast<long long>(frame), presented ? 1 : 0, sums[0], sums[1],
-                 sums[2]);
+    const int64_t clock = Microseconds(machine.wallClock ? BackendWallTicks() : machine.now),
+                  now = Microseconds(machine.now);
+    std::fprintf(retraceLog.file, "%lld.%06lld %lld.%06lld %lld %d %ld %ld %ld\n",
+                 static_cast<long long>(clock / 1000000), static_cast<long long>(clock % 1000000),
+                 static_cast<long long>(now / 1000000), static_cast<long long>(now % 1000000),
+                 static_cast<long long>(frame), presented ? 1 : 0, sums[0], sums[1], sums[2]);
     if (clock - retraceLog.flushed >= kRetraceLogFlushMicroseconds) {
         std::fflush(retraceLog.file);
         retraceLog.flushed = clock;

@@ -38,15 +38,19 @@ bool ValidDosName(const char* name) {
 
 uint16_t DosError(int err) {
     switch (err) {
-        case ENOENT: return pc::kFileNotFound;
+        case ENOENT:
+            return pc::kFileNotFound;
         case ENOTDIR:
-        case ENAMETOOLONG: return pc::kPathNotFound;
+        case ENAMETOOLONG:
+            return pc::kPathNotFound;
         case EACCES:
         case EPERM:
         case EISDIR:
         case EROFS:
-        case EEXIST: return pc::kAccessDenied;
-        default: return pc::kAccessDenied;
+        case EEXIST:
+            return pc::kAccessDenied;
+        default:
+            return pc::kAccessDenied;
     }
 }
 
@@ -71,16 +75,25 @@ uint16_t OwnFailure(uint16_t code, const char* reason) {
 std::string FailureReason(const FileFailure& f) {
     if (!f.reason.empty()) return f.reason;
     switch (f.error) {
-        case EISDIR: return "is a folder";
-        case ENOENT: return "no such file";
-        case ENOTDIR: return "a part of its path is not a folder";
+        case EISDIR:
+            return "is a folder";
+        case ENOENT:
+            return "no such file";
+        case ENOTDIR:
+            return "a part of its path is not a folder";
         case EACCES:
-        case EPERM: return "permission denied";
-        case EROFS: return "the file system is read-only";
-        case ENOSPC: return "the disk is full";
-        case ELOOP: return "is a symbolic link";
-        case 0: return "failed";
-        default: return std::strerror(f.error);
+        case EPERM:
+            return "permission denied";
+        case EROFS:
+            return "the file system is read-only";
+        case ENOSPC:
+            return "the disk is full";
+        case ELOOP:
+            return "is a symbolic link";
+        case 0:
+            return "failed";
+        default:
+            return std::strerror(f.error);
     }
 }
 
@@ -133,7 +146,8 @@ uint16_t OpenDescriptor(const char* name, OpenMode mode, int& fd) {
         fd = ::open(name, common);
     } else {
         struct stat st {};
-        const bool replace = ::lstat(name, &st) == 0 && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || st.st_nlink > 1);
+        const bool replace =
+            ::lstat(name, &st) == 0 && !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || st.st_nlink > 1);
         if (replace && ::unlink(name) != 0) return SystemFailure(errno);
         fd = ::open(name, common | O_CREAT | O_TRUNC, 0666);
     }
@@ -166,7 +180,8 @@ uint16_t OpenStream(int& handle, const char* name, OpenMode mode) {
 // A file operation failed: the run ends with the DOS error, and its line on standard
 // error names the operation, the file and why ("cannot create kebissue.idx: is a folder").
 [[noreturn]] void FileError(uint16_t code, std::source_location where, const char* operation, std::string_view name) {
-    machine.runtimeErrorDetail = std::string("cannot ") + operation + " " + std::string(name) + ": " + FailureReason(lastFailure);
+    machine.runtimeErrorDetail =
+        std::string("cannot ") + operation + " " + std::string(name) + ": " + FailureReason(lastFailure);
     lastFailure = {};
     pc::RunError(code, where);
 }
@@ -350,7 +365,8 @@ void AbandonTextFile(pc::TextFile& file) {
 void pc::WriteTextLine(pc::TextFile& file, std::string_view cp437, pc::CallSite where) {
     auto* f = FileOf(file.handle);
     if (!f) NotOpen(where, "write");
-    if (std::fwrite(cp437.data(), 1, cp437.size(), f->stream) != cp437.size() || std::fwrite("\r\n", 1, 2, f->stream) != 2) {
+    if (std::fwrite(cp437.data(), 1, cp437.size(), f->stream) != cp437.size() ||
+        std::fwrite("\r\n", 1, 2, f->stream) != 2) {
         SystemFailure(errno);
         const std::string name = f->name;
         AbandonTextFile(file);
@@ -425,7 +441,9 @@ void pc::EndLine() {
     Mirror("\n");
 }
 
-void pc::SetTextColour(uint8_t colour) { machine.textAttribute = static_cast<uint8_t>((machine.textAttribute & 0xF0) | (colour & 0x0F)); }
+void pc::SetTextColour(uint8_t colour) {
+    machine.textAttribute = static_cast<uint8_t>((machine.textAttribute & 0xF0) | (colour & 0x0F));
+}
 
 void MirrorConsole(bool on) { machine.mirrorToStdout = on; }
 const std::string& ConsoleOutput() { return machine.consoleOutput; }
@@ -435,7 +453,8 @@ std::vector<std::string> TextScreenLines() {
     std::vector<std::string> lines;
     for (int r = 0; r < 25; ++r) {
         std::string cp;
-        for (int c = 0; c < 80; ++c) cp += static_cast<char>(machine.textBuffer[static_cast<size_t>(r * 80 + c)] & 0xFF);
+        for (int c = 0; c < 80; ++c)
+            cp += static_cast<char>(machine.textBuffer[static_cast<size_t>(r * 80 + c)] & 0xFF);
         while (!cp.empty() && (cp.back() == ' ' || cp.back() == '\0')) cp.pop_back();
         lines.push_back(Cp437ToUtf8(cp));
     }

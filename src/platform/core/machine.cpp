@@ -56,7 +56,8 @@ uint8_t pc::PeekByte(uint16_t segment, uint16_t offset) {
     return linear < machine.low.size() ? machine.low[linear] : 0;
 }
 uint16_t pc::PeekWord(uint16_t segment, uint16_t offset) {
-    return static_cast<uint16_t>(pc::PeekByte(segment, offset) | pc::PeekByte(segment, static_cast<uint16_t>(offset + 1)) << 8);
+    return static_cast<uint16_t>(pc::PeekByte(segment, offset) |
+                                 pc::PeekByte(segment, static_cast<uint16_t>(offset + 1)) << 8);
 }
 void pc::PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
     uint32_t linear = static_cast<uint32_t>(segment) * 16 + offset;
@@ -68,7 +69,8 @@ void pc::PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 pc::FarPointer pc::GetInterruptVector(uint8_t number) {
-    return pc::FarPointer{pc::PeekWord(0, static_cast<uint16_t>(number * 4 + 2)), pc::PeekWord(0, static_cast<uint16_t>(number * 4))};
+    return pc::FarPointer{pc::PeekWord(0, static_cast<uint16_t>(number * 4 + 2)),
+                          pc::PeekWord(0, static_cast<uint16_t>(number * 4))};
 }
 void pc::SetInterruptVector(uint8_t number, pc::FarPointer address) {
     std::lock_guard lock(deviceMutex);

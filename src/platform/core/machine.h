@@ -58,18 +58,18 @@ struct SoundBlasterState {
     std::deque<uint8_t> dataOut;  // bytes the DSP has for base+0Ah
     uint8_t pendingCommand = 0;   // a command waiting for its data byte
     bool speakerOn = false;
-    bool stuckBusy = false;       // a card that never takes a byte (tests)
+    bool stuckBusy = false;  // a card that never takes a byte (tests)
     uint8_t dacLevel = 128;
     uint64_t samples = 0;
 };
 
 struct Machine {
     // Clock.
-    int64_t now = 0;          // machine time in timer ticks
-    int64_t lastFrame = 0;    // retrace whose start was handled last
-    int idlePolls = 0;        // idle polls within the current frame
+    int64_t now = 0;        // machine time in timer ticks
+    int64_t lastFrame = 0;  // retrace whose start was handled last
+    int idlePolls = 0;      // idle polls within the current frame
     int64_t idlePollFrame = -1;
-    bool wallClock = false;   // the desktop: time follows the wall clock (WallClockCatchUp)
+    bool wallClock = false;  // the desktop: time follows the wall clock (WallClockCatchUp)
 
     // Memory below 64 KB: vectors, BIOS data area, driver stubs.
     std::array<uint8_t, 0x10000> low{};
@@ -81,7 +81,7 @@ struct Machine {
     uint8_t dacWriteIndex = 0, dacReadIndex = 0, dacWriteComponent = 0, dacReadComponent = 0;
     std::array<uint8_t, 16> attributePalette{};
     uint8_t videoMode = 3;
-    bool statusPolledOutsideRetrace = false;  // the last read of 3DAh found no retrace
+    bool statusPolledOutsideRetrace = false;     // the last read of 3DAh found no retrace
     std::array<uint16_t, 80 * 25> textBuffer{};  // character | attribute << 8
     int cursorRow = 0, cursorColumn = 0;
     uint8_t textAttribute = 7;
@@ -101,19 +101,19 @@ struct Machine {
     int mouseX = 320, mouseY = 100;
     int mouseMinX = 0, mouseMaxX = 639, mouseMinY = 0, mouseMaxY = 199;
     uint16_t mouseButtons = 0;
-    bool pressUnread = false;     // the left button went down and no read has seen it
-    bool releasePending = false;  // it came up again before that read
+    bool pressUnread = false;                  // the left button went down and no read has seen it
+    bool releasePending = false;               // it came up again before that read
     int hostPointerX = -1, hostPointerY = -1;  // screen pixel under the host pointer
     int lastReadX = -1, lastReadY = -1;
     uint16_t lastReadButtons = 0xFFFF;
-    uint64_t mouseReads = 0;      // function 3 calls since power-on
+    uint64_t mouseReads = 0;  // function 3 calls since power-on
 
     // Timer, interrupt controller, speaker.
     uint8_t picMask = 0xB8;
     bool interruptsEnabled = true;
     uint32_t pitDivisor[3] = {65536, 65536, 65536};
     uint8_t pitMode[3] = {3, 3, 3};
-    uint8_t pitAccess[3] = {3, 3, 3};    // 1 low, 2 high, 3 low then high
+    uint8_t pitAccess[3] = {3, 3, 3};  // 1 low, 2 high, 3 low then high
     bool pitHighNext[3] = {false, false, false};
     uint16_t pitLatchLow[3] = {0, 0, 0};
     uint8_t port61 = 0;
@@ -148,7 +148,7 @@ struct Machine {
     bool deferredRuntimeError = false;  // raised inside an interrupt, for the foreground
     pc::FarPointer runtimeErrorAddress{};
     std::string runtimeErrorDetail;  // the file operation that failed: "cannot create NAME: why"
-    std::string consoleOutput;  // UTF-8, as mirrored to standard output
+    std::string consoleOutput;       // UTF-8, as mirrored to standard output
     bool mirrorToStdout = true;
 
     // Limits.
@@ -184,11 +184,11 @@ extern std::atomic<bool> hostStopRequested;
 // retraces, running due timer interrupts and taking host input on the way.
 void ChargeTicks(int64_t ticks);
 void WaitUntil(int64_t t);
-void SyncClock();                  // catch up with the wall clock and the host's input
+void SyncClock();  // catch up with the wall clock and the host's input
 // Removes the temporary files of text files that a killed run left in the current
 // directory, those changed before `before` (dos.cpp).
 void RemoveStaleTextFileTemporaries(int64_t before);
-void CountIdlePoll(bool idle);     // a poll that found nothing new may wait one frame
+void CountIdlePoll(bool idle);  // a poll that found nothing new may wait one frame
 // Machine time on a wall clock: it moves with the program's own work and its waits (a
 // wait sleeps until the wall clock reaches its end), so host work (a present, a late
 // wake-up) costs wall time and never a retrace the program would have seen; the
@@ -197,30 +197,30 @@ void CountIdlePoll(bool idle);     // a poll that found nothing new may wait one
 int64_t WallClockCatchUp(int64_t now, int64_t wall);
 
 // Timer interrupts.
-void RunTimerInterrupt();          // one interrupt 08h as the PIC would deliver it
-int64_t TimerInterruptPeriod();    // ticks between interrupts
+void RunTimerInterrupt();        // one interrupt 08h as the PIC would deliver it
+int64_t TimerInterruptPeriod();  // ticks between interrupts
 
-void FeedHostKeys();               // move typed keys into the ring while it has room
+void FeedHostKeys();  // move typed keys into the ring while it has room
 const char* Cp437Utf8(uint8_t c);
 
 // The device models behind the bus (bus.cpp), one file each. Called with deviceMutex held.
-void SetVgaMode(uint8_t mode);                 // vga.cpp
-uint8_t InputStatusRead();                     // 3DAh; may wait for the next retrace
+void SetVgaMode(uint8_t mode);  // vga.cpp
+uint8_t InputStatusRead();      // 3DAh; may wait for the next retrace
 uint8_t VgaRead(uint16_t port);
 void VgaWrite(uint16_t port, uint8_t value);
-void VideoInterrupt(pc::Registers& regs);          // bios_video.cpp
-uint8_t PicRead(uint16_t port);                // interrupt_controller.cpp
+void VideoInterrupt(pc::Registers& regs);  // bios_video.cpp
+uint8_t PicRead(uint16_t port);            // interrupt_controller.cpp
 void PicWrite(uint16_t port, uint8_t value);
-void PitWrite(uint16_t port, uint8_t value);   // timer.cpp
-void RescheduleTimer();                        // the next interrupt 08h, after a change
-uint8_t SpeakerGateRead();                     // speaker.cpp
+void PitWrite(uint16_t port, uint8_t value);  // timer.cpp
+void RescheduleTimer();                       // the next interrupt 08h, after a change
+uint8_t SpeakerGateRead();                    // speaker.cpp
 void SpeakerGateWrite(uint8_t value);
 void LogSpeaker();
-uint8_t BlasterRead(uint16_t port);            // sound_blaster.cpp
+uint8_t BlasterRead(uint16_t port);  // sound_blaster.cpp
 void BlasterWrite(uint16_t port, uint8_t value);
 // What a mouse driver call was, for CountIdlePoll: a position read that found nothing
 // new may wait for the next retrace, once the device lock is released.
 enum class MousePoll { None, Changed, Unchanged };
-MousePoll MouseInterrupt(pc::Registers& regs);     // mouse_driver.cpp
+MousePoll MouseInterrupt(pc::Registers& regs);  // mouse_driver.cpp
 // The magazine routine stored under that address, or none (machine.cpp).
 pc::InterruptRoutine RoutineAt(pc::FarPointer address);

@@ -28,9 +28,12 @@ uint8_t BlasterRead(uint16_t port) {
             sb.dataOut.pop_front();
             return v;
         }
-        case kDspWriteOffset: return sb.stuckBusy ? 0xFF : 0x7F;  // busy only when stuck
-        case kDspReadStatusOffset: return sb.dataOut.empty() ? 0x7F : 0xFF;
-        default: return 0xFF;
+        case kDspWriteOffset:
+            return sb.stuckBusy ? 0xFF : 0x7F;  // busy only when stuck
+        case kDspReadStatusOffset:
+            return sb.dataOut.empty() ? 0x7F : 0xFF;
+        default:
+            return 0xFF;
     }
 }
 

@@ -41,4 +41,6 @@ void pc::Tone(uint16_t hz) {
     pc::PortOut(kSpeakerGatePort, pc::PortIn(kSpeakerGatePort) | kSpeakerGateAndData);
 }
 
-void pc::Silence() { pc::PortOut(kSpeakerGatePort, pc::PortIn(kSpeakerGatePort) & static_cast<uint8_t>(~kSpeakerGateAndData)); }
+void pc::Silence() {
+    pc::PortOut(kSpeakerGatePort, pc::PortIn(kSpeakerGatePort) & static_cast<uint8_t>(~kSpeakerGateAndData));
+}

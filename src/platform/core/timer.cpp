@@ -17,8 +17,12 @@ void LoadCount(int channel, uint16_t count) {
 
 void CounterWrite(int channel, uint8_t value) {
     switch (machine.pitAccess[channel]) {
-        case 1: LoadCount(channel, value); break;
-        case 2: LoadCount(channel, static_cast<uint16_t>(value << 8)); break;
+        case 1:
+            LoadCount(channel, value);
+            break;
+        case 2:
+            LoadCount(channel, static_cast<uint16_t>(value << 8));
+            break;
         default:
             if (!machine.pitHighNext[channel]) {
                 machine.pitLatchLow[channel] = value;

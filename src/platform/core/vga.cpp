@@ -16,10 +16,9 @@ namespace {
 // The BIOS default colours of mode 13h: 16 CGA colours, 16 greys, 216 hues in three
 // intensities and three saturations, and 8 blacks.
 void LoadMode13Colours() {
-    static const uint8_t cga[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                       {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                       {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                       {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    static const uint8_t cga[16][3] = {
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
     auto& dac = machine.dac;
     for (int i = 0; i < 16; ++i)
         for (int c = 0; c < 3; ++c) dac[i * 3 + c] = cga[i][c];
@@ -38,12 +37,36 @@ void LoadMode13Colours() {
                 int up = lo + (hi - lo) * step / 4, down = hi - (hi - lo) * step / 4;
                 int r, g, b;
                 switch (phase) {
-                    case 0: r = up; g = lo; b = hi; break;
-                    case 1: r = hi; g = lo; b = down; break;
-                    case 2: r = hi; g = up; b = lo; break;
-                    case 3: r = down; g = hi; b = lo; break;
-                    case 4: r = lo; g = hi; b = up; break;
-                    default: r = lo; g = down; b = hi; break;
+                    case 0:
+                        r = up;
+                        g = lo;
+                        b = hi;
+                        break;
+                    case 1:
+                        r = hi;
+                        g = lo;
+                        b = down;
+                        break;
+                    case 2:
+                        r = hi;
+                        g = up;
+                        b = lo;
+                        break;
+                    case 3:
+                        r = down;
+                        g = hi;
+                        b = lo;
+                        break;
+                    case 4:
+                        r = lo;
+                        g = hi;
+                        b = up;
+                        break;
+                    default:
+                        r = lo;
+                        g = down;
+                        b = hi;
+                        break;
                 }
                 dac[entry * 3] = static_cast<uint8_t>(r);
                 dac[entry * 3 + 1] = static_cast<uint8_t>(g);

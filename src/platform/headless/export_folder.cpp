@@ -131,7 +131,12 @@ bool BeginExportFolder(const std::string& dir, std::string& error) {
         error = "cannot make a staging folder beside it: " + Reason(errno);
         return false;
     }
-    ::chmod(pattern.c_str(), 0755 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    ::chmod(
+        pattern.c_str(), 0755 & ~[] {
+            mode_t m = ::umask(0);
+            ::umask(m);
+            return m;
+        }());
     folder.target = target.string();
     folder.staging = pattern;
     return true;

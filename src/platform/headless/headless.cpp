@@ -57,15 +57,24 @@ bool SaveScreen(const std::string& path, std::string& error) {
     std::vector<uint8_t> rgb;
     int w = 0, h = 0;
     RenderScreen(rgb, w, h);
-    return WriteOutputFile(path, [&](std::FILE* out) { return WritePng(out, rgb, w, h); }, error);
+    return WriteOutputFile(
+        path, [&](std::FILE* out) { return WritePng(out, rgb, w, h); }, error);
 }
 
 void ApplyEvent(const ScriptEvent& e) {
     switch (e.kind) {
-        case ScriptEvent::Key: TypeKeyStroke(e.key); break;
-        case ScriptEvent::Mouse: SetMouseScreenPosition(e.x, e.y); break;
-        case ScriptEvent::Press: SetMouseButton(true); break;
-        case ScriptEvent::Release: SetMouseButton(false); break;
+        case ScriptEvent::Key:
+            TypeKeyStroke(e.key);
+            break;
+        case ScriptEvent::Mouse:
+            SetMouseScreenPosition(e.x, e.y);
+            break;
+        case ScriptEvent::Press:
+            SetMouseButton(true);
+            break;
+        case ScriptEvent::Release:
+            SetMouseButton(false);
+            break;
         case ScriptEvent::Shot: {
             std::string path = state.captureDir + "/" + e.text;
             if (e.text.find('.') == std::string::npos) path += ".png";
@@ -73,7 +82,9 @@ void ApplyEvent(const ScriptEvent& e) {
             if (!SaveScreen(path, error)) state.shotErrors.push_back(path + ": " + error);
             break;
         }
-        case ScriptEvent::Remove: std::remove(e.text.c_str()); break;
+        case ScriptEvent::Remove:
+            std::remove(e.text.c_str());
+            break;
     }
 }
 
@@ -144,8 +155,8 @@ void HeadlessSetScript(std::vector<ScriptEvent> events) {
 }
 void HeadlessProbe(double seconds, std::function<void()> probe) {
     const auto at = static_cast<int64_t>(seconds * kTimerClock);
-    auto it = std::upper_bound(state.probes.begin() + static_cast<std::ptrdiff_t>(state.nextProbe), state.probes.end(), at,
-                               [](int64_t t, const auto& p) { return t < p.first; });
+    auto it = std::upper_bound(state.probes.begin() + static_cast<std::ptrdiff_t>(state.nextProbe), state.probes.end(),
+                               at, [](int64_t t, const auto& p) { return t < p.first; });
     state.probes.insert(it, {at, std::move(probe)});
 }
 
@@ -211,7 +222,9 @@ bool OpenOutputFile(HostOutput& output, const std::string& path, std::string& er
     return OpenHostOutput(output, path, true, error);
 }
 
-bool FinishOutputFile(HostOutput& output, bool written, std::string& error) { return FinishHostOutput(output, written, error); }
+bool FinishOutputFile(HostOutput& output, bool written, std::string& error) {
+    return FinishHostOutput(output, written, error);
+}
 
 bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string& error) {
     HostOutput output;

@@ -50,9 +50,9 @@ bool HeadlessStreamAudio(const std::string& path);
 bool HeadlessFinishAudio(std::string& error);
 
 // Observations.
-double HeadlessSeconds();          // virtual time since power-on
-uint64_t HeadlessFrames();         // screens presented
-uint64_t HeadlessAudioSamples();   // sound-card samples produced
+double HeadlessSeconds();                       // virtual time since power-on
+uint64_t HeadlessFrames();                      // screens presented
+uint64_t HeadlessAudioSamples();                // sound-card samples produced
 std::vector<std::string> HeadlessTextScreen();  // 25 lines, UTF-8, no trailing blanks
 std::string HeadlessConsoleOutput();            // everything mirrored to standard output
 // The lines the program wrote to standard error (pc::WriteErrorLine), also printed there.

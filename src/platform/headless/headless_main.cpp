@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr int kUsageStatus = 64;   // a bad option or script: the run never started
-constexpr int kOutputStatus = 74;  // a shot, the --wav or the --report could not be written
-constexpr int kSignalStatus = 128; // plus the signal's number: the run was stopped by it
-constexpr int kExportStatus = 73;  // the --export folder could not be made or written
+constexpr int kUsageStatus = 64;    // a bad option or script: the run never started
+constexpr int kOutputStatus = 74;   // a shot, the --wav or the --report could not be written
+constexpr int kSignalStatus = 128;  // plus the signal's number: the run was stopped by it
+constexpr int kExportStatus = 73;   // the --export folder could not be made or written
 
 constexpr const char* kUsage =
     "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
@@ -51,18 +51,23 @@ void CatchStopSignals() { CatchSignals({SIGTERM, SIGINT, SIGHUP, SIGPIPE}, OnSto
 
 const char* SignalName(int number) {
     switch (number) {
-        case SIGTERM: return "SIGTERM";
-        case SIGINT: return "SIGINT";
-        case SIGHUP: return "SIGHUP";
-        case SIGPIPE: return "SIGPIPE (the output pipe was closed)";
-        default: return "a signal";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGPIPE:
+            return "SIGPIPE (the output pipe was closed)";
+        default:
+            return "a signal";
     }
 }
 
 struct Options {
     std::string script, capture = ".", report, wav;
     HeadlessOptions machine;
-    bool version = false;  // print the version and run nothing
+    bool version = false;    // print the version and run nothing
     bool exporting = false;  // --export: write the issue into exportDir instead of a run
     std::string exportDir;
     std::string withWeb;  // the browser build to copy beside the exported pages
@@ -147,7 +152,10 @@ std::string ReportText(int status) {
         {"exit_status", status},
         {"runtime_error", pc::RuntimeErrorCode() ? nlohmann::json(pc::RuntimeErrorCode()) : nlohmann::json(nullptr)},
         {"text_screen", TextScreenLines()},
-        {"bios_keyboard", {{"head", pc::PeekWord(kBiosDataSegment, kKeyboardHeadOffset)}, {"tail", pc::PeekWord(kBiosDataSegment, kKeyboardTailOffset)}, {"keys", keys}}},
+        {"bios_keyboard",
+         {{"head", pc::PeekWord(kBiosDataSegment, kKeyboardHeadOffset)},
+          {"tail", pc::PeekWord(kBiosDataSegment, kKeyboardTailOffset)},
+          {"keys", keys}}},
         {"frames", HeadlessFrames()},
         {"audio_samples", HeadlessAudioSamples()},
         {"speaker_changes", SpeakerChanges()},
@@ -195,8 +203,9 @@ int RunExport(const std::string& dir, const std::string& web) {
     if (end.how == RunEnd::Stopped) {
         // A signal, or the time limit (124).
         const int number = stopSignal;
-        std::cerr << "corvanta-headless: the export was " << (number ? std::string("stopped by ") + SignalName(number) : end.reason)
-                  << "; " << dir << " stays as it was\n";
+        std::cerr << "corvanta-headless: the export was "
+                  << (number ? std::string("stopped by ") + SignalName(number) : end.reason) << "; " << dir
+                  << " stays as it was\n";
         AbandonExportFolder();
         return number ? kSignalStatus + number : status == 0 ? kExportStatus : status;
     }
@@ -207,11 +216,13 @@ int RunExport(const std::string& dir, const std::string& web) {
         return kExportStatus;
     }
     if (status != 0) {
-        std::cerr << "corvanta-headless: the export ended with status " << status << "; " << dir << " stays as it was\n";
+        std::cerr << "corvanta-headless: the export ended with status " << status << "; " << dir
+                  << " stays as it was\n";
         AbandonExportFolder();
         return status;
     }
-    if (!web.empty() && !CopyIntoExportFolder(web, {"corvanta.html", "corvanta.js", "corvanta.wasm", "favicon.png"}, error)) {
+    if (!web.empty() &&
+        !CopyIntoExportFolder(web, {"corvanta.html", "corvanta.js", "corvanta.wasm", "favicon.png"}, error)) {
         std::cerr << "corvanta-headless: the browser build: " << error << "; " << dir << " stays as it was\n";
         AbandonExportFolder();
         return kExportStatus;
@@ -244,7 +255,8 @@ int main(int argc, char** argv) {
     }
     if (!o.withWeb.empty() && !o.exporting) return Usage("--with-web goes with --export");
     if (o.exporting) {
-        if (argc != (o.withWeb.empty() ? 3 : 5)) return Usage("--export DIR takes no other option but --with-web WEBDIR");
+        if (argc != (o.withWeb.empty() ? 3 : 5))
+            return Usage("--export DIR takes no other option but --with-web WEBDIR");
         return RunExport(o.exportDir, o.withWeb);
     }
 
@@ -263,7 +275,8 @@ int main(int argc, char** argv) {
         }
         // (A script cut short by a stop signal is not judged: the run stops at once.)
         if (!stopSignal && !ParseScript(text.str(), events, error)) {
-            std::cerr << "corvanta-headless: " << (o.script == "-" ? "standard input" : o.script) << ": " << error << "\n";
+            std::cerr << "corvanta-headless: " << (o.script == "-" ? "standard input" : o.script) << ": " << error
+                      << "\n";
             return kUsageStatus;
         }
     }

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr double kLongestWait = 1e6;     // seconds
-constexpr double kLongestScript = 1e9;   // seconds, well inside the clock's range
+constexpr double kLongestWait = 1e6;    // seconds
+constexpr double kLongestScript = 1e9;  // seconds, well inside the clock's range
 
 bool ParseNumber(const std::string& word, double& value) { return ParseDecimal(word, true, value); }
 
@@ -93,7 +93,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
             if (args.size() != 1 || !ParseNumber(args[0], s) || s < 0 || s > kLongestWait)
                 return fail("wait takes a number of seconds from 0 to 1000000");
             at += static_cast<int64_t>(std::llround(s * kTimerClock));
-            if (at > static_cast<int64_t>(kLongestScript * kTimerClock)) return fail("the script runs past 1000000000 seconds");
+            if (at > static_cast<int64_t>(kLongestScript * kTimerClock))
+                return fail("the script runs past 1000000000 seconds");
         } else if (command == "key") {
             if (args.size() != 1 || !KeyStrokeByName(args[0], e.key)) return fail("unknown key");
             e.kind = ScriptEvent::Key;
@@ -106,7 +107,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
                 events.push_back(e);
             }
         } else if (command == "mouse" || command == "click") {
-            if (args.size() != 2 || !ParseCoordinate(args[0], pc::kScreenWidth, e.x) || !ParseCoordinate(args[1], pc::kScreenHeight, e.y))
+            if (args.size() != 2 || !ParseCoordinate(args[0], pc::kScreenWidth, e.x) ||
+                !ParseCoordinate(args[1], pc::kScreenHeight, e.y))
                 return fail(command + " takes a screen position X Y (0..319, 0..199)");
             e.kind = ScriptEvent::Mouse;
             events.push_back(e);

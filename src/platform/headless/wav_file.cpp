@@ -22,7 +22,8 @@ void Put32(uint8_t* at, uint32_t v) {
 std::array<uint8_t, 44> Header(uint32_t rate, uint32_t dataBytes) {
     std::array<uint8_t, 44> h{};
     std::copy_n("RIFF", 4, h.begin());
-    Put32(&h[4], dataBytes <= std::numeric_limits<uint32_t>::max() - 36 ? 36 + dataBytes : std::numeric_limits<uint32_t>::max());
+    Put32(&h[4], dataBytes <= std::numeric_limits<uint32_t>::max() - 36 ? 36 + dataBytes
+                                                                        : std::numeric_limits<uint32_t>::max());
     std::copy_n("WAVEfmt ", 8, h.begin() + 8);
     Put32(&h[16], 16);
     Put16(&h[20], 1);  // PCM

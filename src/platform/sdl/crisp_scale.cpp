@@ -63,7 +63,8 @@ void SpanOf(const std::vector<int>& first, const std::vector<int>& end, int from
 }  // namespace
 
 void PrepareCrispScale(CrispScaler& scaler, int sourceW, int sourceH, int targetW, int targetH) {
-    if (scaler.sourceW == sourceW && scaler.sourceH == sourceH && scaler.targetW == targetW && scaler.targetH == targetH)
+    if (scaler.sourceW == sourceW && scaler.sourceH == sourceH && scaler.targetW == targetW &&
+        scaler.targetH == targetH)
         return;
     scaler.sourceW = sourceW;
     scaler.sourceH = sourceH;

@@ -17,12 +17,12 @@ constexpr int kMinimumWindowWidth = 320, kMinimumWindowHeight = 240;
 // had: no display, or only SDL's offscreen or dummy driver when SDL_VIDEODRIVER does
 // not name it.
 bool OpenVideo();
-void CloseVideo();          // the window closed, SDL shut down
-void PresentWhole();        // the screen as it is now, all of it
+void CloseVideo();    // the window closed, SDL shut down
+void PresentWhole();  // the screen as it is now, all of it
 // At a retrace: the screen when it changed since the last present, as much of it as
 // changed.
 void PresentIfChanged();
-void RedrawWindow();        // the window was resized or uncovered: the next present draws it all
+void RedrawWindow();  // the window was resized or uncovered: the next present draws it all
 void ToggleFullscreen();
 // corvanta-DATE-TIME.png in the current directory, or corvanta-DATE-TIME-2.png and on
 // when that name is taken: no file is ever replaced. Confirmed in the title.

@@ -16,6 +16,7 @@ bool EnterMenuFolder() {
     if (!folder.empty() && EnterFolder(folder, error)) return true;
     std::fprintf(stderr, "corvanta: cannot keep its files: %s\n", error.c_str());
     const std::string message = "Corvanta cannot keep its files: " + error + ".";
-    WithoutLibraryChatter([&] { return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Corvanta", message.c_str(), nullptr); });
+    WithoutLibraryChatter(
+        [&] { return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Corvanta", message.c_str(), nullptr); });
     return false;
 }

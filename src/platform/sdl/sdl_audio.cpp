@@ -29,15 +29,15 @@ struct DesktopAudio {
     // The rest. The audio thread counts the silence and asks for it; the program's thread
     // closes the device, renders meanwhile and opens it again for the first sound, whose
     // samples the callback plays before its own.
-    SilenceCount silence;                 // audio thread
+    SilenceCount silence;  // audio thread
     std::atomic<bool> restWanted{false};
-    bool resting = false;                 // program's thread from here on
+    bool resting = false;  // program's thread from here on
     RestClock restClock;
     std::vector<float> chunk;
-    std::vector<float> firstSound;        // read by the callback once the device is open again
+    std::vector<float> firstSound;  // read by the callback once the device is open again
     size_t firstSoundPlayed = 0;
-    int64_t lastReopenTry = 0;            // wall ticks
-    bool reopenFailed = false;            // said once on standard error
+    int64_t lastReopenTry = 0;  // wall ticks
+    bool reopenFailed = false;  // said once on standard error
     // Each rest, for the report: wall seconds, samples rendered, timer interrupts run.
     int64_t restWallStart = 0;
     AudioCounts restCountsStart;
@@ -69,7 +69,8 @@ void AudioCallback(void*, Uint8* stream, int bytes) {
     auto* out = reinterpret_cast<float*>(stream);
     int taken = 0;
     if (audio.firstSoundPlayed < audio.firstSound.size()) {
-        taken = static_cast<int>(std::min(audio.firstSound.size() - audio.firstSoundPlayed, static_cast<size_t>(frames)));
+        taken =
+            static_cast<int>(std::min(audio.firstSound.size() - audio.firstSoundPlayed, static_cast<size_t>(frames)));
         std::copy_n(audio.firstSound.begin() + static_cast<std::ptrdiff_t>(audio.firstSoundPlayed), taken, out);
         audio.firstSoundPlayed += static_cast<size_t>(taken);
     }
@@ -86,12 +87,14 @@ void WriteAudioReport(double seconds) {
     std::FILE* f = std::fopen(path, "w");
     if (!f) return;
     const AudioCounts counts = RenderedAudio();
-    std::fprintf(f, "rate %.0f\nbuffer_frames %d\nbuffer_ms %.2f\ncallbacks %llu\nlate_callbacks %llu\n",
-                 audio.rate, audio.bufferFrames, audio.bufferFrames * 1000.0 / audio.rate,
-                 static_cast<unsigned long long>(audio.callbacks), static_cast<unsigned long long>(audio.lateCallbacks));
-    std::fprintf(f, "longest_gap_ms %.2f\nlongest_work_ms %.3f\ninterrupts %llu\ninterrupt_audio_seconds %.2f\nseconds %.2f\n",
-                 audio.longestGapMs, audio.longestWorkMs, static_cast<unsigned long long>(counts.interrupts),
-                 static_cast<double>(counts.samplesWithInterrupts) / audio.rate, seconds);
+    std::fprintf(f, "rate %.0f\nbuffer_frames %d\nbuffer_ms %.2f\ncallbacks %llu\nlate_callbacks %llu\n", audio.rate,
+                 audio.bufferFrames, audio.bufferFrames * 1000.0 / audio.rate,
+                 static_cast<unsigned long long>(audio.callbacks),
+                 static_cast<unsigned long long>(audio.lateCallbacks));
+    std::fprintf(
+        f, "longest_gap_ms %.2f\nlongest_work_ms %.3f\ninterrupts %llu\ninterrupt_audio_seconds %.2f\nseconds %.2f\n",
+        audio.longestGapMs, audio.longestWorkMs, static_cast<unsigned long long>(counts.interrupts),
+        static_cast<double>(counts.samplesWithInterrupts) / audio.rate, seconds);
     std::fputs(audio.rests.c_str(), f);
     std::fclose(f);
 }
@@ -142,7 +145,8 @@ bool EndRest(const std::vector<float>& sound) {
     const SDL_AudioDeviceID device = WithoutLibraryChatter([&] { return OpenDevice(have, 0); });
     if (device == 0) {
         if (!audio.reopenFailed)
-            std::fprintf(stderr, "corvanta: the audio output cannot be opened again (%s); the music plays on unheard\n", SDL_GetError());
+            std::fprintf(stderr, "corvanta: the audio output cannot be opened again (%s); the music plays on unheard\n",
+                         SDL_GetError());
         audio.reopenFailed = true;
         return false;
     }

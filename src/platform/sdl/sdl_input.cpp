@@ -26,24 +26,43 @@ bool KeyForEvent(const SDL_KeyboardEvent& e, KeyStroke& key) {
     Uint16 mod = e.keysym.mod;
     bool shift = mod & KMOD_SHIFT, alt = mod & KMOD_ALT, ctrl = mod & KMOD_CTRL;
     switch (sym) {
-        case SDLK_RETURN: case SDLK_KP_ENTER: return KeyStrokeByName("Enter", key);
-        case SDLK_ESCAPE: return KeyStrokeByName("Escape", key);
-        case SDLK_TAB: return KeyStrokeByName(shift ? "ShiftTab" : "Tab", key);
-        case SDLK_BACKSPACE: return KeyStrokeByName("Backspace", key);
-        case SDLK_UP: return KeyStrokeByName("Up", key);
-        case SDLK_DOWN: return KeyStrokeByName("Down", key);
-        case SDLK_LEFT: return KeyStrokeByName("Left", key);
-        case SDLK_RIGHT: return KeyStrokeByName("Right", key);
-        case SDLK_PAGEUP: return KeyStrokeByName("PageUp", key);
-        case SDLK_PAGEDOWN: return KeyStrokeByName("PageDown", key);
-        case SDLK_HOME: return KeyStrokeByName("Home", key);
-        case SDLK_END: return KeyStrokeByName("End", key);
-        case SDLK_INSERT: return KeyStrokeByName("Insert", key);
-        case SDLK_DELETE: return KeyStrokeByName("Delete", key);
-        case SDLK_KP_PLUS: return KeyStrokeByName("KeypadPlus", key);
-        case SDLK_KP_MINUS: return KeyStrokeByName("KeypadMinus", key);
-        case SDLK_PLUS: return KeyStrokeForCharacter('+', key);
-        default: break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyStrokeByName("Enter", key);
+        case SDLK_ESCAPE:
+            return KeyStrokeByName("Escape", key);
+        case SDLK_TAB:
+            return KeyStrokeByName(shift ? "ShiftTab" : "Tab", key);
+        case SDLK_BACKSPACE:
+            return KeyStrokeByName("Backspace", key);
+        case SDLK_UP:
+            return KeyStrokeByName("Up", key);
+        case SDLK_DOWN:
+            return KeyStrokeByName("Down", key);
+        case SDLK_LEFT:
+            return KeyStrokeByName("Left", key);
+        case SDLK_RIGHT:
+            return KeyStrokeByName("Right", key);
+        case SDLK_PAGEUP:
+            return KeyStrokeByName("PageUp", key);
+        case SDLK_PAGEDOWN:
+            return KeyStrokeByName("PageDown", key);
+        case SDLK_HOME:
+            return KeyStrokeByName("Home", key);
+        case SDLK_END:
+            return KeyStrokeByName("End", key);
+        case SDLK_INSERT:
+            return KeyStrokeByName("Insert", key);
+        case SDLK_DELETE:
+            return KeyStrokeByName("Delete", key);
+        case SDLK_KP_PLUS:
+            return KeyStrokeByName("KeypadPlus", key);
+        case SDLK_KP_MINUS:
+            return KeyStrokeByName("KeypadMinus", key);
+        case SDLK_PLUS:
+            return KeyStrokeForCharacter('+', key);
+        default:
+            break;
     }
     if (sym >= SDLK_F1 && sym <= SDLK_F10) return KeyStrokeByName("F" + std::to_string(sym - SDLK_F1 + 1), key);
     if (sym >= SDLK_KP_1 && sym <= SDLK_KP_0) {
@@ -105,11 +124,21 @@ bool WindowKey(const SDL_KeyboardEvent& e) {
 // on its own or as the start of a combination such as Alt+Enter.
 bool ModifierKey(SDL_Keycode sym) {
     switch (sym) {
-        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
-        case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_CAPSLOCK:
+        case SDLK_NUMLOCKCLEAR:
         case SDLK_SCROLLLOCK:
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -134,8 +163,12 @@ void HandleEvent(const SDL_Event& e) {
             if (KeyForEvent(e.key, key)) TypeKeyStroke(key);
             break;
         }
-        case SDL_MOUSEMOTION: MouseToScreen(e.motion.x, e.motion.y); break;
-        case SDL_MOUSEWHEEL: TypeWheel(e.wheel); break;
+        case SDL_MOUSEMOTION:
+            MouseToScreen(e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEWHEEL:
+            TypeWheel(e.wheel);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT) {
@@ -143,7 +176,8 @@ void HandleEvent(const SDL_Event& e) {
                 SetMouseButton(e.type == SDL_MOUSEBUTTONDOWN);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

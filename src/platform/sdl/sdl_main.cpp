@@ -45,7 +45,8 @@ constexpr const char* kUsage = "usage: corvanta [--open PAGE] | --version\n";
 
 int64_t BackendWallTicks() {
     uint64_t elapsed = SDL_GetPerformanceCounter() - counterStart;
-    return static_cast<int64_t>(static_cast<double>(elapsed) * kTimerClock / static_cast<double>(SDL_GetPerformanceFrequency()));
+    return static_cast<int64_t>(static_cast<double>(elapsed) * kTimerClock /
+                                static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
 void BackendRetrace() {

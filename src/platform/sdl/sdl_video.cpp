@@ -48,8 +48,8 @@ struct DesktopVideo {
     CrispScaler scaler;
     SDL_Surface* surface = nullptr;  // the window's pixels as last obtained
     bool surfaceCleared = false;
-    std::vector<uint32_t> frame;     // the screen at its own size in the window's pixel format
-    ChannelShifts frameShifts;       // the layout `frame` was converted to
+    std::vector<uint32_t> frame;  // the screen at its own size in the window's pixel format
+    ChannelShifts frameShifts;    // the layout `frame` was converted to
     int frameW = 0, frameH = 0;
     // What the present to come must show anew: the rectangles of the mode 13h frame that
     // changed since the last one, or the whole frame (a palette, mode or window change).
@@ -105,7 +105,8 @@ void ScreenPixels(const ChannelShifts& shifts, ChangedRects& changes, int& w, in
         for (size_t i = 0; i < 256; ++i) colours[i] = Pack(shifts, palette[i].r, palette[i].g, palette[i].b);
         w = pc::kScreenWidth;
         h = pc::kScreenHeight;
-        if (desktop.frameW != w || desktop.frameH != h || !SameShifts(shifts, desktop.frameShifts)) changes.whole = true;
+        if (desktop.frameW != w || desktop.frameH != h || !SameShifts(shifts, desktop.frameShifts))
+            changes.whole = true;
         desktop.frame.resize(pc::kScreenBytes);
         desktop.frameShifts = shifts;
         desktop.frameW = w;
@@ -160,7 +161,8 @@ void PresentOnSurface() {
         return;
     }
     CrispScaler& scaler = desktop.scaler;
-    if (scaler.sourceW != w || scaler.sourceH != h || scaler.targetW != v.w || scaler.targetH != v.h) changes.whole = true;
+    if (scaler.sourceW != w || scaler.sourceH != h || scaler.targetW != v.w || scaler.targetH != v.h)
+        changes.whole = true;
     PrepareCrispScale(scaler, w, h, v.w, v.h);
     if (!desktop.surfaceCleared) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     std::array<SDL_Rect, kMostChangedRects> updated;
@@ -177,8 +179,10 @@ void PresentOnSurface() {
             CrispScale(scaler, desktop.frame.data(), inView, pitch);
         } else {
             for (int k = 0; k < changes.count; ++k) {
-                const PixelRect t = CrispScaleRect(scaler, desktop.frame.data(), inView, pitch, changes.rects[static_cast<size_t>(k)]);
-                if (t.w > 0 && t.h > 0) updated[static_cast<size_t>(count++)] = SDL_Rect{v.x + t.x, v.y + t.y, t.w, t.h};
+                const PixelRect t =
+                    CrispScaleRect(scaler, desktop.frame.data(), inView, pitch, changes.rects[static_cast<size_t>(k)]);
+                if (t.w > 0 && t.h > 0)
+                    updated[static_cast<size_t>(count++)] = SDL_Rect{v.x + t.x, v.y + t.y, t.w, t.h};
             }
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -211,7 +215,8 @@ void PresentWithRenderer() {
     ScreenPixels(shifts, desktop.changes, w, h);
     if (!desktop.screen || w != desktop.screenW || h != desktop.screenH) {
         if (desktop.screen) SDL_DestroyTexture(desktop.screen);
-        desktop.screen = SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        desktop.screen =
+            SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         SDL_SetTextureScaleMode(desktop.screen, SDL_ScaleModeNearest);
         desktop.screenW = w;
         desktop.screenH = h;
@@ -225,7 +230,8 @@ void PresentWithRenderer() {
     const int pw = w * factor, ph = h * factor;
     if (!desktop.prescaled || pw != desktop.prescaledW || ph != desktop.prescaledH) {
         if (desktop.prescaled) SDL_DestroyTexture(desktop.prescaled);
-        desktop.prescaled = SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph);
+        desktop.prescaled =
+            SDL_CreateTexture(desktop.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph);
         if (desktop.prescaled) SDL_SetTextureScaleMode(desktop.prescaled, SDL_ScaleModeLinear);
         desktop.prescaledW = pw;
         desktop.prescaledH = ph;
@@ -314,8 +320,9 @@ bool UsableVideoDriver() {
 }
 
 void SetWindowIcon() {
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kWindowIcon.rgba), kWindowIcon.width,
-                                                           kWindowIcon.height, 32, kWindowIcon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kWindowIcon.rgba), kWindowIcon.width,
+                                           kWindowIcon.height, 32, kWindowIcon.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!icon) return;
     SDL_SetWindowIcon(desktop.window, icon);
     SDL_FreeSurface(icon);
@@ -336,8 +343,8 @@ bool OpenVideo() {
         return false;
     }
     desktop.titleShown = TitleText(desktop.title, SDL_GetTicks64());
-    desktop.window = SDL_CreateWindow(desktop.titleShown.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    desktop.window = SDL_CreateWindow(desktop.titleShown.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960,
+                                      720, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!desktop.window) {
         std::fprintf(stderr, "corvanta: cannot open a window: %s\n", SDL_GetError());
         SDL_Quit();
@@ -347,7 +354,8 @@ bool OpenVideo() {
     SetWindowIcon();
     desktop.path = ChoosePresentPath();
     if (desktop.path == PresentPath::Renderer) {
-        desktop.renderer = SDL_CreateRenderer(desktop.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        desktop.renderer =
+            SDL_CreateRenderer(desktop.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (!desktop.renderer) desktop.path = PresentPath::Surface;
     }
     if (desktop.path == PresentPath::Surface && !SDL_GetWindowSurface(desktop.window)) {
@@ -374,7 +382,8 @@ void PresentIfChanged() {
     const bool whole = WholeScreenChanged(desktop.presented);
     if (!ScreenChanged(desktop.presented)) return;
     desktop.changes = whole ? ChangedRects{{}, 0, true}
-                            : FindChangedRects(desktop.presented.frame.data(), CurrentScreen().frame, pc::kScreenWidth, pc::kScreenHeight);
+                            : FindChangedRects(desktop.presented.frame.data(), CurrentScreen().frame, pc::kScreenWidth,
+                                               pc::kScreenHeight);
     MarkPresented(desktop.presented);
     NoteActivity();
     Present();
@@ -406,8 +415,10 @@ bool WindowToScreen(int wx, int wy, int& sx, int& sy) {
     }
     if (ww <= 0 || wh <= 0 || desktop.viewport.w <= 0 || desktop.viewport.h <= 0) return false;
     double px = wx * static_cast<double>(ow) / ww, py = wy * static_cast<double>(oh) / wh;
-    sx = std::clamp(static_cast<int>((px - desktop.viewport.x) * pc::kScreenWidth / desktop.viewport.w), 0, pc::kScreenWidth - 1);
-    sy = std::clamp(static_cast<int>((py - desktop.viewport.y) * pc::kScreenHeight / desktop.viewport.h), 0, pc::kScreenHeight - 1);
+    sx = std::clamp(static_cast<int>((px - desktop.viewport.x) * pc::kScreenWidth / desktop.viewport.w), 0,
+                    pc::kScreenWidth - 1);
+    sy = std::clamp(static_cast<int>((py - desktop.viewport.y) * pc::kScreenHeight / desktop.viewport.h), 0,
+                    pc::kScreenHeight - 1);
     return true;
 }
 

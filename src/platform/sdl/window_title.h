@@ -11,8 +11,8 @@ constexpr const char* kWindowName = "Corvanta  Issue# 2 '93";
 constexpr uint64_t kConfirmationMs = 2000;  // how long "Saved NAME" stays
 
 struct WindowTitle {
-    bool closing = false;        // the run has ended; the window waits to be closed
-    std::string confirmation;    // "Saved NAME", or empty
+    bool closing = false;          // the run has ended; the window waits to be closed
+    std::string confirmation;      // "Saved NAME", or empty
     uint64_t confirmationEnd = 0;  // the milliseconds at which it goes
 };
 

@@ -17,10 +17,12 @@ EM_JS(int, web_command_line, (char* out, int size), {
     stringToUTF8(line, out, size);
     return lengthBytesUTF8(line);
 });
-EM_JS(void, web_describe_screen, (const char* link, const char* text),
-      { if (Module.corvantaDescribeScreen) Module.corvantaDescribeScreen(UTF8ToString(link), UTF8ToString(text)); });
-EM_JS(void, web_error_line, (const char* line),
-      { if (Module.corvantaErrorLine) Module.corvantaErrorLine(UTF8ToString(line)); });
+EM_JS(void, web_describe_screen, (const char* link, const char* text), {
+    if (Module.corvantaDescribeScreen) Module.corvantaDescribeScreen(UTF8ToString(link), UTF8ToString(text));
+});
+EM_JS(void, web_error_line, (const char* line), {
+    if (Module.corvantaErrorLine) Module.corvantaErrorLine(UTF8ToString(line));
+});
 
 std::string WebCommandLine() {
     std::vector<char> line(256);
@@ -29,6 +31,8 @@ std::string WebCommandLine() {
     return std::string(line.data(), static_cast<size_t>(std::min<int>(length, static_cast<int>(line.size()) - 1)));
 }
 
-void BackendScreenDescribed(const std::string& link, const std::string& text) { web_describe_screen(link.c_str(), text.c_str()); }
+void BackendScreenDescribed(const std::string& link, const std::string& text) {
+    web_describe_screen(link.c_str(), text.c_str());
+}
 
 void BackendErrorLine(const std::string& line) { web_error_line(line.c_str()); }

@@ -55,8 +55,22 @@ enum WebEvent { kNoEvent = 0, kKeyEvent = 1, kPointerMove = 2, kButtonDown = 3, 
 // A key event: out[1] the key's character (1..126) or a named key below, out[2] the
 // modifiers (1 Shift, 2 Ctrl, 4 Alt).
 enum NamedKeyCode {
-    kKeyEnter = 256, kKeyEscape, kKeyTab, kKeyBackspace, kKeyUp, kKeyDown, kKeyLeft, kKeyRight,
-    kKeyPageUp, kKeyPageDown, kKeyHome, kKeyEnd, kKeyInsert, kKeyDelete, kKeyPadPlus, kKeyPadMinus,
+    kKeyEnter = 256,
+    kKeyEscape,
+    kKeyTab,
+    kKeyBackspace,
+    kKeyUp,
+    kKeyDown,
+    kKeyLeft,
+    kKeyRight,
+    kKeyPageUp,
+    kKeyPageDown,
+    kKeyHome,
+    kKeyEnd,
+    kKeyInsert,
+    kKeyDelete,
+    kKeyPadPlus,
+    kKeyPadMinus,
 };
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
 
@@ -65,10 +79,10 @@ struct WebState {
     std::vector<uint8_t> rgb;
     std::vector<uint32_t> rgba;
     double pageStartMs = 0.0;
-    int64_t lastInputLook = 0;   // wall ticks of the last look at the input queue
-    int64_t lastAudioLook = 0;   // wall ticks of the last look at the audio queue
-    int64_t lastActivity = 0;    // wall ticks of the last present, input event or speaker change
-    uint64_t speakerChanges = 0; // the speaker changes seen (SpeakerChanges)
+    int64_t lastInputLook = 0;    // wall ticks of the last look at the input queue
+    int64_t lastAudioLook = 0;    // wall ticks of the last look at the audio queue
+    int64_t lastActivity = 0;     // wall ticks of the last present, input event or speaker change
+    uint64_t speakerChanges = 0;  // the speaker changes seen (SpeakerChanges)
     // Audio.
     bool audio = false;
     double audioRate = 0.0;  // output samples a second
@@ -77,16 +91,16 @@ struct WebState {
     // wakes it.
     int64_t silentFrames = 0;
     bool resting = false;
-    int64_t restStart = 0;       // wall ticks when it began resting
-    int64_t restFrames = 0;      // output samples made (and dropped) since
+    int64_t restStart = 0;   // wall ticks when it began resting
+    int64_t restFrames = 0;  // output samples made (and dropped) since
     std::vector<float> chunk;
     // The page around the picture: what it is told, and the counts its tests read.
-    bool pageHidden = false;       // the page is not shown: no picture is converted
-    uint64_t mouseReads = 0;       // MouseReads() when last looked at
-    int64_t lastMouseRead = -1;    // wall ticks when they last grew; -1: never
-    bool mouseReading = false;     // as last told to the page
-    uint64_t retraces = 0;         // BackendRetrace calls
-    uint64_t converted = 0;        // pictures converted for the canvas (Present)
+    bool pageHidden = false;     // the page is not shown: no picture is converted
+    uint64_t mouseReads = 0;     // MouseReads() when last looked at
+    int64_t lastMouseRead = -1;  // wall ticks when they last grew; -1: never
+    bool mouseReading = false;   // as last told to the page
+    uint64_t retraces = 0;       // BackendRetrace calls
+    uint64_t converted = 0;      // pictures converted for the canvas (Present)
 };
 
 WebState web;
@@ -112,7 +126,8 @@ void Present() {
     } else {
         RenderScreen(web.rgb, w, h);
         web.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-        for (size_t i = 0; i < web.rgba.size(); ++i) web.rgba[i] = CanvasPixel(web.rgb[i * 3], web.rgb[i * 3 + 1], web.rgb[i * 3 + 2]);
+        for (size_t i = 0; i < web.rgba.size(); ++i)
+            web.rgba[i] = CanvasPixel(web.rgb[i * 3], web.rgb[i * 3 + 1], web.rgb[i * 3 + 2]);
     }
     web_present(reinterpret_cast<const uint8_t*>(web.rgba.data()), w, h);
 }
@@ -133,23 +148,40 @@ void PresentIfChanged() {
 bool KeyForPageKey(int code, int modifiers, KeyStroke& key) {
     const bool shift = modifiers & kShift, ctrl = modifiers & kCtrl, alt = modifiers & kAlt;
     switch (code) {
-        case kKeyEnter: return KeyStrokeByName("Enter", key);
-        case kKeyEscape: return KeyStrokeByName("Escape", key);
-        case kKeyTab: return KeyStrokeByName(shift ? "ShiftTab" : "Tab", key);
-        case kKeyBackspace: return KeyStrokeByName("Backspace", key);
-        case kKeyUp: return KeyStrokeByName("Up", key);
-        case kKeyDown: return KeyStrokeByName("Down", key);
-        case kKeyLeft: return KeyStrokeByName("Left", key);
-        case kKeyRight: return KeyStrokeByName("Right", key);
-        case kKeyPageUp: return KeyStrokeByName("PageUp", key);
-        case kKeyPageDown: return KeyStrokeByName("PageDown", key);
-        case kKeyHome: return KeyStrokeByName("Home", key);
-        case kKeyEnd: return KeyStrokeByName("End", key);
-        case kKeyInsert: return KeyStrokeByName("Insert", key);
-        case kKeyDelete: return KeyStrokeByName("Delete", key);
-        case kKeyPadPlus: return KeyStrokeByName("KeypadPlus", key);
-        case kKeyPadMinus: return KeyStrokeByName("KeypadMinus", key);
-        default: break;
+        case kKeyEnter:
+            return KeyStrokeByName("Enter", key);
+        case kKeyEscape:
+            return KeyStrokeByName("Escape", key);
+        case kKeyTab:
+            return KeyStrokeByName(shift ? "ShiftTab" : "Tab", key);
+        case kKeyBackspace:
+            return KeyStrokeByName("Backspace", key);
+        case kKeyUp:
+            return KeyStrokeByName("Up", key);
+        case kKeyDown:
+            return KeyStrokeByName("Down", key);
+        case kKeyLeft:
+            return KeyStrokeByName("Left", key);
+        case kKeyRight:
+            return KeyStrokeByName("Right", key);
+        case kKeyPageUp:
+            return KeyStrokeByName("PageUp", key);
+        case kKeyPageDown:
+            return KeyStrokeByName("PageDown", key);
+        case kKeyHome:
+            return KeyStrokeByName("Home", key);
+        case kKeyEnd:
+            return KeyStrokeByName("End", key);
+        case kKeyInsert:
+            return KeyStrokeByName("Insert", key);
+        case kKeyDelete:
+            return KeyStrokeByName("Delete", key);
+        case kKeyPadPlus:
+            return KeyStrokeByName("KeypadPlus", key);
+        case kKeyPadMinus:
+            return KeyStrokeByName("KeypadMinus", key);
+        default:
+            break;
     }
     if (code < 32 || code > 126) return false;
     return TypedKeyStroke(static_cast<char>(code), alt, ctrl, key);  // the page gives the character shifted as typed
@@ -165,13 +197,16 @@ void TakePageEvents() {
                 if (KeyForPageKey(out[1], out[2], key)) TypeKeyStroke(key);
                 break;
             }
-            case kPointerMove: SetMouseScreenPosition(out[1], out[2]); break;
+            case kPointerMove:
+                SetMouseScreenPosition(out[1], out[2]);
+                break;
             case kButtonDown:
             case kButtonUp:
                 SetMouseScreenPosition(out[1], out[2]);
                 SetMouseButton(kind == kButtonDown);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -216,7 +251,8 @@ int AudioWanted() {
     if (!web.resting) return web_audio_wanted();
     const double rate = web.audioRate;
     const auto due = static_cast<int64_t>(TicksToSeconds(BackendWallTicks() - web.restStart) * rate);
-    if (due - web.restFrames > static_cast<int64_t>(kMostRestCatchUpSeconds * rate)) web.restFrames = due - kChunkFrames;
+    if (due - web.restFrames > static_cast<int64_t>(kMostRestCatchUpSeconds * rate))
+        web.restFrames = due - kChunkFrames;
     return static_cast<int>(std::max<int64_t>(0, due - web.restFrames));
 }
 
