@@ -10,7 +10,7 @@ BUILD_DEBUG := build/debug
 # 245 MB, and Node.js with npm for the test's driver), the benchmarks BENCH_PACKAGES, the
 # Debian package PACKAGE_PACKAGES.
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev
-TEST_PACKAGES := libgtest-dev googletest clang clang-format libclang-rt-14-dev unzip p7zip-full \
+TEST_PACKAGES := libgtest-dev googletest clang clang-format clang-tidy libclang-rt-14-dev unzip p7zip-full \
   xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip \
   desktop-file-utils appstream
 # The exported issue's checks: HTML Tidy, LinkChecker and EPUBCheck (with the Java runtime
@@ -28,7 +28,7 @@ INSTALL := tools/install-packages.sh
 .NOTPARALLEL:
 
 .PHONY: all deps deps-run deps-test deps-web deps-web-test deps-bench run test bench screenshots release debug \
-  clean web serve web-test test-fresh format format-check
+  clean web serve web-test test-fresh format format-check lint
 
 all: release
 
@@ -125,6 +125,14 @@ format-check:
 	@off=$$(for f in $(FORMAT_FILES); do clang-format --dry-run --Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
 	if [ -n "$$off" ]; then echo "make format-check: these files differ from .clang-format (make format):"; \
 	  echo "$$off"; exit 1; fi; echo "make format-check: every source as .clang-format states"
+
+# clang-tidy over src/ and tools/ with the checks .clang-tidy names (every finding is an
+# error), on the debug build's compile commands.
+lint: debug
+	@run-clang-tidy -p $(BUILD_DEBUG) -j $(JOBS) -quiet '$(CURDIR)/(src|tools)/' >$(BUILD_DEBUG)/lint.log 2>&1; \
+	status=$$?; grep -E '(warning|error): ' $(BUILD_DEBUG)/lint.log | sort -u; \
+	if [ $$status -ne 0 ]; then echo "make lint: clang-tidy found the above ($(BUILD_DEBUG)/lint.log)"; exit 1; fi; \
+	echo "make lint: clean"
 
 # Installing and the Debian package. make install [PREFIX=/usr/local] [DESTDIR=...] puts
 # the programs, the desktop entry, the icons, the manual pages and the AppStream metadata

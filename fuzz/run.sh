@@ -36,7 +36,6 @@ done
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_CXX_FLAGS="-include $root/fuzz/source_location_shim.h" \
     -DCORVANTA_FUZZ=ON -DCORVANTA_TESTS=OFF -DCORVANTA_DESKTOP=OFF >"$build/configure.log" 2>&1 \
     || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" --target make_module_seeds $(printf 'fuzz_%s ' "${targets[@]}") -j "${JOBS:-$(nproc)}"

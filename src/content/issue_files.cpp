@@ -10,7 +10,6 @@
 #include "content/issue_files.h"
 
 #include <cstdint>
-#include <source_location>
 
 #include "resources/resources.h"
 
@@ -23,8 +22,7 @@ const std::array<std::string_view, kGameTypeCount + 1> GameTypeTable = kGameType
 namespace {
 
 // A range check failed: the file is closed and the run ends with `code`.
-[[noreturn]] void RejectIssueFile(pc::RecordFile& file, uint16_t code,
-                                  std::source_location where = std::source_location::current()) {
+[[noreturn]] void RejectIssueFile(pc::RecordFile& file, uint16_t code, pc::CallSite where = pc::CallSite::current()) {
     pc::CloseFile(file);
     pc::RunError(code, where);
 }

@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -163,9 +162,21 @@ void ClearExitHandler();
 // may itself end the run with another status). Never returns.
 [[noreturn]] void ExitProgram(int code);
 
+// Where a call came from: its source file and line, taken at the call when a CallSite is
+// a defaulted argument, so that a runtime error's address names the call that failed.
+struct CallSite {
+    const char* fileName = "";
+    unsigned lineNumber = 0;
+    static constexpr CallSite current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) noexcept {
+        return CallSite{file, line};
+    }
+    constexpr const char* file_name() const noexcept { return fileName; }
+    constexpr unsigned line() const noexcept { return lineNumber; }
+};
+
 // Raises runtime error `code` at the caller's location: the armed exit handler runs;
 // without one the platform prints its one-line report and the run ends with `code`.
-[[noreturn]] void RunError(uint16_t code, std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(uint16_t code, CallSite where = CallSite::current());
 
 // The runtime error raised last (0 = none) and its code location as segment:offset.
 uint16_t RuntimeErrorCode();
@@ -182,7 +193,6 @@ struct RecordFile {
 
 // Fatal forms: any failure raises a runtime error with the DOS error number, at the
 // caller's location, so that the error address names the call that failed.
-using CallSite = std::source_location;
 RecordFile OpenRecordFile(const char* name, uint16_t recordSize,
                           CallSite where = CallSite::current());  // existing file, read/write
 RecordFile CreateRecordFile(const char* name, uint16_t recordSize,

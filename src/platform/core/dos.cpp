@@ -179,7 +179,7 @@ uint16_t OpenStream(int& handle, const char* name, OpenMode mode) {
 
 // A file operation failed: the run ends with the DOS error, and its line on standard
 // error names the operation, the file and why ("cannot create kebissue.idx: is a folder").
-[[noreturn]] void FileError(uint16_t code, std::source_location where, const char* operation, std::string_view name) {
+[[noreturn]] void FileError(uint16_t code, pc::CallSite where, const char* operation, std::string_view name) {
     machine.runtimeErrorDetail =
         std::string("cannot ") + operation + " " + std::string(name) + ": " + FailureReason(lastFailure);
     lastFailure = {};
@@ -187,13 +187,13 @@ uint16_t OpenStream(int& handle, const char* name, OpenMode mode) {
 }
 
 // The handle names no open file.
-[[noreturn]] void NotOpen(std::source_location where, const char* operation) {
+[[noreturn]] void NotOpen(pc::CallSite where, const char* operation) {
     lastFailure = {0, "not open"};
     FileError(pc::kFileNotOpen, where, operation, "a file");
 }
 
 // The code location of a runtime error: a segment per source file and the line.
-pc::FarPointer CodeLocation(const std::source_location& where) {
+pc::FarPointer CodeLocation(const pc::CallSite& where) {
     std::string_view file = where.file_name();
     size_t slash = file.find_last_of('/');
     if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
@@ -474,7 +474,7 @@ void pc::ExitProgram(int code) {
     throw ProgramExit{code};
 }
 
-void pc::RunError(uint16_t code, std::source_location where) {
+void pc::RunError(uint16_t code, pc::CallSite where) {
     machine.runtimeError = code;
     machine.runtimeErrorAddress = CodeLocation(where);
     if (insideInterrupt) {

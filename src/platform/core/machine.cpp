@@ -87,8 +87,8 @@ pc::FarPointer pc::RoutineAddress(pc::InterruptRoutine routine) {
     return pc::FarPointer{kRoutineSegment, static_cast<uint16_t>(index * 16)};
 }
 
-pc::InterruptRoutine RoutineAt(pc::FarPointer p) {
-    if (p.segment != kRoutineSegment || p.offset % 16 != 0) return nullptr;
-    size_t index = p.offset / 16;
+pc::InterruptRoutine RoutineAt(pc::FarPointer address) {
+    if (address.segment != kRoutineSegment || address.offset % 16 != 0) return nullptr;
+    size_t index = address.offset / 16;
     return index < machine.routines.size() ? machine.routines[index] : nullptr;
 }

@@ -3,6 +3,7 @@
 //   61h  bit 0: gate of counter 2, bit 1: speaker data; both set = the counter's square
 //        wave is heard (in any other mode than 3 it is not)
 //   42h, 43h  the counter's frequency (timer.cpp)
+#include <cmath>
 #include "platform/core/machine.h"
 #include "platform/ports.h"
 
@@ -15,7 +16,7 @@ void SpeakerGateWrite(uint8_t value) {
 
 void LogSpeaker() {
     double hz = SpeakerFrequency();
-    uint16_t tone = static_cast<uint16_t>(hz + 0.5);
+    uint16_t tone = static_cast<uint16_t>(std::lround(hz));
     // The first change is logged even to 0 hz, as the log always began.
     if (machine.toneChanges > 0 && machine.tone == tone) return;
     machine.tone = tone;

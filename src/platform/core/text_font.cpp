@@ -477,17 +477,17 @@ constexpr FontRows kFont = BuildTextFont();
 }  // namespace
 
 // The exported table spells out kFont's rows; the macros only expand the 256 x 16 list.
-#define CORVANTA_GLYPH(c)                                                                                       \
-    {                                                                                                           \
-        kFont[c][0], kFont[c][1], kFont[c][2], kFont[c][3], kFont[c][4], kFont[c][5], kFont[c][6], kFont[c][7], \
-            kFont[c][8], kFont[c][9], kFont[c][10], kFont[c][11], kFont[c][12], kFont[c][13], kFont[c][14],     \
-            kFont[c][15]                                                                                        \
+#define CORVANTA_GLYPH(c)                                                                                        \
+    {                                                                                                            \
+        kFont[(c)][0], kFont[(c)][1], kFont[(c)][2], kFont[(c)][3], kFont[(c)][4], kFont[(c)][5], kFont[(c)][6], \
+            kFont[(c)][7], kFont[(c)][8], kFont[(c)][9], kFont[(c)][10], kFont[(c)][11], kFont[(c)][12],         \
+            kFont[(c)][13], kFont[(c)][14], kFont[(c)][15]                                                       \
     }
-#define CORVANTA_GLYPHS4(c) CORVANTA_GLYPH(c), CORVANTA_GLYPH(c + 1), CORVANTA_GLYPH(c + 2), CORVANTA_GLYPH(c + 3)
+#define CORVANTA_GLYPHS4(c) CORVANTA_GLYPH(c), CORVANTA_GLYPH((c) + 1), CORVANTA_GLYPH((c) + 2), CORVANTA_GLYPH((c) + 3)
 #define CORVANTA_GLYPHS16(c) \
-    CORVANTA_GLYPHS4(c), CORVANTA_GLYPHS4(c + 4), CORVANTA_GLYPHS4(c + 8), CORVANTA_GLYPHS4(c + 12)
+    CORVANTA_GLYPHS4(c), CORVANTA_GLYPHS4((c) + 4), CORVANTA_GLYPHS4((c) + 8), CORVANTA_GLYPHS4((c) + 12)
 #define CORVANTA_GLYPHS64(c) \
-    CORVANTA_GLYPHS16(c), CORVANTA_GLYPHS16(c + 16), CORVANTA_GLYPHS16(c + 32), CORVANTA_GLYPHS16(c + 48)
+    CORVANTA_GLYPHS16(c), CORVANTA_GLYPHS16((c) + 16), CORVANTA_GLYPHS16((c) + 32), CORVANTA_GLYPHS16((c) + 48)
 
 const uint8_t TextFont8x16[256][16] = {CORVANTA_GLYPHS64(0), CORVANTA_GLYPHS64(64), CORVANTA_GLYPHS64(128),
                                        CORVANTA_GLYPHS64(192)};
