@@ -1,5 +1,6 @@
 # The issue's resources: `kebpack build` turns the sources under issue/ into the resource
-# files and the C++ sources of the library corvanta_resource_data. Any change under
+# files, the issue file (issue.corvanta) and the C++ source of the library
+# corvanta_resource_data, which carries that file in the programs. Any change under
 # issue/ (or to kebpack) runs it again.
 # A source that fails the builder's checks fails the build, naming the file and field.
 
@@ -9,11 +10,9 @@ set(CORVANTA_RESOURCE_DIR ${CMAKE_BINARY_DIR}/resources)
 # Every file under issue/; a file added or removed configures the build again.
 file(GLOB_RECURSE CORVANTA_ISSUE_SOURCES CONFIGURE_DEPENDS ${CORVANTA_ISSUE_DIR}/*)
 
-set(CORVANTA_RESOURCE_DATA_SOURCES
-  ${CORVANTA_RESOURCE_DIR}/resource_blocks.cpp
-  ${CORVANTA_RESOURCE_DIR}/resource_pictures.cpp
-  ${CORVANTA_RESOURCE_DIR}/resource_tables.cpp)
-set(_resource_files)
+set(CORVANTA_RESOURCE_DATA_SOURCES ${CORVANTA_RESOURCE_DIR}/carried_issue.cpp)
+set(CORVANTA_ISSUE_FILE ${CORVANTA_RESOURCE_DIR}/issue.corvanta)
+set(_resource_files ${CORVANTA_ISSUE_FILE})
 foreach(_name ModuleBlockA ModuleBlockB IssueIndexBlock ReviewTextBlock StartupPicture
         AdvertPicture1 AdvertPicture2 AdvertPicture3 AdvertPicture4)
   list(APPEND _resource_files ${CORVANTA_RESOURCE_DIR}/${_name}.blk)
@@ -34,4 +33,4 @@ add_custom_command(
   COMMENT "kebpack build: the issue's resources from issue/"
   VERBATIM)
 add_library(corvanta_resource_data STATIC ${CORVANTA_RESOURCE_DATA_SOURCES})
-target_include_directories(corvanta_resource_data PRIVATE ${CORVANTA_LAYER_DIR}/resources ${CORVANTA_LAYER_DIR}/platform)
+

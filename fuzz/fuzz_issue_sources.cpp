@@ -57,9 +57,9 @@ constexpr std::array<void (*)(), sizeof...(N)> SourceMarks(std::index_sequence<N
 constexpr auto kSourceMarks = SourceMarks(std::make_index_sequence<kMostSources>());
 
 bool Whole(const IssueData& issue) {
-    if (issue.module.size() != kBuildModuleBytes || issue.issueIndex.size() != kBuildIssueRecords * 413u ||
-        issue.reviewText.size() != kBuildIssueLines * 60u || issue.startupPicture.size() != kBuildPictureBytes ||
-        issue.menuBackdrop.size() != kBuildPictureBytes || issue.pageBackdrop.size() != kBuildPictureBytes)
+    if (issue.module.empty() || issue.issueIndex.empty() || issue.reviewText.empty() ||
+        issue.startupPicture.size() != kBuildPictureBytes || issue.menuBackdrop.size() != kBuildPictureBytes ||
+        issue.pageBackdrop.size() != kBuildPictureBytes)
         return false;
     for (int n = 1; n <= kBuildAdverts; ++n)
         if (issue.advertPicture[static_cast<size_t>(n)].size() != kBuildAdvertBytes) return false;

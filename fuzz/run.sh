@@ -18,7 +18,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/fuzz
-targets=(implode module issue_files script issue_sources)
+targets=(implode module issue_files script issue_sources issue_loader)
 if [ "${1:-}" = --each ]; then
     each=${2:?"usage: fuzz/run.sh --each SECONDS"}
     corpus_stem=corpus
@@ -65,6 +65,7 @@ describe() {
         issue_files) echo "damaged kebissue.idx and kebissue.txt through the lists, rankings and reviews|50000|" ;;
         script) echo "the headless script parser|4096|" ;;
         issue_sources) echo "the issue builder with one source of issue/ damaged|70000|-len_control=0" ;;
+        issue_loader) echo "the issue loader on damaged issue files|400000|-len_control=0" ;;
     esac
 }
 

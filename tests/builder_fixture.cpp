@@ -216,6 +216,27 @@ void WriteStandInIssue(const fs::path& dir) {
     }
     WriteJsonFile(dir / "groups.json", {{"groups", groups}});
 
+    // The issue's own words and its game types, and issue 2's exact sizes, which the
+    // stand-in keeps.
+    json types = json::array();
+    for (const char* name :
+         {"Action/Arcade", "Educational", "Board Game", "Card Game", "Role Playing", "Sports Sim.", "Flight Sim.",
+          "Gambling Sim.", "Auto Sim.", "Graphic Advent.", "Text Adventure", "Non-Releases", "Updates & Add-Ons"})
+        types.push_back({{"name", name}, {"menu", std::string(name) + " (menu)"}});
+    WriteJsonFile(dir / "issue.json",
+                  {{"title", "Stand-in  Issue# 0"},
+                   {"date", "A day of the tests"},
+                   {"published", "1993-02-07"},
+                   {"credit", "A \u00B7 Stand-in \u00B7 Release"},
+                   {"titlePictureShows", "The stand-in title picture"},
+                   {"articles", {"Article One", "Article Two", "Article Three", "Article Four", "Article Five"}},
+                   {"gameTypes", types},
+                   {"exactSizes",
+                    {{"records", 23},
+                     {"reviewLines", 602},
+                     {"moduleBytes", 67978},
+                     {"articleBytes", {987, 1649, 3250, 2388, 1252}}}}});
+
     json adverts = json::array();
     for (int n = 1; n <= 4; ++n)
         adverts.push_back({{"caption", "Stand-in Board " + std::to_string(n) + " [SI] [TEST]"},

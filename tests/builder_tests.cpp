@@ -13,6 +13,8 @@
 #include "build_issue.h"
 #include "builder_fixture.h"
 #include "resources/implode.h"
+#include "resources/issue_file.h"
+#include "resources/resources.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -276,16 +278,21 @@ TEST_F(Builder, PackedBlocksDecodeToTheirSizesAndEveryResourceIsWritten) {
     for (auto name : kGeneratedSources) EXPECT_TRUE(fs::exists(out / name)) << name;
     const auto& advert2 =
         *std::find_if(resources.begin(), resources.end(), [](const auto& r) { return r.name == "AdvertPicture2"; });
-    const std::string blocks = ReadTextFile(out / "resource_blocks.cpp");
-    EXPECT_NE(blocks.find("{kAdvertPicture2 + 2, " + std::to_string(advert2.bytes.size() - 2) + ", 63680}"),
-              std::string::npos);
-    const std::string tables = ReadTextFile(out / "resource_tables.cpp");
-    EXPECT_NE(tables.find("{\"STAND-IN G02\", \"Stand-in Group 02\"}"), std::string::npos);
-    EXPECT_NE(tables.find("{\"STAND-IN G03\", \"Stand-in \\042Group\\042 03\"}"), std::string::npos);
-    EXPECT_NE(tables.find("\"\\373"
-                          "2Stand-in Group 01 (caption)\""),
-              std::string::npos);
-    EXPECT_NE(tables.find("{{0x82, 0x00, 0x00, 0x00, 0x00, 0x20}}"), std::string::npos);
+    // The issue file the build wrote opens in the magazine with the tables the sources give.
+    const std::string file = ReadTextFile(out / kIssueFileName);
+    std::string why;
+    ASSERT_TRUE(OpenIssueFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), why)) << why;
+    EXPECT_EQ(AdvertPicture[2].packedSize, advert2.bytes.size() - 2);
+    EXPECT_EQ(AdvertPicture[2].unpackedSize, 63680u);
+    EXPECT_EQ(GroupTable[2].tag, "STAND-IN G02");
+    EXPECT_EQ(GroupTable[2].name, "Stand-in Group 02");
+    EXPECT_EQ(GroupTable[3].name, "Stand-in \"Group\" 03");
+    EXPECT_EQ(GroupCaptions[1],
+              "\xFB"
+              "2Stand-in Group 01 (caption)");
+    const std::array<uint8_t, 6> score{0x82, 0x00, 0x00, 0x00, 0x00, 0x20};
+    EXPECT_TRUE(std::find(PriorScore.begin(), PriorScore.end(), score) != PriorScore.end());
+    OpenCarriedIssue();
 }
 
 TEST_F(Builder, APictureBeyondThe16BitPackedSizeIsNamed) {
@@ -424,7 +431,7 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
         // Articles.
         {"article one byte too long",
          line(article2, 3, "Stand-in article 2, line 3: one more byte in it x"),
-         {article2, "1,647", "39"}},
+         {article2, "1,654 bytes", "exactly 1,649"}},
         {"article line of 53 characters", line(article3, 5, std::string(53, 'a')), {article3 + ":5:", "at most 52"}},
         {"article line drawn past the screen's edge",
          line(article4, 6, std::string(52, 'b')),
@@ -571,13 +578,20 @@ TEST_F(Builder, EveryBrokenSourceIsNamedWithItsFieldOrLine) {
         {"prior score not a multiple of 0.5",
          group(0, "priorScore", 0.3),
          {"groups.json: groups[0].priorScore", "0.5"}},
-        {"13 groups",
+        {"13 groups while a release is of the 14th",
          [](const fs::path& d) {
              json j = ReadJsonFile(d / "groups.json");
              j["groups"].erase(13);
              WriteJsonFile(d / "groups.json", j);
          },
-         {"groups.json: groups", "14"}},
+         {"releases.json: releases[13].groupIndex", "14 names no group", "groups.json has 13"}},
+        {"15 groups",
+         [](const fs::path& d) {
+             json j = ReadJsonFile(d / "groups.json");
+             j["groups"].push_back(j["groups"][0]);
+             WriteJsonFile(d / "groups.json", j);
+         },
+         {"groups.json: groups", "15 entries", "1 to 14"}},
         {"groups file that is not JSON",
          [](const fs::path& d) { WriteTextFile(d / "groups.json", "{ \"groups\": [ \n"); },
          {"groups.json", "not valid JSON", "line"}},
@@ -762,7 +776,9 @@ TEST_F(Builder, ABuildThatFillsTheDiskPartWayLeavesThePreviousOutputs) {
         names.push_back(r.name + (r.compressed ? ".blk" : ".bin"));
         needed += r.bytes.size();
     }
-    for (const auto& [name, text] : GenerateResourceSources(issue, resources)) {
+    names.push_back(kIssueFileName);
+    needed += 300000;
+    for (const auto& [name, text] : GenerateResourceSources(std::vector<uint8_t>(300000))) {
         names.push_back(name);
         needed += text.size();
     }

@@ -17,7 +17,7 @@ namespace {
 const std::string kName = "Corvanta  Issue# 2 '93";
 
 TEST(WindowTitle, ConfirmsASaveForTwoSeconds) {
-    WindowTitle title;
+    WindowTitle title{kName};
     EXPECT_EQ(TitleText(title, 0), kName);
     Confirm(title, "Saved Vault_Ru.rev", 1000);
     struct Case {
@@ -34,7 +34,7 @@ TEST(WindowTitle, ConfirmsASaveForTwoSeconds) {
 }
 
 TEST(WindowTitle, ALaterSaveReplacesTheConfirmationAndStartsItsTwoSecondsAgain) {
-    WindowTitle title;
+    WindowTitle title{kName};
     Confirm(title, "Saved a.png", 0);
     Confirm(title, "Saved b.png", 1500);
     EXPECT_EQ(TitleText(title, 1600), "Saved b.png - " + kName);
@@ -43,7 +43,7 @@ TEST(WindowTitle, ALaterSaveReplacesTheConfirmationAndStartsItsTwoSecondsAgain) 
 }
 
 TEST(WindowTitle, AfterTheRunItSaysAKeyClosesTheWindow) {
-    WindowTitle title;
+    WindowTitle title{kName};
     title.closing = true;
     EXPECT_EQ(TitleText(title, 0), kName + " - press a key to close");
     Confirm(title, "Saved x.png", 10);

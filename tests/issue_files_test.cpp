@@ -458,7 +458,7 @@ TEST(ReviewPages, EveryReleaseOfTheIssueBuildsItsPage) {
     TempDirectory dir;
     HeadlessReset();
     ASSERT_EQ(HeadlessRun(WriteDataFiles), std::nullopt);
-    const int records = static_cast<int>(kIssueIndexBytes / kReleaseRecordBytes);
+    const int records = static_cast<int>(IssueIndexBlock.unpackedSize / kReleaseRecordBytes);
     ASSERT_EQ(records, 23);
     for (int n = 0; n < records; ++n) {
         ResetPageLines();

@@ -10,14 +10,16 @@
 #include "content/issue_files.h"
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "resources/implode.h"
 
 #include "resources/resources.h"
 
 ReleaseRecord CurrentRelease{};
 
 void ResetCurrentRelease() { CurrentRelease = ReleaseRecord{}; }
-
-const std::array<std::string_view, kGameTypeCount + 1> GameTypeTable = kGameTypeNames;
 
 namespace {
 
@@ -76,12 +78,13 @@ void ReadReviewText(const ReleaseRecord& record, ReviewText& lines) {
 // record's own text, as index 0 is.
 std::string_view ReleaseGroupTag(const ReleaseRecord& record) {
     if (record.groupIndex == kOtherGroupIndex) return "Other";
-    if (record.groupIndex >= 1 && record.groupIndex <= kGroupCount) return GroupTable[record.groupIndex].tag;
+    if (record.groupIndex >= 1 && record.groupIndex <= IssueGroupCount) return GroupTable[record.groupIndex].tag;
     return record.groupText.view();
 }
 
 std::string_view ReleaseGameType(const ReleaseRecord& record) {
-    if (record.gameTypeIndex >= 1 && record.gameTypeIndex <= kGameTypeCount) return GameTypeTable[record.gameTypeIndex];
+    if (record.gameTypeIndex >= 1 && record.gameTypeIndex <= IssueGameTypeCount)
+        return GameTypeTable[record.gameTypeIndex];
     return record.gameTypeText.view();
 }
 
@@ -93,4 +96,51 @@ Real6 GameScore(const ReleaseRecord& record) {
     points = Real6Subtract(points, IntToReal6(record.penalty));
     points = Real6Add(points, IntToReal6(record.quality));
     return Real6Add(points, meggage);
+}
+
+bool CheckIssueRecords(std::string& why) {
+    const auto decoded = [](const ResourceBlock& block) {
+        std::vector<uint8_t> bytes(block.unpackedSize);
+        uint32_t written = 0;
+        ImplodeDecode(block.stream, bytes.data(), block.packedSize, block.unpackedSize, &written);
+        return bytes;
+    };
+    const std::vector<uint8_t> index = decoded(IssueIndexBlock);
+    const auto lines = static_cast<int64_t>(ReviewTextBlock.unpackedSize / kReviewLineBytes);
+    const size_t records = index.size() / kReleaseRecordBytes;
+    std::array<int, kGroupCount + 2> byGroup{};
+    std::array<int, kGameTypeCount + 2> byType{};
+    for (size_t n = 0; n < records; ++n) {
+        ReleaseRecord record;
+        std::memcpy(&record, &index[n * kReleaseRecordBytes], sizeof record);
+        const std::string at = "kebissue.idx: record " + std::to_string(n) + ": ";
+        if (record.textLineCount > kMaxReviewLines || int64_t{record.firstTextLine.value()} < 0 ||
+            int64_t{record.firstTextLine.value()} + record.textLineCount > lines) {
+            why = at + "its review lines lie outside kebissue.txt";
+            return false;
+        }
+        const int g = record.groupIndex, t = record.gameTypeIndex;
+        if (g > IssueGroupCount && g != kOtherGroupIndex) {
+            why = at + "groupIndex " + std::to_string(g) + " names no group of the issue";
+            return false;
+        }
+        if (t > IssueGameTypeCount) {
+            why = at + "gameTypeIndex " + std::to_string(t) + " names no game type of the issue";
+            return false;
+        }
+        ++byGroup[g >= 1 && g <= IssueGroupCount ? g : 0];
+        ++byType[t];
+    }
+    for (int k = 0; k <= kGroupCount; ++k)
+        if (byGroup[static_cast<size_t>(k)] > (k == 0 ? kMaxOtherReleases : kMaxListReleases)) {
+            why = "kebissue.idx: the list of " + (k == 0 ? std::string("\"Other\"") : "group " + std::to_string(k)) +
+                  " holds more releases than its menu";
+            return false;
+        }
+    for (int k = 0; k <= kGameTypeCount; ++k)
+        if (byType[static_cast<size_t>(k)] > (k == 0 ? kMaxOtherReleases : kMaxListReleases)) {
+            why = "kebissue.idx: the list of game type " + std::to_string(k) + " holds more releases than its menu";
+            return false;
+        }
+    return true;
 }

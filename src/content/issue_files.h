@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "content/issue_records.h"
@@ -31,9 +32,6 @@ void CloseIssueIndex(pc::RecordFile& index);
 using ReviewText = std::array<ReviewLineRecord, kMaxReviewLines>;
 void ReadReviewText(const ReleaseRecord& record, ReviewText& lines);
 
-// GameTypeTable[1..13]; entry 0 is empty.
-extern const std::array<std::string_view, kGameTypeCount + 1> GameTypeTable;
-
 // The group's name on the review page: the GroupTable tag, "Other" for 15, or the
 // record's own groupText for 0.
 std::string_view ReleaseGroupTag(const ReleaseRecord& record);
@@ -42,3 +40,8 @@ std::string_view ReleaseGameType(const ReleaseRecord& record);
 
 // zipSize / 500000 + (R / 2 + bonus - penalty + quality), each step a Real6 operation.
 Real6 GameScore(const ReleaseRecord& record);
+
+// Whether the open issue's index and review text hold together: every record's lines
+// inside the review text, its group and game type among the issue's, no list longer than
+// its menu. False with `why`. Decodes the two blocks; needs no machine.
+bool CheckIssueRecords(std::string& why);

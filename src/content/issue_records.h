@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "resources/issue_limits.h"
 #include "text/short_string.h"
 
 // A signed 32-bit little-endian field, byte-aligned as it stands in the record.
@@ -62,35 +63,15 @@ struct ReleaseRecord {
     uint8_t penalty;  // points taken from the score
 };
 
-constexpr uint16_t kReleaseRecordBytes = 413;
 static_assert(sizeof(ReleaseRecord) == kReleaseRecordBytes && alignof(ReleaseRecord) == 1);
 static_assert(offsetof(ReleaseRecord, gameName) == 4 && offsetof(ReleaseRecord, diskCount) == 70 &&
               offsetof(ReleaseRecord, installedSize) == 103 && offsetof(ReleaseRecord, zipSize) == 107 &&
               offsetof(ReleaseRecord, gameTypeIndex) == 229 && offsetof(ReleaseRecord, installNotes1) == 232 &&
               offsetof(ReleaseRecord, reviewer) == 385 && offsetof(ReleaseRecord, penalty) == 412);
 
-constexpr uint16_t kReviewLineBytes = 60;
 constexpr uint16_t kReviewLineTextBytes = 50;
 using ReviewLineRecord = std::array<char, kReviewLineBytes>;
 
-constexpr int kMaxReleaseRecords = 51;  // record numbers are page numbers 0..50
-constexpr int kMaxReviewLines = 105;    // a review's text lines
-constexpr int kGameTypeCount = 13;
-// The game types 1..13 that gameTypeIndex names (entry 0 unused).
-constexpr std::array<std::string_view, kGameTypeCount + 1> kGameTypeNames{"",
-                                                                          "Action/Arcade",
-                                                                          "Educational",
-                                                                          "Board Game",
-                                                                          "Card Game",
-                                                                          "Role Playing",
-                                                                          "Sports Sim.",
-                                                                          "Flight Sim.",
-                                                                          "Gambling Sim.",
-                                                                          "Auto Sim.",
-                                                                          "Graphic Advent.",
-                                                                          "Text Adventure",
-                                                                          "Non-Releases",
-                                                                          "Updates & Add-Ons"};
 constexpr uint8_t kOtherGroupIndex = 15;
 
 constexpr const char* kIssueIndexName = "kebissue.idx";

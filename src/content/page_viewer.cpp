@@ -34,24 +34,6 @@ bool IsExtractKey(KeyCode code) { return code == 'E' || code == kKeyAltE; }
 bool IsPreviousKey(KeyCode code) { return code == kKeyUp || code == kKeyPageUp; }
 bool IsNextKey(KeyCode code) { return code == kKeyDown || code == kKeyPageDown; }
 
-// The article block shown as page `page`, or 0 for a page that is not an article.
-uint8_t ArticleOfPage(uint8_t page) {
-    switch (page) {
-        case kEditorsNotesPage:
-            return 1;
-        case kWarezPage:
-            return 2;
-        case kScoringSystemPage:
-            return 3;
-        case kReviewPolicyPage:
-            return 4;
-        case kProgrammersNotePage:
-            return 5;
-        default:
-            return 0;
-    }
-}
-
 void AddHotspot(int16_t x1, int16_t x2, KeyCode key) {
     ++pointer.hotspotCount;
     pointer.HotspotTable[pointer.hotspotCount] = Hotspot{x1, 191, x2, 199, 0, 0, 0, key};
@@ -103,6 +85,24 @@ void Jingle() {
 }
 
 }  // namespace
+
+// The article block shown as page `page`, or 0 for a page that is not an article.
+uint8_t ArticleOfPage(uint8_t page) {
+    switch (page) {
+        case kEditorsNotesPage:
+            return 1;
+        case kWarezPage:
+            return 2;
+        case kScoringSystemPage:
+            return 3;
+        case kReviewPolicyPage:
+            return 4;
+        case kProgrammersNotePage:
+            return 5;
+        default:
+            return 0;
+    }
+}
 
 void LoadArticle(uint8_t block) {
     // Walk the blocks back to back: each starts with its 16-bit length, which counts itself.

@@ -47,6 +47,8 @@ constexpr uint8_t kReviewPolicyPage = 113;     // article 4
 constexpr uint8_t kProgrammersNotePage = 104;  // article 5
 
 void LoadPage(uint8_t page);
+// The article block shown as page `page`, or 0 for a page that is not an article.
+uint8_t ArticleOfPage(uint8_t page);
 void LoadArticle(uint8_t block);  // block 1..5
 // Shows the page until the reader leaves it, from the screen that holds `firstLine`
 // (the first screen when the page is shorter), telling it in words (pc::DescribeScreen).

@@ -21,7 +21,7 @@ constexpr int kNameColumns = 32;
 constexpr int kCumulativeFirstLine = kCumulativeRankingsLine;
 constexpr uint8_t kRankingLines = 44;
 
-// The order in which the rows of a table are written: group indices 1..14 (entry 0
+// The order in which the rows of a table are written: group indices 1..IssueGroupCount (entry 0
 // unused). The cumulative table's sort starts from the order this issue's table left.
 std::array<uint8_t, kGroupCount + 1> RankOrder{};
 
@@ -36,7 +36,7 @@ struct TableTexts {
 
 void StartRankings() {
     CurrentRelease.gameName.clear();
-    for (int i = 1; i <= kGroupCount; ++i) RankOrder[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    for (int i = 1; i <= IssueGroupCount; ++i) RankOrder[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
     for (int n = 1; n <= kMaxPageLines; ++n) SetPageLine(n, "");
 }
 
@@ -44,8 +44,9 @@ void StartRankings() {
 // order these exchanges leave them.
 template <typename Value, typename Greater>
 void SortRankOrder(const GroupValues<Value>& values, Greater greater) {
-    for (size_t j = 1; j <= kGroupCount - 1; ++j) {
-        for (size_t i = j; i <= kGroupCount; ++i) {
+    const auto groups = static_cast<size_t>(IssueGroupCount);
+    for (size_t j = 1; j + 1 <= groups; ++j) {
+        for (size_t i = j; i <= groups; ++i) {
             if (greater(values[RankOrder[i]], values[RankOrder[j]])) std::swap(RankOrder[i], RankOrder[j]);
         }
     }
@@ -55,7 +56,7 @@ std::string FigureInField(int width, const std::string& figure) {
     return PadSpaces(width, static_cast<int>(figure.size())) + figure;
 }
 
-// One table from `firstLine`: title, empty line, the fourteen rows in RankOrder, the rule
+// One table from `firstLine`: title, empty line, a row per group in RankOrder, the rule
 // and the total. `accumulate` (group, total) gives the running total after that group.
 template <typename Value, typename Greater, typename Accumulate, typename Text>
 void WriteTable(int firstLine, const TableTexts& texts, const GroupValues<Value>& values, Greater greater,
@@ -63,7 +64,7 @@ void WriteTable(int firstLine, const TableTexts& texts, const GroupValues<Value>
     SortRankOrder(values, greater);
     SetPageLine(firstLine, texts.title);
     Value total{};
-    for (int i = 1; i <= kGroupCount; ++i) {
+    for (int i = 1; i <= IssueGroupCount; ++i) {
         const uint8_t g = RankOrder[static_cast<size_t>(i)];
         total = accumulate(g, total);
         const std::string_view name = GroupTable[g].name;

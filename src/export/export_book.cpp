@@ -2,21 +2,31 @@
 // the package document and the navigation document, in a ZIP whose entries are stored
 // (an EPUB's mimetype entry must be; the rest are small) with zlib's CRC-32.
 #include <zlib.h>
+#include <algorithm>
 
 #include <cstdint>
 #include <string>
 
 #include "export/export.h"
 #include "platform/pc.h"
+#include "resources/resources.h"
 #include "shell/shell.h"
 
 namespace {
 
-// One fixed time stamp for every entry, the issue's date, so that the book depends only
-// on its contents: 7 February 1993, 12:00.
+// One fixed time stamp for every entry, the issue's date at 12:00, so that the book
+// depends only on its contents.
 constexpr uint16_t kDosTime = 12 << 11;
-constexpr uint16_t kDosDate = (1993 - 1980) << 9 | 2 << 5 | 7;
-constexpr const char* kModified = "1993-02-07T12:00:00Z";
+uint16_t DosDate() {
+    const std::string_view d = issueWords.published;  // YYYY-MM-DD, as the builder checked it
+    const auto number = [&](size_t at, size_t n) {
+        int v = 0;
+        for (size_t i = at; i < at + n && i < d.size(); ++i) v = v * 10 + (d[i] - '0');
+        return v;
+    };
+    const int year = std::max(1980, number(0, 4));
+    return static_cast<uint16_t>((year - 1980) << 9 | number(5, 2) << 5 | number(8, 2));
+}
 constexpr const char* kIdentifier = "urn:uuid:6f1c2a3e-93b2-4c0e-9d27-c0a7a0000293";
 
 void Put16(std::string& out, uint32_t v) {
@@ -44,7 +54,7 @@ void AddEntry(StoredZip& zip, std::string_view name, std::string_view data) {
         Put16(out, 0);   // flags
         Put16(out, 0);   // method: stored
         Put16(out, kDosTime);
-        Put16(out, kDosDate);
+        Put16(out, DosDate());
         Put32(out, crc);
         Put32(out, size);
         Put32(out, size);
@@ -146,9 +156,10 @@ std::string BuildBook(const std::vector<ExportPage>& pages, const std::vector<Co
                           "xml:lang=\"en\">\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
                           "<dc:identifier id=\"id\">" +
                           std::string(kIdentifier) + "</dc:identifier>\n<dc:title>" + Escaped(title) +
-                          "</dc:title>\n<dc:language>en</dc:language>\n<dc:date>1993-02-07</dc:date>\n"
+                          "</dc:title>\n<dc:language>en</dc:language>\n<dc:date>" + std::string(issueWords.published) +
+                          "</dc:date>\n"
                           "<dc:publisher>Brimwork</dc:publisher>\n<meta property=\"dcterms:modified\">" +
-                          kModified + "</meta>\n</metadata>\n<manifest>\n" + manifest + "</manifest>\n<spine>\n" +
-                          spine + "</spine>\n</package>\n"));
+                          std::string(issueWords.published) + "T12:00:00Z</meta>\n</metadata>\n<manifest>\n" +
+                          manifest + "</manifest>\n<spine>\n" + spine + "</spine>\n</package>\n"));
     return FinishZip(zip);
 }

@@ -499,15 +499,16 @@ void ExportIssue() {
     // The index: the main menu's entries, each with the menus below it.
     std::string index =
         "<div class=\"front\">\n<figure>\n<img class=\"pixels\" src=\"pictures/title.png\" width=\"640\" "
-        "height=\"400\" alt=\"The title picture: CORVANTA in large red letters, ISSUE# 2 '93 under it, on "
-        "a swirl of rainbow colours; at the bottom left, A BRIMWORK RELEASE.\" />\n</figure>\n"
+        "height=\"400\" alt=\"" +
+        Escaped(issueWords.titlePictureShows) +
+        "\" />\n</figure>\n"
         "<nav class=\"panel mainmenu\" aria-labelledby=\"main-menu\">\n<h2 id=\"main-menu\">Main menu</h2>\n<ul>\n";
     const char* const ids[] = {"", "reviews", "adverts", "notes", "scoring", "options"};
     for (int e = 1; e <= main.count && e <= 5; ++e)
         index += "<li><a href=\"#" + std::string(ids[e]) + "\">" +
                  Escaped(CaptionText(main.entries[static_cast<size_t>(e)].caption.view())) + "</a></li>\n";
     index += "</ul>\n</nav>\n</div>\n";
-    std::string text = std::string(IssueTitle) + "\n" + IssueDate + "\n\nMain menu\n";
+    std::string text = std::string(issueWords.title) + "\n" + std::string(issueWords.date) + "\n\nMain menu\n";
 
     // Reviews: by group with each group's statistics, and by game type.
     index += "<section id=\"reviews\" aria-labelledby=\"reviews-h\">\n<h2 id=\"reviews-h\">" +
@@ -551,7 +552,7 @@ void ExportIssue() {
 
     ExportPage& front = pages.front();
     front.path = "index";
-    front.title = IssueTitle;
+    front.title = std::string(issueWords.title);
     front.body = index;
     front.text = text;
     front.aside =
@@ -573,7 +574,7 @@ void ExportIssue() {
     }
     for (const ExportPicture& picture : pictures) pc::ExportFile(picture.path, picture.png);
     pc::ExportFile("style.css", css);
-    pc::ExportFile("issue.epub", BuildBook(pages, contents, pictures, css, IssueTitle));
+    pc::ExportFile("issue.epub", BuildBook(pages, contents, pictures, css, std::string(issueWords.title)));
     DeleteDataFiles();
     pc::ExitProgram(0);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "export/export.h"
+#include "resources/resources.h"
 #include "shell/shell.h"
 #include "text/text_codes.h"
 
@@ -123,14 +124,15 @@ std::string PageDocument(const ExportPage& page, const std::vector<ExportPage>& 
         d += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n"
              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n";
     }
-    d += "<title>" + Escaped(page.title) + (page.parent.empty() ? "" : std::string(" - ") + Escaped(IssueTitle)) +
+    d += "<title>" + Escaped(page.title) + (page.parent.empty() ? "" : std::string(" - ") + Escaped(issueWords.title)) +
          "</title>\n";
     d += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Href(page.path, "style", ".css") + "\" />\n";
     if (!book) d += "<link rel=\"alternate\" type=\"text/plain\" href=\"" + self + ".txt\" title=\"Plain text\" />\n";
     d += "</head>\n<body>\n";
     if (!book) {
         d += "<header class=\"masthead\">\n<p class=\"issue\"><a href=\"" + Href(page.path, "index", ext) + "\">" +
-             Escaped(IssueTitle) + "</a></p>\n<p class=\"date\">" + Escaped(IssueDate) + "</p>\n</header>\n";
+             Escaped(issueWords.title) + "</a></p>\n<p class=\"date\">" + Escaped(issueWords.date) +
+             "</p>\n</header>\n";
     }
     // The way down the menu tree to this page.
     if (!page.parent.empty()) {
@@ -161,8 +163,8 @@ std::string PageDocument(const ExportPage& page, const std::vector<ExportPage>& 
     d += "<main>\n<h1>" + Escaped(page.title) + "</h1>\n" + body + "</main>\n";
     if (!book) {
         d += page.aside;
-        d += "<footer>\n<p>This page as <a href=\"" + self + ".txt\">plain text</a>. " + Escaped(IssueTitle) + ", " +
-             Escaped(IssueDate) + ", written out from the magazine's own pages.</p>\n</footer>\n";
+        d += "<footer>\n<p>This page as <a href=\"" + self + ".txt\">plain text</a>. " + Escaped(issueWords.title) +
+             ", " + Escaped(issueWords.date) + ", written out from the magazine's own pages.</p>\n</footer>\n";
     }
     d += "</body>\n</html>\n";
     return d;

@@ -1,8 +1,18 @@
 // What a back end runs: defined by the magazine's shell.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// The issue the run shows: the one the program carries, unless an issue file is opened
+// in its place before InitialiseProgram. False with `why` ("issue.json: groups[2].tag: 17
+// characters; at most 15") when the file is damaged; the carried issue then stays.
+bool OpenIssue(const uint8_t* bytes, size_t size, std::string& why);
+// The open issue's title line as UTF-8 ("Corvanta  Issue# 2 '93"): the window's and the
+// page's title.
+std::string IssueTitleText();
 
 void InitialiseProgram();  // every subsystem's initialisation, in order
 void Main();               // the program; ends the run through ExitProgram

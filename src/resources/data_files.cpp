@@ -19,14 +19,7 @@ struct DataFileBuffer {
     ~DataFileBuffer() { pc::Release(bytes, size); }
 };
 
-// StartupColourTable as built in: the table is constant-initialised, so this copy, made
-// during dynamic initialisation, sees its built-in values whatever the order of the
-// translation units.
-const std::array<uint8_t, 768> kBuiltInStartupColours = StartupColourTable;
-
 }  // namespace
-
-void ResetStartupColourTable() { StartupColourTable = kBuiltInStartupColours; }
 
 void WriteDataFile(const ResourceBlock& block, const char* name, WriteMode mode) {
     const DataFileBuffer held{static_cast<uint8_t*>(pc::Allocate(block.unpackedSize)), block.unpackedSize};

@@ -34,9 +34,6 @@ const char ExitKeystrokes[] =
     "\xFA"
     "B"
     "\xFA\xFA";
-const char IssueCredit[] = "A \xFA Brimwork \xFA Release";
-const char IssueTitle[] = "Corvanta  Issue# 2 '93";
-const char IssueDate[] = "February 7th, 1993";
 
 namespace {
 
@@ -166,10 +163,10 @@ void Main() {
     SetVideoMode(0x03);
     pc::SetTextColour(15);
     told.clear();
-    WriteLine(IssueCredit, told);
+    WriteLine(issueWords.credit, told);
     WriteLine("", told);
-    WriteLine(IssueTitle, told);
-    WriteLine(IssueDate, told);
+    WriteLine(issueWords.title, told);
+    WriteLine(issueWords.date, told);
     DescribeLines(told);
     if (soundDriver.soundPort != 0) StopModule();
     DeleteDataFiles();

@@ -40,13 +40,6 @@ constexpr int kLineHeight = 7;  // font 1 height + 2
 constexpr int kCharWidth = 6;   // font 1 width + 1, for every caption byte
 constexpr uint8_t kPanelFace = 33;
 constexpr int16_t kButtonX = 10, kButtonY = 190;
-// A list holding more entries than its menu has room for: a range error.
-
-const char* const kGameTypeMenu[] = {
-    "Action/Arcade",     "Educational",       "Board Game",          "Card Game",       "Role Playing",
-    "Sports Simulation", "Flight Simulation", "Gambling Simulation", "Auto Simulation", "Graphic Adventure",
-    "Text Adventure",    "Non-Releases",      "Updates & Add-Ons",   "Other",
-};
 
 void BallsOffScreen() {
     ballLayer.drawnBallX.fill(-1);
@@ -133,21 +126,24 @@ void InitMenus() {
     AppendMenuEntry(kMainMenu, "Author's Notes", kMenuOpen, kAuthorsNotesMenu);
     AppendMenuEntry(kMainMenu, "Group Scoring", kMenuOpen, kGroupScoringMenu);
     AppendMenuEntry(kMainMenu, "Options", kMenuOptions, 1);
-    AppendMenuEntry(kAuthorsNotesMenu, "Notes from the Editor", kMenuPage, kEditorsNotesPage);
-    AppendMenuEntry(kAuthorsNotesMenu, "Programmer's Note", kMenuPage, kProgrammersNotePage);
-    AppendMenuEntry(kAuthorsNotesMenu, "Warez in this Issue", kMenuPage, kWarezPage);
-    AppendMenuEntry(kAuthorsNotesMenu, "Keb Review Policy", kMenuPage, kReviewPolicyPage);
+    // The articles' entries carry their titles from the issue.
+    const auto& title = issueWords.articleTitles;
+    AppendMenuEntry(kAuthorsNotesMenu, title[ArticleOfPage(kEditorsNotesPage)], kMenuPage, kEditorsNotesPage);
+    AppendMenuEntry(kAuthorsNotesMenu, title[ArticleOfPage(kProgrammersNotePage)], kMenuPage, kProgrammersNotePage);
+    AppendMenuEntry(kAuthorsNotesMenu, title[ArticleOfPage(kWarezPage)], kMenuPage, kWarezPage);
+    AppendMenuEntry(kAuthorsNotesMenu, title[ArticleOfPage(kReviewPolicyPage)], kMenuPage, kReviewPolicyPage);
     for (uint8_t i = 1; i <= kAdvertCount; ++i) AppendMenuEntry(kAdvertsMenu, AdvertCaptions[i], kMenuPicture, i);
-    AppendMenuEntry(kGroupScoringMenu, "Group Scoring System Revision II", kMenuPage, kScoringSystemPage);
+    AppendMenuEntry(kGroupScoringMenu, title[ArticleOfPage(kScoringSystemPage)], kMenuPage, kScoringSystemPage);
     AppendMenuEntry(kGroupScoringMenu, "Group Rankings by Size", kMenuBySize, 0);
     AppendMenuEntry(kGroupScoringMenu, "Group Rankings by Score", kMenuByScore, 0);
-    // Entry i of either list menu opens release list 8 + i.
-    for (uint8_t i = 1; i <= kGroupCount; ++i)
+    // Entry i of either list menu opens release list 8 + i; "Other" opens the last list.
+    for (uint8_t i = 1; i <= IssueGroupCount; ++i)
         AppendMenuEntry(kGroupsMenu, GroupCaptions[i], kMenuOpen, static_cast<uint8_t>(kFirstReleaseList - 1 + i));
     AppendMenuEntry(kGroupsMenu, "Other", kMenuOpen, kOtherGroupList);
-    for (uint8_t i = 1; i <= 14; ++i)
-        AppendMenuEntry(kGameTypesMenu, kGameTypeMenu[i - 1], kMenuOpen,
+    for (uint8_t i = 1; i <= IssueGameTypeCount; ++i)
+        AppendMenuEntry(kGameTypesMenu, GameTypeCaptions[i], kMenuOpen,
                         static_cast<uint8_t>(kFirstReleaseList - 1 + i));
+    AppendMenuEntry(kGameTypesMenu, "Other", kMenuOpen, static_cast<uint8_t>(kFirstReleaseList + IssueGameTypeCount));
 }
 
 void DrawMenu() {

@@ -112,7 +112,7 @@ void ShowStartupScreen() {
     UnpackToScreen(StartupPicture, pc::kScreenBytes);
     textState.styledTextMode = 3;
     DrawStyledText(150, 190, 1, "Press any key to continue", 3);
-    DescribeLines("Corvanta  Issue# 2 '93\nPress any key to continue\n");
+    DescribeLines(std::string(issueWords.title) + "\nPress any key to continue\n");
     for (int level = 0; level <= 63; ++level) {
         WaitVerticalRetrace();
         SetRedGlow(level);

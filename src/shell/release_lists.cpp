@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/issue_files.h"
+#include "resources/resources.h"
 #include "shell/menu.h"
 
 namespace {
@@ -20,7 +21,9 @@ void BuildReleaseLists(uint8_t sortType) {
     for (uint8_t m = kFirstReleaseList; m <= kLastReleaseList; ++m) menus.MenuTable[m] = Menu{};
     ResetGroupStats();
 
-    const uint8_t keys = sortType == 1 ? kGroupCount : kGameTypeCount;
+    // The list menu's entries: the issue's groups or game types, then "Other".
+    const auto keys = static_cast<uint8_t>(sortType == 1 ? IssueGroupCount : IssueGameTypeCount);
+    const auto otherKey = static_cast<uint8_t>(keys + 1);
     for (uint8_t q = 1; q <= keys; ++q) {
         const uint8_t T = Target(L, q);
         const std::string_view name = sortType == 1 ? GroupTable[q].name : GameTypeTable[q];
@@ -40,7 +43,7 @@ void BuildReleaseLists(uint8_t sortType) {
         ReadNextRelease(index);
         const ReleaseRecord& rec = CurrentRelease;
         const uint8_t g = rec.groupIndex;
-        if (g >= 1 && g <= kGroupCount) {
+        if (g >= 1 && g <= IssueGroupCount) {
             GroupStatsEntry& s = GroupStats[g];
             ++s.releaseCount;
             s.meggage = AddMeggage(s.meggage, rec.zipSize.value());
@@ -51,14 +54,10 @@ void BuildReleaseLists(uint8_t sortType) {
             score = Real6Add(score, IntToReal6(rec.quality));
             s.score = Real6Add(score, Real6Divide(IntToReal6(rec.zipSize.value()), perPoint));
         }
-        uint8_t key;
-        if (sortType == 1)
-            key = g != 0 ? g : kOtherGroupIndex;
-        else
-            key = rec.gameTypeIndex != 0 ? rec.gameTypeIndex : static_cast<uint8_t>(kGameTypeCount + 1);
-        // Records outside the tables' ranges are listed under "Other".
-        if (key > menus.MenuTable[L].count || (sortType == 1 && key > kOtherGroupIndex))
-            key = sortType == 1 ? kOtherGroupIndex : 14;
+        // Records of no group or type of the issue (0, 15 or out of range) are listed
+        // under "Other".
+        const uint8_t k = sortType == 1 ? g : rec.gameTypeIndex;
+        const uint8_t key = k >= 1 && k <= keys ? k : otherKey;
         AppendMenuEntry(Target(L, key), rec.gameName.view(), kMenuPage, r);
         ++r;
     }
@@ -71,7 +70,7 @@ void BuildReleaseLists(uint8_t sortType) {
                             kMenuText, 0);
     }
     // "Other" without a release leaves the groups' list.
-    if (sortType == 1 && menus.MenuTable[kGroupsMenu].count == 15 &&
-        menus.MenuTable[Target(kGroupsMenu, 15)].count == 0)
-        menus.MenuTable[kGroupsMenu].count = 14;
+    if (sortType == 1 && menus.MenuTable[kGroupsMenu].count == otherKey &&
+        menus.MenuTable[Target(kGroupsMenu, otherKey)].count == 0)
+        menus.MenuTable[kGroupsMenu].count = keys;
 }

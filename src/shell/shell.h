@@ -5,9 +5,6 @@
 
 extern const char ExitKeystrokes[];  // "··K·E·B··"
 // The closing lines: the credit, the issue's title and its date.
-extern const char IssueCredit[];  // "A · Brimwork · Release"
-extern const char IssueTitle[];   // "Corvanta  Issue# 2 '93"
-extern const char IssueDate[];    // "February 7th, 1993"
 
 // Every subsystem's state as at program start, through each one's reset (the sound
 // driver's frees a loaded module), with the shell's song loop in the event pump.

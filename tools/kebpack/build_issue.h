@@ -11,19 +11,14 @@
 #include <vector>
 
 #include "implode_encode.h"
+#include "resources/issue_limits.h"
+#include "text/cp437.h"
 
 // Every problem found, one message each: "FILE: FIELD: what" or "FILE:LINE: what".
 struct BuildErrors {
     std::vector<std::string> messages;
 };
 void AddError(BuildErrors& errors, const std::filesystem::path& file, std::string_view where, std::string_view what);
-
-// UTF-8 to code page 437. False with `problem` set when the text is not UTF-8 or holds a
-// character (a control character included) that has no code page 437 form.
-bool Utf8ToCp437(std::string_view utf8, std::string& cp437, std::string& problem);
-
-// The character a code page 437 byte shows, as UTF-8, for messages; empty for 00h.
-std::string Cp437Character(uint8_t byte);
 
 // A count with a comma between groups of three digits, for messages: 67,978.
 std::string Grouped(int64_t n);
@@ -32,14 +27,28 @@ std::string Grouped(int64_t n);
 // bit 7 of byte 5). False when the value is not exactly representable.
 bool Real6FromDouble(double value, std::array<uint8_t, 6>& real);
 
-constexpr int kBuildGroups = 14;
-constexpr int kBuildAdverts = 4;
-constexpr int kBuildArticles = 5;
-constexpr uint32_t kBuildModuleBytes = 67978;
-constexpr int kBuildIssueRecords = 23;  // 9,499 bytes
-constexpr int kBuildIssueLines = 602;   // 36,120 bytes
-constexpr int kBuildPictureBytes = 64000;
-constexpr int kBuildAdvertBytes = 63680;  // 320 x 199
+constexpr int kBuildGroups = kGroupCount;
+constexpr int kBuildAdverts = kAdvertCount;
+constexpr int kBuildArticles = kArticleCount;
+constexpr int kBuildPictureBytes = kScreenPictureBytes;
+constexpr int kBuildAdvertBytes = kAdvertPictureBytes;
+
+// The exact sizes an issue may ask for in issue.json ("exactSizes"): the builder then
+// refuses any other. Issue 2 asks for its own: 23 records, 602 review lines, a module of
+// 67,978 bytes and articles of 987, 1,649, 3,250, 2,388 and 1,252 bytes (blocks, the
+// length word counted).
+struct ExactSizes {
+    bool asked = false;
+    int records = 0;
+    int reviewLines = 0;
+    uint32_t moduleBytes = 0;
+    std::array<uint32_t, kBuildArticles + 1> articleBytes{};  // 1..5
+};
+
+struct GameTypeSource {
+    std::string name;  // code page 437, the review page's name, at most 17
+    std::string menu;  // the game-type menu's caption, at most 50
+};
 
 struct GroupSource {
     std::string tag;      // code page 437, at most 15
@@ -66,6 +75,14 @@ struct IssueData {
     std::array<GroupSource, kBuildGroups + 1> groups;                   // 1..14
     std::array<std::string, kBuildAdverts + 1> advertCaptions;          // 1..4
     std::array<std::string, kBuildAdverts + 1> advertShows;             // 1..4: what the picture shows
+    int groupCount = 0;                                                 // groups 1..groupCount
+    std::vector<GameTypeSource> gameTypes;                              // game types 1..n at 0..n-1
+    // issue.json: the issue's own words (code page 437), its UTF-8 source texts for the
+    // issue file, and the sizes it asks for.
+    std::string title, date, credit, published, titlePictureShows;
+    std::array<std::string, kBuildArticles + 1> articleTitles;  // 1..5
+    std::string identityJson;                                   // issue.json as read, UTF-8
+    ExactSizes exact;
 };
 
 // Reads and checks every source of the issue in `issueDir`. False when anything is wrong;
@@ -92,14 +109,24 @@ using BlockEncoder = std::vector<uint8_t> (*)(const uint8_t* data, size_t size, 
 bool PackIssue(const IssueData& issue, std::vector<BuiltResource>& resources, BuildErrors& errors,
                BlockEncoder encode = ImplodeEncode);
 
-// The generated C++ sources, by file name, that define the symbols of resources.h.
-std::vector<std::pair<std::string, std::string>> GenerateResourceSources(const IssueData& issue,
-                                                                         const std::vector<BuiltResource>& resources);
+// The issue file: a ZIP archive of stored entries, "issue.json" (the manifest: the
+// issue's words and tables and the list of resources) first, then each resource as
+// NAME.blk or NAME.bin. The same bytes for the same sources.
+bool WriteIssueFile(const IssueData& issue, const std::vector<BuiltResource>& resources, std::vector<uint8_t>& file,
+                    std::string& error);
+constexpr const char* kIssueFileName = "issue.corvanta";
 
-// Writes NAME.blk / NAME.bin for every resource and the generated sources into `outDir`.
+// Reads, checks and packs the sources in `issueDir` into an issue file's bytes. False with
+// every problem in `errors`.
+bool BuildIssueFile(const std::filesystem::path& issueDir, std::vector<uint8_t>& file, BuildErrors& errors);
+
+// The generated C++ source, by file name, that carries the issue file in a program.
+std::vector<std::pair<std::string, std::string>> GenerateResourceSources(const std::vector<uint8_t>& issueFile);
+
+// Writes NAME.blk / NAME.bin for every resource, the issue file and the generated source
+// into `outDir`.
 bool WriteIssueOutputs(const IssueData& issue, const std::vector<BuiltResource>& resources,
                        const std::filesystem::path& outDir, BuildErrors& errors);
 
 // The names of the generated sources, in the order GenerateResourceSources gives them.
-inline constexpr std::array<std::string_view, 3> kGeneratedSources{"resource_blocks.cpp", "resource_pictures.cpp",
-                                                                   "resource_tables.cpp"};
+inline constexpr std::array<std::string_view, 1> kGeneratedSources{"carried_issue.cpp"};

@@ -29,14 +29,8 @@ using nlohmann::json;
 namespace {
 
 constexpr int64_t kInt32Max = 2147483647;
-constexpr int kMaxListReleases = 14;   // a group's or a type's list: 16 entries, 2 for its header
-constexpr int kMaxOtherReleases = 16;  // the "Other" list has no header
-constexpr int kMaxTagChars = 15;
-constexpr int kMaxNameChars = 32;
-constexpr int kMaxCaptionChars = 50;
-// What an advert picture shows, for readers who do not see it (the export's alt texts).
-constexpr size_t kMaxDescriptionChars = 1000;
-constexpr int kMaxArticleLineChars = 52;
+constexpr size_t kMaxTagChars = kMaxGroupTagChars;
+constexpr size_t kMaxNameChars = kMaxGroupNameChars;
 constexpr int kTextLeft = 10;  // the viewer draws every page line at x = 10
 
 // The fonts hold the glyphs of codes 32..96 and fold lower case onto the capitals, so
@@ -51,13 +45,6 @@ std::string Undrawable(std::string_view cp437, size_t i) {
     return "character " + std::to_string(i + 1) + " \"" + Cp437Character(b) + "\" (byte " + hex +
            ") is not in the fonts, which draw space to \"`\" and the letters (lower case as capitals)";
 }
-
-struct ArticleSize {
-    uint32_t textBytes;
-    int lines;
-};
-constexpr std::array<ArticleSize, kBuildArticles + 1> kArticleSizes{
-    {{0, 0}, {985, 27}, {1647, 39}, {3248, 90}, {2386, 53}, {1250, 30}}};
 
 std::string Quoted(std::string_view cp437) {
     std::string out = "\"";
@@ -280,7 +267,9 @@ bool GetInteger(const json& object, std::string_view key, int64_t low, int64_t h
     return true;
 }
 
-enum class Codes { None, LeadingFont };
+// None: plain text; LeadingFont: a menu caption, which may start with a font code;
+// Colours: a line of the text screen, where "·" and "√" are the glyphs they are.
+enum class Codes { None, LeadingFont, Colours };
 
 // A text field: converted to code page 437, at most `maxChars` characters. Texts of the
 // index and the tables are plain; a menu caption may start with a font code.
@@ -304,6 +293,7 @@ bool GetText(const json& object, std::string_view key, size_t maxChars, Codes co
             ctx.Error(key, Undrawable(out, i));
             return false;
         }
+        if (codes == Codes::Colours) continue;
         const bool leadingFont = codes == Codes::LeadingFont && i == 0 && b == kFontCode && out.size() > 1 &&
                                  (out[1] == '1' || out[1] == '2');
         if (!leadingFont) {
@@ -339,6 +329,107 @@ const json* GetArray(const json& root, std::string_view key, JsonContext& ctx) {
 }
 
 // ---------------------------------------------------------------------------------
+// issue.json: the issue's own words, its game types and the sizes it asks for
+
+void ReadIdentity(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
+    const fs::path file = dir / "issue.json";
+    json root;
+    if (!ReadJson(file, root, errors)) return;
+    JsonContext top{file, "", errors};
+    if (!root.is_object()) {
+        top.Error("", "the file must hold a JSON object");
+        return;
+    }
+    issue.identityJson = root.dump();
+    CheckKeys(root,
+              {"title", "date", "published", "credit", "titlePictureShows", "articles", "gameTypes", "exactSizes"},
+              top);
+    GetText(root, "title", kMaxIssueLineChars, Codes::None, issue.title, top);
+    GetText(root, "date", kMaxIssueLineChars, Codes::None, issue.date, top);
+    if (GetText(root, "credit", kMaxIssueLineChars, Codes::Colours, issue.credit, top) && issue.credit.empty())
+        top.Error("credit", "empty");
+    GetText(root, "titlePictureShows", kMaxDescriptionChars, Codes::None, issue.titlePictureShows, top);
+    if (issue.title.empty() && top.ok) top.Error("title", "empty; the title line names the issue");
+    if (GetText(root, "published", 10, Codes::None, issue.published, top)) {
+        const std::string& d = issue.published;
+        const bool shaped = d.size() == 10 && d[4] == '-' && d[7] == '-' &&
+                            std::all_of(d.begin(), d.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+        const int month = shaped ? std::stoi(d.substr(5, 2)) : 0, day = shaped ? std::stoi(d.substr(8, 2)) : 0;
+        if (!shaped || month < 1 || month > 12 || day < 1 || day > 31)
+            top.Error("published", "\"" + d + "\" is not a date as YYYY-MM-DD");
+    }
+    if (const json* articles = Member(root, "articles", top)) {
+        if (!articles->is_array() || articles->size() != kBuildArticles) {
+            top.Error("articles", "must be an array of the 5 articles' titles, by article number");
+        } else {
+            for (size_t i = 0; i < kBuildArticles; ++i) {
+                JsonContext ctx{file, "articles", errors};
+                const json wrapped = {{"title", (*articles)[i]}};
+                JsonContext item{file, "articles[" + std::to_string(i) + "]", errors};
+                if (GetText(wrapped, "title", kMaxCaptionChars, Codes::LeadingFont, issue.articleTitles[i + 1], item) &&
+                    issue.articleTitles[i + 1].empty())
+                    item.Error("title", "empty");
+                if (!item.ok) top.ok = false;
+            }
+        }
+    }
+    if (const json* types = Member(root, "gameTypes", top)) {
+        if (!types->is_array() || types->empty() || types->size() > kGameTypeCount) {
+            top.Error("gameTypes", "must be an array of 1 to 13 game types");
+        } else {
+            for (size_t i = 0; i < types->size(); ++i) {
+                const json& t = (*types)[i];
+                JsonContext ctx{file, "gameTypes[" + std::to_string(i) + "]", errors};
+                if (!t.is_object()) {
+                    ctx.Error("", "must be an object");
+                    top.ok = false;
+                    continue;
+                }
+                CheckKeys(t, {"name", "menu"}, ctx);
+                GameTypeSource type;
+                GetText(t, "name", kMaxGameTypeChars, Codes::None, type.name, ctx);
+                GetText(t, "menu", kMaxCaptionChars, Codes::LeadingFont, type.menu, ctx);
+                if (ctx.ok && (type.name.empty() || type.menu.empty())) ctx.Error("", "a name and a menu caption");
+                if (!ctx.ok) top.ok = false;
+                issue.gameTypes.push_back(type);
+            }
+        }
+    }
+    if (const auto it = root.find("exactSizes"); it != root.end()) {
+        const json& e = *it;
+        JsonContext ctx{file, "exactSizes", errors};
+        if (!e.is_object()) {
+            ctx.Error("", "must be an object");
+            return;
+        }
+        CheckKeys(e, {"records", "reviewLines", "moduleBytes", "articleBytes"}, ctx);
+        int64_t records = 0, lines = 0, module = 0;
+        GetInteger(e, "records", 1, kMaxReleaseRecords, records, ctx);
+        GetInteger(e, "reviewLines", 1, kMaxIssueLines, lines, ctx);
+        GetInteger(e, "moduleBytes", 1084, kMaxModuleBytes, module, ctx);
+        if (const json* articles = Member(e, "articleBytes", ctx)) {
+            if (!articles->is_array() || articles->size() != kBuildArticles) {
+                ctx.Error("articleBytes", "must be an array of the 5 article blocks' sizes");
+            } else {
+                for (size_t i = 0; i < kBuildArticles; ++i) {
+                    const json wrapped = {{"size", (*articles)[i]}};
+                    JsonContext item{file, "exactSizes.articleBytes[" + std::to_string(i) + "]", errors};
+                    int64_t size = 0;
+                    if (GetInteger(wrapped, "size", 2, kMaxArticleTextBytes + 2, size, item))
+                        issue.exact.articleBytes[i + 1] = static_cast<uint32_t>(size);
+                    if (!item.ok) ctx.ok = false;
+                }
+            }
+        }
+        if (!ctx.ok) return;
+        issue.exact.asked = true;
+        issue.exact.records = static_cast<int>(records);
+        issue.exact.reviewLines = static_cast<int>(lines);
+        issue.exact.moduleBytes = static_cast<uint32_t>(module);
+    }
+}
+
+// ---------------------------------------------------------------------------------
 // groups.json and adverts.json
 
 void ReadGroups(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
@@ -348,8 +439,9 @@ void ReadGroups(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
     JsonContext top{file, "", errors};
     const json* groups = GetArray(root, "groups", top);
     if (!groups) return;
-    if (groups->size() != kBuildGroups)
-        top.Error("groups", std::to_string(groups->size()) + " entries; the group table has exactly 14");
+    if (groups->empty() || groups->size() > kBuildGroups)
+        top.Error("groups", std::to_string(groups->size()) + " entries; the group table holds 1 to 14");
+    issue.groupCount = static_cast<int>(std::min<size_t>(groups->size(), kBuildGroups));
     for (size_t i = 0; i < groups->size() && i < kBuildGroups; ++i) {
         const json& g = (*groups)[i];
         JsonContext ctx{file, "groups[" + std::to_string(i) + "]", errors};
@@ -549,7 +641,10 @@ void CheckReviewPageLines(const Release& r, const IssueData& issue, JsonContext&
              "2" +
              t("gameName"),
          "gameName"},
-        {c1 + "Game Type         : " + c4 + (type == 0 ? t("gameTypeText") : std::string(kGameTypeNames[type])),
+        {c1 + "Game Type         : " + c4 +
+             (type == 0 || type > static_cast<int64_t>(issue.gameTypes.size())
+                  ? t("gameTypeText")
+                  : issue.gameTypes[static_cast<size_t>(type - 1)].name),
          "gameTypeText"},
         {c1 + "File Name/Size    : " + c4 + t("fileInfo"), "fileInfo"},
         {c1 + "Group/Dist./Date  : " + c4 + groupName + "/" + t("distributor") + "/" + t("releaseDate"),
@@ -579,8 +674,12 @@ void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErr
     const auto count = static_cast<int>(releases->size());
     if (count > kMaxReleaseRecords) {
         top.Error("releases", std::to_string(count) + " records; an index holds at most 51 (pages 0..50)");
-    } else if (count != kBuildIssueRecords) {
-        top.Error("releases", std::to_string(count) + " records; kebissue.idx holds exactly 23 (9,499 bytes)");
+    } else if (count == 0) {
+        top.Error("releases", "no records; an issue reviews at least one release");
+    } else if (issue.exact.asked && count != issue.exact.records) {
+        top.Error("releases", std::to_string(count) + " records; issue.json asks for exactly " +
+                                  std::to_string(issue.exact.records) + " (" +
+                                  Grouped(int64_t{issue.exact.records} * kReleaseRecordBytes) + " bytes)");
     }
 
     std::vector<Release> parsed(static_cast<size_t>(count));
@@ -630,6 +729,24 @@ void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErr
         r.complete = ctx.ok && r.text.size() == kStringFields.size() && r.number.size() == kNumberFields.size();
         if (!ctx.ok) top.ok = false;
         if (!r.complete) continue;
+
+        // Indexes that name a group or a game type this issue has.
+        const int64_t group = r.number.find("groupIndex")->second;
+        if (groupsOk && group > issue.groupCount && group != kOtherGroupIndex) {
+            ctx.Error("groupIndex", std::to_string(group) + " names no group: groups.json has " +
+                                        std::to_string(issue.groupCount) + " (0 and 15 are \"Other\")");
+            r.complete = false;
+        }
+        const int64_t type = r.number.find("gameTypeIndex")->second;
+        if (type > static_cast<int64_t>(issue.gameTypes.size())) {
+            ctx.Error("gameTypeIndex", std::to_string(type) + " names no game type: issue.json has " +
+                                           std::to_string(issue.gameTypes.size()) + " (0 is \"Other\")");
+            r.complete = false;
+        }
+        if (!r.complete) {
+            top.ok = false;
+            continue;
+        }
 
         const std::string& name = r.text.find("gameName")->second;
         if (name.empty()) ctx.Error("gameName", "empty; every release needs its name");
@@ -707,10 +824,17 @@ void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErr
     // The review lines, back to back in index order.
     size_t totalLines = 0;
     for (const auto& lines : reviews) totalLines += lines.size();
-    if (reviewsOk && count == kBuildIssueRecords && totalLines != kBuildIssueLines) {
+    if (reviewsOk && totalLines > static_cast<size_t>(kMaxIssueLines)) {
         AddError(errors, dir / "reviews", "",
-                 "the reviews hold " + std::to_string(totalLines) +
-                     " lines in all; kebissue.txt holds exactly 602 (36,120 bytes)");
+                 "the reviews hold " + Grouped(static_cast<int64_t>(totalLines)) +
+                     " lines in all; kebissue.txt holds at most 1,092 (65,535 bytes, one block)");
+        top.ok = false;
+    } else if (reviewsOk && issue.exact.asked && (!issue.exact.records || count == issue.exact.records) &&
+               totalLines != static_cast<size_t>(issue.exact.reviewLines)) {
+        AddError(errors, dir / "reviews", "",
+                 "the reviews hold " + std::to_string(totalLines) + " lines in all; issue.json asks for exactly " +
+                     std::to_string(issue.exact.reviewLines) + " (" +
+                     Grouped(int64_t{issue.exact.reviewLines} * kReviewLineBytes) + " bytes)");
         top.ok = false;
     }
     if (!top.ok) return;
@@ -814,12 +938,17 @@ void ReadArticles(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
         const auto lfs = static_cast<uint32_t>(std::count(bytes.begin(), bytes.end(), '\n'));
         const uint32_t size = static_cast<uint32_t>(bytes.size()) + lfs;  // every LF becomes CR LF
         const int lines = static_cast<int>(lfs) + 1;
-        const ArticleSize want = kArticleSizes[static_cast<size_t>(n)];
-        if (size != want.textBytes || lines != want.lines) {
+        const uint32_t want = issue.exact.articleBytes[static_cast<size_t>(n)];
+        if (issue.exact.asked && size + 2 != want) {
             AddError(errors, file, "",
-                     Grouped(size) + " bytes in " + std::to_string(lines) + " lines with CR LF line ends; article " +
-                         std::to_string(n) + " is " + Grouped(want.textBytes) + " bytes in " +
-                         std::to_string(want.lines) + " lines (counting the empty line after the last line end)");
+                     Grouped(size) + " bytes with CR LF line ends; issue.json asks for a block of exactly " +
+                         Grouped(want) + " (" + Grouped(want - 2) + " bytes of text and the length word)");
+            ok = false;
+        } else if (size > kMaxArticleTextBytes || lines > kMaxArticleLines) {
+            AddError(errors, file, "",
+                     Grouped(size) + " bytes in " + std::to_string(lines) +
+                         " lines with CR LF line ends (counting the empty line after the last line end); the page "
+                         "viewer holds at most 5,000 bytes in 125 lines");
             ok = false;
         }
         if (!ok) continue;
@@ -1164,9 +1293,16 @@ void ReadModule(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
     const fs::path file = dir / "music" / "keb.snd";
     std::vector<uint8_t> bytes;
     if (!ReadBytes(file, bytes, errors)) return;
-    if (bytes.size() != kBuildModuleBytes) {
+    if (issue.exact.asked && bytes.size() != issue.exact.moduleBytes) {
         AddError(errors, file, "",
-                 Grouped(static_cast<int64_t>(bytes.size())) + " bytes; the module is exactly 67,978");
+                 Grouped(static_cast<int64_t>(bytes.size())) + " bytes; issue.json asks for exactly " +
+                     Grouped(issue.exact.moduleBytes));
+        return;
+    }
+    if (bytes.size() < 1084 || bytes.size() > kMaxModuleBytes) {
+        AddError(errors, file, "",
+                 Grouped(static_cast<int64_t>(bytes.size())) +
+                     " bytes; a module has its 1,084-byte header and at most 131,070 bytes (two blocks of 65,535)");
         return;
     }
     if (std::memcmp(bytes.data() + 1080, "M.K.", 4) != 0) {
@@ -1196,7 +1332,8 @@ void ReadModule(const fs::path& dir, IssueData& issue, BuildErrors& errors) {
     if (end > bytes.size()) {
         AddError(errors, file, "",
                  std::to_string(patterns) + " patterns and " + Grouped(static_cast<int64_t>(samples)) +
-                     " sample bytes need " + Grouped(static_cast<int64_t>(end)) + " bytes; the file has 67,978");
+                     " sample bytes need " + Grouped(static_cast<int64_t>(end)) + " bytes; the file has " +
+                     Grouped(static_cast<int64_t>(bytes.size())));
         return;
     }
     const size_t before = errors.messages.size();
@@ -1215,6 +1352,7 @@ bool ReadIssue(const fs::path& issueDir, IssueData& issue, BuildErrors& errors) 
     }
     issue = {};
     issue.issueDir = issueDir;
+    ReadIdentity(issueDir, issue, errors);
     ReadGroups(issueDir, issue, errors);
     const bool groupsOk = errors.messages.size() == before;
     ReadAdverts(issueDir, issue, errors);

@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint16_t kVersion = 10;  // 1.0: enough for method 6
 constexpr uint16_t kMethodImplode = 6;
+constexpr uint16_t kMethodStored = 0;
 // All entries carry one fixed time stamp, so that an archive depends only on its
 // contents: 1 June 1993, 12:00.
 constexpr uint16_t kDosTime = 12 << 11;
@@ -36,10 +37,10 @@ struct Written {
 
 // The fields that the local header and the central directory share, from the version
 // needed to the extra field's length.
-void PutCommon(std::vector<uint8_t>& out, uint16_t bits, const Written& w, const std::string& name) {
+void PutCommon(std::vector<uint8_t>& out, uint16_t bits, uint16_t method, const Written& w, const std::string& name) {
     Put16(out, kVersion);
     Put16(out, bits);
-    Put16(out, kMethodImplode);
+    Put16(out, method);
     Put16(out, kDosTime);
     Put16(out, kDosDate);
     Put32(out, w.crc);
@@ -49,10 +50,8 @@ void PutCommon(std::vector<uint8_t>& out, uint16_t bits, const Written& w, const
     Put16(out, 0);
 }
 
-}  // namespace
-
-bool WriteZipArchive(const std::vector<ZipMember>& members, uint16_t flags, std::vector<uint8_t>& archive,
-                     std::string& error) {
+bool WriteArchive(const std::vector<ZipMember>& members, bool store, uint16_t flags, std::vector<uint8_t>& archive,
+                  std::string& error) {
     constexpr uint64_t kLimit = std::numeric_limits<uint32_t>::max();
     if (members.size() > 0xFFFF) {
         error = "more than 65,535 files";
@@ -73,11 +72,17 @@ bool WriteZipArchive(const std::vector<ZipMember>& members, uint16_t flags, std:
             return false;
         }
     }
-    const uint16_t bits = flags & 0x0006;
+    const uint16_t bits = store ? 0 : flags & 0x0006;
+    const uint16_t method = store ? kMethodStored : kMethodImplode;
     archive.clear();
     std::vector<Written> written;
     for (const ZipMember& m : members) {
-        const std::vector<uint8_t> block = ImplodeEncode(m.data.data(), m.data.size(), bits);
+        std::vector<uint8_t> block{0, 0};
+        if (store) {
+            block.insert(block.end(), m.data.begin(), m.data.end());
+        } else {
+            block = ImplodeEncode(m.data.data(), m.data.size(), bits);
+        }
         Written w;
         w.crc = static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), m.data.data(), static_cast<uInt>(m.data.size())));
         w.unpacked = static_cast<uint32_t>(m.data.size());
@@ -88,7 +93,7 @@ bool WriteZipArchive(const std::vector<ZipMember>& members, uint16_t flags, std:
         w.packed = static_cast<uint32_t>(block.size() - 2);
         w.offset = static_cast<uint32_t>(archive.size());
         Put32(archive, 0x04034B50);
-        PutCommon(archive, bits, w, m.name);
+        PutCommon(archive, bits, method, w, m.name);
         archive.insert(archive.end(), m.name.begin(), m.name.end());
         archive.insert(archive.end(), block.begin() + 2, block.end());
         written.push_back(w);
@@ -101,7 +106,7 @@ bool WriteZipArchive(const std::vector<ZipMember>& members, uint16_t flags, std:
     for (size_t i = 0; i < members.size(); ++i) {
         Put32(archive, 0x02014B50);
         Put16(archive, kVersion);  // made by: MS-DOS, 1.0
-        PutCommon(archive, bits, written[i], members[i].name);
+        PutCommon(archive, bits, method, written[i], members[i].name);
         Put16(archive, 0);  // comment
         Put16(archive, 0);  // disk
         Put16(archive, 0);  // internal attributes
@@ -123,4 +128,15 @@ bool WriteZipArchive(const std::vector<ZipMember>& members, uint16_t flags, std:
     Put32(archive, directory);
     Put16(archive, 0);
     return true;
+}
+
+}  // namespace
+
+bool WriteZipArchive(const std::vector<ZipMember>& members, uint16_t flags, std::vector<uint8_t>& archive,
+                     std::string& error) {
+    return WriteArchive(members, false, flags, archive, error);
+}
+
+bool WriteStoredZipArchive(const std::vector<ZipMember>& members, std::vector<uint8_t>& archive, std::string& error) {
+    return WriteArchive(members, true, 0, archive, error);
 }

@@ -1,5 +1,5 @@
-// A ZIP archive whose entries are compressed with method 6 (implode), for checking the
-// encoder against other ZIP readers.
+// ZIP archives: entries compressed with method 6 (implode), for checking the encoder
+// against other ZIP readers, or stored (method 0), as an issue file holds them.
 #pragma once
 
 #include <cstddef>
@@ -20,3 +20,5 @@ struct ZipMember {
 // of one name).
 bool WriteZipArchive(const std::vector<ZipMember>& members, uint16_t flags, std::vector<uint8_t>& archive,
                      std::string& error);
+// The same archive with every member stored as it is (method 0), in the order given.
+bool WriteStoredZipArchive(const std::vector<ZipMember>& members, std::vector<uint8_t>& archive, std::string& error);

@@ -18,6 +18,7 @@
 #include "platform/headless/export_folder.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
+#include "platform/issue_source.h"
 #include "platform/ports.h"
 #include "platform/program.h"
 
@@ -31,8 +32,8 @@ constexpr int kExportStatus = 73;   // the --export folder could not be made or 
 constexpr const char* kUsage =
     "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
     "                         [--no-sound-card] [--no-mouse] [--heap BYTES] [--max-time SECONDS]\n"
-    "                         [--open PAGE]\n"
-    "       corvanta-headless --export DIR [--with-web WEBDIR]\n"
+    "                         [--open PAGE] [--issue FILE|DIR]\n"
+    "       corvanta-headless --export DIR [--with-web WEBDIR] [--issue FILE|DIR]\n"
     "       corvanta-headless --help | --version\n";
 
 // The signal that asked the run to stop, 0 while none has.
@@ -71,6 +72,7 @@ struct Options {
     bool exporting = false;  // --export: write the issue into exportDir instead of a run
     std::string exportDir;
     std::string withWeb;  // the browser build to copy beside the exported pages
+    std::string issue;    // --issue: an issue file or sources folder to show instead of the carried issue
 };
 
 int Usage(const std::string& why) {
@@ -107,6 +109,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
             o.exporting = true;
         } else if (a == "--with-web") {
             if (!value(o.withWeb)) return false;
+        } else if (a == "--issue") {
+            if (!value(o.issue)) return false;
         } else if (a == "--no-sound-card") {
             o.machine.soundCard = false;
         } else if (a == "--no-mouse") {
@@ -254,9 +258,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!o.withWeb.empty() && !o.exporting) return Usage("--with-web goes with --export");
+    // The issue named by --issue is opened before anything runs: a damaged one is refused
+    // with its one line, before a screen is drawn or a file written.
+    if (!o.issue.empty()) {
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (!ReadIssueSource(o.issue, bytes, why) || !OpenIssue(bytes.data(), bytes.size(), why)) {
+            std::cerr << "corvanta-headless: " << (why.find(o.issue) == std::string::npos ? o.issue + ": " : "") << why
+                      << "\n";
+            return kIssueStatus;
+        }
+    }
     if (o.exporting) {
-        if (argc != (o.withWeb.empty() ? 3 : 5))
-            return Usage("--export DIR takes no other option but --with-web WEBDIR");
+        if (argc != (o.withWeb.empty() ? 3 : 5) + (o.issue.empty() ? 0 : 2))
+            return Usage("--export DIR takes no other option but --with-web WEBDIR and --issue");
         return RunExport(o.exportDir, o.withWeb);
     }
 

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "corvanta_version.h"
 #include "platform/core/backend.h"
+#include "platform/issue_source.h"
+#include "platform/program.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/menu_folder.h"
 
@@ -37,7 +40,7 @@ void CatchStopSignals() {
 }
 
 constexpr int kUsageStatus = 64;  // an argument the program does not take: nothing ran
-constexpr const char* kUsage = "usage: corvanta [--open PAGE] | --version\n";
+constexpr const char* kUsage = "usage: corvanta [--issue FILE|DIR] [--open PAGE] | --version\n";
 
 }  // namespace
 
@@ -86,6 +89,30 @@ int main(int argc, char** argv) {
         argv[1] = argv[0];
         ++argv;
         --argc;
+    }
+    // --issue FILE|DIR, anywhere: the run shows that issue file, or the issue built from
+    // that sources folder, in place of the one the program carries. A damaged one is
+    // refused before the window opens.
+    std::string issuePath;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--issue") != 0) continue;
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "corvanta: --issue needs an issue file or a sources folder\n%s", kUsage);
+            return kUsageStatus;
+        }
+        issuePath = argv[i + 1];
+        for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
+        argc -= 2;
+        break;
+    }
+    if (!issuePath.empty()) {
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (!ReadIssueSource(issuePath, bytes, why) || !OpenIssue(bytes.data(), bytes.size(), why)) {
+            std::fprintf(stderr, "corvanta: %s%s\n",
+                         why.find(issuePath) == std::string::npos ? (issuePath + ": ").c_str() : "", why.c_str());
+            return kIssueStatus;
+        }
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("corvanta %s\n", kCorvantaVersion);

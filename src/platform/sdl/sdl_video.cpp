@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/program.h"
 #include "platform/sdl/crisp_scale.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/frame_changes.h"
@@ -342,6 +343,7 @@ bool OpenVideo() {
         SDL_Quit();
         return false;
     }
+    desktop.title.name = IssueTitleText();
     desktop.titleShown = TitleText(desktop.title, SDL_GetTicks64());
     desktop.window = SDL_CreateWindow(desktop.titleShown.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960,
                                       720, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

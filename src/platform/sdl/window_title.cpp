@@ -6,7 +6,7 @@ void Confirm(WindowTitle& title, const std::string& what, uint64_t nowMs) {
 }
 
 std::string TitleText(const WindowTitle& title, uint64_t nowMs) {
-    std::string text = kWindowName;
+    std::string text = title.name;
     if (title.closing) text += " - press a key to close";
     if (!title.confirmation.empty() && nowMs < title.confirmationEnd) text = title.confirmation + " - " + text;
     return text;

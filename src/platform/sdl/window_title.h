@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-constexpr const char* kWindowName = "Corvanta  Issue# 2 '93";
 constexpr uint64_t kConfirmationMs = 2000;  // how long "Saved NAME" stays
 
 struct WindowTitle {
+    std::string name;              // the issue's title line ("Corvanta  Issue# 2 '93")
     bool closing = false;          // the run has ended; the window waits to be closed
     std::string confirmation;      // "Saved NAME", or empty
     uint64_t confirmationEnd = 0;  // the milliseconds at which it goes
@@ -18,6 +18,6 @@ struct WindowTitle {
 
 // Shows `what` in the title from `nowMs` for kConfirmationMs, in place of any before it.
 void Confirm(WindowTitle& title, const std::string& what, uint64_t nowMs);
-// The title at `nowMs`: "Saved NAME - Corvanta  Issue# 2 '93" while a confirmation
+// The title at `nowMs`: "Saved NAME - " and the name while a confirmation
 // lasts, the closing hint after the run, else the name alone.
 std::string TitleText(const WindowTitle& title, uint64_t nowMs);
