@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* dir = std::getenv("FUZZ_WRITE_SEEDS")) {
         const std::string path = std::string(dir) + "/carried.corvanta";
         std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f || std::fwrite(CarriedIssueFile, 1, CarriedIssueFileBytes, f) != CarriedIssueFileBytes)
-            __builtin_trap();
+        if (!f || std::fwrite(CarriedIssueFile, 1, CarriedIssueFileBytes, f) != CarriedIssueFileBytes) __builtin_trap();
         std::fclose(f);
         std::exit(0);
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-constexpr int kIssueStatus = 65;  // the issue named by --issue cannot be read, built or opened
+constexpr int kIssueStatus = 65;                   // the issue named by --issue cannot be read, built or opened
 constexpr size_t kMostIssueFileBytes = 16u << 20;  // far more than any issue the format holds
 
 // Reads the issue file `path`, or builds the folder `path`. False with `why`: one line

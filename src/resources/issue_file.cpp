@@ -81,9 +81,9 @@ constexpr std::array<std::string_view, 5 + kAdvertCount> kBlockNames{
     "ModuleBlockA",   "ModuleBlockB",   "IssueIndexBlock", "ReviewTextBlock", "StartupPicture",
     "AdvertPicture1", "AdvertPicture2", "AdvertPicture3",  "AdvertPicture4"};
 constexpr std::array<std::string_view, 13> kPlainNames{
-    "MenuBackdrop",  "PageBackdrop",  "MenuPalette",   "PicturePalette1", "PicturePalette2",
-    "PicturePalette3", "PicturePalette4", "StartupColourTable", "ArticleBlock1", "ArticleBlock2",
-    "ArticleBlock3", "ArticleBlock4", "ArticleBlock5"};
+    "MenuBackdrop",    "PageBackdrop",    "MenuPalette",        "PicturePalette1", "PicturePalette2",
+    "PicturePalette3", "PicturePalette4", "StartupColourTable", "ArticleBlock1",   "ArticleBlock2",
+    "ArticleBlock3",   "ArticleBlock4",   "ArticleBlock5"};
 
 // A problem with the issue: thrown inside the opening, caught by OpenIssueFile.
 struct Refused {
@@ -171,7 +171,8 @@ const json& Member(const json& object, const std::string& key, const std::string
 }
 
 void OnlyKeys(const json& object, std::initializer_list<std::string_view> keys, const std::string& at) {
-    if (!object.is_object()) Refuse("issue.json: " + (at.empty() ? std::string("the manifest") : at) + ": not an object");
+    if (!object.is_object())
+        Refuse("issue.json: " + (at.empty() ? std::string("the manifest") : at) + ": not an object");
     for (const auto& [key, value] : object.items())
         if (std::find(keys.begin(), keys.end(), key) == keys.end())
             Refuse("issue.json: " + at + key.substr(0, 40) + ": unknown field");
@@ -234,8 +235,8 @@ void ReadManifest(const json& m, Opened& o, std::array<uint32_t, 5 + kAdvertCoun
     o.words.titlePictureShows = Text(m, "titlePictureShows", kMaxDescriptionChars, Codes::Plain, "", keep, true);
     const json& articles = Array(m, "articles", kArticleCount, kArticleCount, "");
     for (size_t i = 0; i < articles.size(); ++i)
-        o.words.articleTitles[i + 1] = Text(json{{"title", articles[i]}}, "title", kMaxCaptionChars,
-                                            Codes::LeadingFont, "articles[" + std::to_string(i) + "].", keep);
+        o.words.articleTitles[i + 1] = Text(json{{"title", articles[i]}}, "title", kMaxCaptionChars, Codes::LeadingFont,
+                                            "articles[" + std::to_string(i) + "].", keep);
     const json& types = Array(m, "gameTypes", 1, kGameTypeCount, "");
     o.gameTypeCount = static_cast<int>(types.size());
     for (size_t i = 0; i < types.size(); ++i) {
@@ -256,7 +257,8 @@ void ReadManifest(const json& m, Opened& o, std::array<uint32_t, 5 + kAdvertCoun
         o.priorMeggage[i + 1] = static_cast<int32_t>(Whole(g, "priorMeggage", 0, 2147483647, at));
         const json& score = Array(g, "priorScore", 6, 6, at);
         for (size_t k = 0; k < 6; ++k)
-            o.priorScore[i + 1][k] = static_cast<uint8_t>(Whole(json{{"byte", score[k]}}, "byte", 0, 255, at + "priorScore."));
+            o.priorScore[i + 1][k] =
+                static_cast<uint8_t>(Whole(json{{"byte", score[k]}}, "byte", 0, 255, at + "priorScore."));
     }
     const json& adverts = Array(m, "adverts", kAdvertCount, kAdvertCount, "");
     for (size_t i = 0; i < adverts.size(); ++i) {
@@ -354,7 +356,8 @@ void OpenResources(const std::vector<uint8_t>& f, const std::vector<Entry>& entr
         const std::string name = "ArticleBlock" + std::to_string(n);
         const Entry& e = Find(entries, name + ".bin");
         if (e.size < 2 || Get16(f, e.data) != e.size || e.size - 2 > kMaxArticleTextBytes)
-            Refuse("entry \"" + name + ".bin\": not an article block (a length word that counts itself, then at "
+            Refuse("entry \"" + name +
+                   ".bin\": not an article block (a length word that counts itself, then at "
                    "most 5,000 bytes of text)");
         o.store.articles.insert(o.store.articles.end(), &f[e.data], &f[e.data] + e.size);
     }

@@ -13,8 +13,8 @@ constexpr int kGameTypeCount = 13;
 
 constexpr int kMaxReleaseRecords = 51;  // record numbers are page numbers 0..50
 constexpr int kMaxReviewLines = 105;    // one review's text lines
-constexpr int kMaxListReleases = 14;     // a group's or a type's list: 16 entries, 2 for its header
-constexpr int kMaxOtherReleases = 16;    // the "Other" list has no header
+constexpr int kMaxListReleases = 14;    // a group's or a type's list: 16 entries, 2 for its header
+constexpr int kMaxOtherReleases = 16;   // the "Other" list has no header
 constexpr uint16_t kReleaseRecordBytes = 413;
 constexpr uint16_t kReviewLineBytes = 60;
 
@@ -37,7 +37,7 @@ constexpr int kMaxArticleLineChars = 52;
 // Texts, in code page 437 characters.
 constexpr size_t kMaxGroupTagChars = 15;
 constexpr size_t kMaxGroupNameChars = 32;
-constexpr size_t kMaxCaptionChars = 50;    // a menu caption
-constexpr size_t kMaxGameTypeChars = 17;   // a game type's name on the review page
-constexpr size_t kMaxIssueLineChars = 50;  // the title, date and credit lines
+constexpr size_t kMaxCaptionChars = 50;        // a menu caption
+constexpr size_t kMaxGameTypeChars = 17;       // a game type's name on the review page
+constexpr size_t kMaxIssueLineChars = 50;      // the title, date and credit lines
 constexpr size_t kMaxDescriptionChars = 1000;  // what a picture shows, for readers who do not see it

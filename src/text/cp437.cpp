@@ -114,4 +114,3 @@ std::string Cp437Character(uint8_t byte) {
     }
     return out;
 }
-
