@@ -84,9 +84,10 @@ struct Rng {
 };
 
 // Weight of a partial that sounds at hz when its sample plays its highest note:
-// full up to 1.7 kHz, nothing from 2.5 kHz, a smooth fall between.
+// full up to 2 kHz, nothing from 2.35 kHz (half the player's rate), a smooth fall
+// between.
 double Band(double hz) {
-    constexpr double pass = 1700.0, stop = 2500.0;
+    constexpr double pass = 2000.0, stop = 2350.0;
     if (hz <= pass) return 1.0;
     if (hz >= stop) return 0.0;
     const double c = std::cos((hz - pass) / (stop - pass) * kPi / 2);
@@ -119,6 +120,8 @@ struct OnePole {
     double High(double x) { return x - Low(x); }
 };
 
+constexpr double kPeak = 122.0;
+
 struct Sample {
     std::string name;
     std::vector<int8_t> data;
@@ -127,7 +130,8 @@ struct Sample {
     int loopLength = 0;  // bytes, even
 };
 
-// Scales the wave to the full signed 8-bit range and rounds it.
+// Scales the wave to a peak of kPeak and rounds it: a few steps below the 8-bit
+// range, so that no sample runs flat along its top.
 Sample Make(std::string name, std::vector<double> wave, int volume, int loopStart = 0, int loopLength = 0) {
     if (wave.size() % 2) wave.push_back(0.0);
     double peak = 1e-9;
@@ -137,8 +141,7 @@ Sample Make(std::string name, std::vector<double> wave, int volume, int loopStar
     s.volume = volume;
     s.loopStart = loopStart;
     s.loopLength = loopLength;
-    for (double v : wave)
-        s.data.push_back(static_cast<int8_t>(std::clamp<long>(std::lround(v / peak * 127.0), -127, 127)));
+    for (double v : wave) s.data.push_back(static_cast<int8_t>(std::lround(v / peak * kPeak)));
     return s;
 }
 
@@ -208,11 +211,11 @@ std::vector<double> KickWave(double seconds) {
     return w;
 }
 
-Sample Kick() { return Make("kick", KickWave(0.26), 64); }
+Sample Kick() { return Make("kick", KickWave(0.22), 64); }
 
 Sample Snare() {
     const double r = kOneShotRate;
-    std::vector<double> w(static_cast<int>(0.24 * r));
+    std::vector<double> w(static_cast<int>(0.20 * r));
     Rng rng{0x5e4a3u};
     OnePole bright(500, r);
     double p1 = 0, p2 = 0;
@@ -268,7 +271,7 @@ std::vector<double> Metal(double seconds, double decay, uint32_t seed, double cu
 }
 
 Sample ClosedHat() { return Make("closed hat", Metal(0.05, 0.016, 0x4a7u, 2000), 64); }
-Sample OpenHat() { return Make("open hat", Metal(0.22, 0.08, 0x0b3au, 1800), 64); }
+Sample OpenHat() { return Make("open hat", Metal(0.18, 0.07, 0x0b3au, 1800), 64); }
 
 // A crash cymbal over a kick, so that one channel can mark a downbeat with both.
 Sample Crash(int bytes) {
@@ -293,7 +296,7 @@ Sample Crash(int bytes) {
 
 Sample Tom() {
     const double r = kOneShotRate;
-    std::vector<double> w(static_cast<int>(0.28 * r));
+    std::vector<double> w(static_cast<int>(0.24 * r));
     Rng rng{0x7031u};
     double phase = 0;
     for (size_t i = 0; i < w.size(); ++i) {
@@ -309,7 +312,7 @@ Sample Tom() {
 
 Sample Clap() {
     const double r = kOneShotRate;
-    std::vector<double> w(static_cast<int>(0.22 * r));
+    std::vector<double> w(static_cast<int>(0.18 * r));
     Rng rng{0xc1a9u};
     OnePole hp(700, r), lp(1900, r);
     for (size_t i = 0; i < w.size(); ++i) {
@@ -325,7 +328,7 @@ Sample Clap() {
 }
 
 // A cymbal swelling towards its end: `bytes` long, it ends on the downbeat
-// four rows after it starts (6 ticks of 94 output samples a row).
+// three rows after it starts (6 ticks of 94 output samples a row).
 Sample ReverseCymbal(int bytes) {
     const double r = kOneShotRate;
     std::vector<double> w = Noise(bytes, 0x2e7u, 900);
@@ -365,7 +368,7 @@ Sample Rim() {
 // orchestra hit that fits minor and major chords alike. Native root A3.
 Sample OrchestraHit() {
     const double r = kOneShotRate;
-    std::vector<double> w(static_cast<int>(0.45 * r));
+    std::vector<double> w(static_cast<int>(0.36 * r));
     Rng rng{0x0c4u};
     OnePole lp(1500, r);
     constexpr std::array<double, 5> tones = {110.0, 220.0, 330.0, 440.0, 660.0};
@@ -384,7 +387,7 @@ Sample OrchestraHit() {
         w[i] = (v + lp.Low(rng.Next()) * 2.5 * std::exp(-t / 0.012)) * env;
     }
     FadeTail(w, 0.04, r);
-    return Make("orchestra hit", std::move(w), 58);
+    return Make("orchestra hit", std::move(w), 64);
 }
 
 // ---------------------------------------------------------------------------
@@ -392,17 +395,17 @@ Sample OrchestraHit() {
 
 // A plucked saw through a resonant low-pass that closes, then sustains.
 Sample Bass(std::string name, const Register& reg) {
-    constexpr int attack = 6;
-    return Tone(std::move(name), reg, 48, attack, 58, [&](int k, int t) {
+    constexpr int attack = 4;
+    return Tone(std::move(name), reg, 48, attack, 64, [&](int k, int t) {
         const double c = static_cast<double>(t) / reg.cycle;
-        const double w = Settle(c, attack, 3.0);
-        const double cutoff = 3.2 + 11.0 * w;  // in partials
+        const double w = Settle(c, attack, 2.0);
+        const double cutoff = 5.0 + 12.0 * w;  // in partials
         return Smooth(c / 0.15) * (0.8 + 0.35 * w) / k * LowPass(k / cutoff, 1.7);
     });
 }
 
 Sample SubBass(const Register& reg) {
-    return Tone("sub bass", reg, 3, 2, 36, [&](int k, int t) {
+    return Tone("sub bass", reg, 3, 2, 48, [&](int k, int t) {
         const double a = Smooth(static_cast<double>(t) / reg.cycle / 2.0);
         return a * (k == 1 ? 1.0 : k == 2 ? 0.28 : 0.1);
     });
@@ -410,8 +413,8 @@ Sample SubBass(const Register& reg) {
 
 // A 30% pulse with a brighter, louder start.
 Sample PulseLead(std::string name, const Register& reg) {
-    constexpr int attack = 14;
-    return Tone(std::move(name), reg, 16, attack, 50, [&](int k, int t) {
+    constexpr int attack = 10;
+    return Tone(std::move(name), reg, 16, attack, 58, [&](int k, int t) {
         const double c = static_cast<double>(t) / reg.cycle;
         const double w = Settle(c, attack, 4.0);
         const double a = std::sin(kPi * k * 0.3) / k;
@@ -421,18 +424,18 @@ Sample PulseLead(std::string name, const Register& reg) {
 
 // A saw whose brightness swells and settles, like a brass section.
 Sample BrassLead(std::string name, const Register& reg) {
-    constexpr int attack = 20;
-    return Tone(std::move(name), reg, 16, attack, 48, [&](int k, int t) {
+    constexpr int attack = 16;
+    return Tone(std::move(name), reg, 16, attack, 58, [&](int k, int t) {
         const double c = static_cast<double>(t) / reg.cycle;
         const double swell = Smooth(c / 4.0);
-        const double cutoff = 1.2 + 4.3 * swell + 1.5 * swell * Settle(c, attack, 5.0);
+        const double cutoff = 2.0 + 5.5 * swell + 2.0 * swell * Settle(c, attack, 5.0);
         return swell * (0.9 + 0.1 * Smooth(c / 8.0)) / k * LowPass(k / cutoff, 1.1);
     });
 }
 
 // A plucked string: bright and loud at first, its upper partials dying first.
 Sample Pluck(std::string name, const Register& reg, int attack) {
-    return Tone(std::move(name), reg, 16, attack, 52, [&](int k, int t) {
+    return Tone(std::move(name), reg, 16, attack, 58, [&](int k, int t) {
         const double c = static_cast<double>(t) / reg.cycle;
         const double dying = std::exp(-c * (0.02 + 0.018 * k * k) * 24.0 / attack);
         const double body = 0.32 + 0.68 * Settle(c, attack, attack / 2.0);
@@ -442,8 +445,8 @@ Sample Pluck(std::string name, const Register& reg, int attack) {
 
 // A breathy flute: nearly a sine, with noise in its onset.
 Sample Flute(std::string name, const Register& reg) {
-    constexpr int attack = 16;
-    Sample s = Tone(std::move(name), reg, 4, attack, 52, [&](int k, int t) {
+    constexpr int attack = 12;
+    Sample s = Tone(std::move(name), reg, 4, attack, 58, [&](int k, int t) {
         const double c = static_cast<double>(t) / reg.cycle;
         constexpr std::array<double, 4> level = {1.0, 0.22, 0.1, 0.035};
         return level[k - 1] * Smooth(c / 5.0) * (1 + 0.12 * std::sin(kPi * std::min(1.0, c / 8.0)));
@@ -454,7 +457,7 @@ Sample Flute(std::string name, const Register& reg) {
     for (int t = 0; t < attackBytes; ++t) {
         const double c = static_cast<double>(t) / reg.cycle;
         const double breath = lp.Low(hp.High(rng.Next())) * 90.0 * Settle(c, attack, 3.0) * Smooth(c);
-        s.data[t] = static_cast<int8_t>(std::clamp<long>(std::lround(s.data[t] * 0.85 + breath), -127, 127));
+        s.data[t] = static_cast<int8_t>(std::clamp<long>(std::lround(s.data[t] * 0.85 + breath), -122, 122));
     }
     for (int t = attackBytes; t < static_cast<int>(s.data.size()); ++t)
         s.data[t] = static_cast<int8_t>(std::lround(s.data[t] * 0.85));
@@ -568,7 +571,8 @@ std::vector<std::string_view> Tokens(std::string_view text) {
 //   *N             the token lasts N rows (rows after the first are empty)
 //   :EFF           effect on the first row, e.g. :C20
 //   ~EFF           effect on the following rows (on all rows for "=")
-//   v              vibrato from the third row on: slides of 1 up and down
+//   v              vibrato from the third row on: slides that swing the note
+//                  flat and sharp by the same step and end back on it
 //   |              a bar line: must fall on a multiple of 16 rows
 // The line must fill the 64 rows. `volume` >= 0 gives every note that volume.
 void Line(const Song& song, Pattern& p, int ch, std::string_view text, int volume = -1) {
@@ -642,8 +646,16 @@ void Line(const Song& song, Pattern& p, int ch, std::string_view text, int volum
                     SetEffect(cell, rest);
             } else if (!rest.empty()) {
                 SetEffect(cell, rest);
-            } else if (vibrato && r >= 2) {
-                SetEffect(cell, (r - 2) % 2 == 0 ? "101" : "201");
+            } else if (vibrato && r >= 2 && rows >= 4) {
+                // Down to flat first, then from flat to sharp and back a row each,
+                // and on the last row back to the note from where it swung to.
+                const int k = r - 2, last = rows - 3;
+                if (k == 0)
+                    SetEffect(cell, "201");
+                else if (k == last)
+                    SetEffect(cell, (k - 1) % 2 == 0 ? "101" : "201");
+                else
+                    SetEffect(cell, k % 2 ? "102" : "202");
             }
         }
         row += rows;
@@ -710,6 +722,39 @@ void Speed(Pattern& p, int row, int ch, int ticks) {
     cell.param = ticks;
 }
 
+// The notes of a line moved by `semitones`, spelt with sharps.
+std::string Transpose(std::string_view text, int semitones) {
+    static constexpr std::array<std::string_view, 12> names = {"c",  "c#", "d",  "d#", "e",  "f",
+                                                               "f#", "g",  "g#", "a",  "a#", "b"};
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const bool start = i == 0 || text[i - 1] == ' ' || text[i - 1] == '\n';
+        const char c = text[i];
+        if (start && c >= 'a' && c <= 'g') {
+            size_t j = i + 1;
+            if (j < text.size() && text[j] == '#') ++j;
+            if (j >= text.size() || text[j] < '0' || text[j] > '9') Fail("note without octave in a transposed line");
+            const int n = NoteNumber(text.substr(i, j + 1 - i)) + semitones;
+            out += names[n % 12];
+            out += static_cast<char>('0' + n / 12 - 1);
+            i = j + 1;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Holds what plays for `rows` rows, its volume sliding down one step a tick on every
+// `every`-th row: a slow fade.
+std::string FadeHold(int rows, int every) {
+    std::string out;
+    for (int r = 0; r < rows; r += every) out += "=~A01 " + (every > 1 ? "=*" + std::to_string(every - 1) + " " : "");
+    return out;
+}
+
 std::string Repeat(std::string_view s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) (out += s) += ' ';
@@ -761,7 +806,7 @@ Song Compose() {
     s.push_back(Sample{"crash", {}, 64, 0, 0});     // 5, below
     s.push_back(Tom());                             // 6
     s.push_back(Clap());                            // 7
-    s.push_back(ReverseCymbal(2240));               // 8
+    s.push_back(ReverseCymbal(1680));               // 8
     s.push_back(Shaker());                          // 9
     s.push_back(Rim());                             // 10
     s.push_back(Bass("bass e1-b1", bassLow));       // 11
@@ -775,23 +820,23 @@ Song Compose() {
     s.push_back(Silence("slot 19"));                // 19
     s.push_back(BrassLead("brass g4-e5", brass2));  // 20
     s.push_back(BrassLead("brass f5-b5", brass3));  // 21
-    s.push_back(Pluck("pluck e3-b3", pluck1, 10));  // 22
-    s.push_back(Pluck("pluck c4-b4", pluck2, 16));  // 23
+    s.push_back(Pluck("pluck e3-b3", pluck1, 8));   // 22
+    s.push_back(Pluck("pluck c4-b4", pluck2, 12));  // 23
     s.push_back(Pluck("pluck c5-b5", pluck3, 24));  // 24
-    // Pads: root 64 cycles over a loop of 2,048 bytes (one cycle 32 bytes),
+    // Pads: root 48 cycles over a loop of 1,536 bytes (one cycle 32 bytes),
     // played with roots E3..D4 (table index 4..14).
     const double padTop = Rate(14);
     s.push_back(Chord("pad minor",
-                      {{64, 1.0}, {65, 0.6}, {96, 0.8}, {95, 0.5}, {128, 0.6}, {129, 0.45}, {154, 0.55}, {153, 0.4}},
-                      2048, 512, padTop, 1.3, 34, 512.0));  // 25
+                      {{48, 1.0}, {49, 0.6}, {72, 0.8}, {71, 0.5}, {96, 0.6}, {97, 0.45}, {115, 0.55}, {114, 0.4}},
+                      1536, 384, padTop, 1.0, 64, 384.0));  // 25
     s.push_back(Chord("pad major",
-                      {{64, 1.0}, {65, 0.6}, {96, 0.8}, {95, 0.5}, {128, 0.6}, {129, 0.45}, {160, 0.55}, {161, 0.4}},
-                      2048, 512, padTop, 1.3, 34, 512.0));  // 26
+                      {{48, 1.0}, {49, 0.6}, {72, 0.8}, {71, 0.5}, {96, 0.6}, {97, 0.45}, {120, 0.55}, {121, 0.4}},
+                      1536, 384, padTop, 1.0, 64, 384.0));  // 26
     // Stabs: just chords, root 64 bytes a cycle: 10:12:15 and 4:5:6, over loops
     // of 20 and 16 root cycles; a cycle of lead-in fades them in.
-    s.push_back(Chord("stab minor", {{20, 1.0}, {30, 0.8}, {40, 0.7}, {48, 0.6}}, 1280, 64, Rate(28), 1.0, 40,
+    s.push_back(Chord("stab minor", {{20, 1.0}, {30, 0.8}, {40, 0.7}, {48, 0.6}}, 1280, 64, Rate(28), 1.0, 52,
                       12.0));  // 27
-    s.push_back(Chord("stab major", {{16, 1.0}, {24, 0.8}, {32, 0.7}, {40, 0.6}}, 1024, 64, Rate(28), 1.0, 40,
+    s.push_back(Chord("stab major", {{16, 1.0}, {24, 0.8}, {32, 0.7}, {40, 0.6}}, 1024, 64, Rate(28), 1.0, 52,
                       12.0));                  // 28
     s.push_back(OrchestraHit());               // 29
     s.push_back(Silence("slot 30"));           // 30
@@ -807,7 +852,7 @@ Song Compose() {
         {"padM", {{26, 52, 62, 48}}},
         {"stabm", {{27, 52, 64, 36}}},
         {"stabM", {{28, 52, 64, 36}}},
-        {"hit", {{29, 55, 65, 55}}},
+        {"hit", {{29, 55, 67, 55}}},
         {"flute", {{31, 67, 83, 48}}},
     };
 
@@ -845,7 +890,7 @@ Song Compose() {
 
     enum { kDrum = 0, kBassCh = 1, kMelody = 2, kHarmony = 3 };
     std::vector<Pattern>& pats = song.patterns;
-    pats.assign(22, Pattern{});
+    pats.assign(28, Pattern{});
 
     // Chords of the theme: Am F C G; its answer: Am F G Am.
     const std::string introArp = "@pluck " + ArpBar("a3 e4 a4 c5 e5 c5 a4 e4") + ArpBar("f3 c4 f4 a4 c5 a4 f4 c4") +
@@ -867,7 +912,7 @@ Song Compose() {
     // 0: intro, pads and broken chords; a reverse cymbal leads in the drums.
     {
         Pattern& p = pats[0];
-        Drums(song, p, kDrum, "................ ................ ................ ............r...", kit);
+        Drums(song, p, kDrum, "................ ................ ................ .............r..", kit);
         Line(song, p, kBassCh, "@sub a1*16 | f1*16 | c2*16 | g1*16");
         Line(song, p, kMelody, introArp);
         Line(song, p, kHarmony, themePads);
@@ -889,7 +934,7 @@ Song Compose() {
         Drums(song, p, kDrum, "C.h.S.h.K.hKS.h. " + groove + " " + groove + " K.h.S.h.K.hKS.hs", kit);
         Line(song, p, kBassCh, themeBass);
         Line(song, p, kMelody, theme);
-        Line(song, p, kHarmony, themePads, 26);
+        Line(song, p, kHarmony, themePads, 52);
     }
     // 3: the answer, with a tom fill into the second theme.
     {
@@ -897,7 +942,7 @@ Song Compose() {
         Drums(song, p, kDrum, groove + " " + groove + " " + groove + " K.h.S.h.t.t.m.l.", kit);
         Line(song, p, kBassCh, answerBass);
         Line(song, p, kMelody, answer);
-        Line(song, p, kHarmony, "@padm a3*16 | @padM f3*16 | g3*16 | @padm a3*8:C06 =*8~A10", 26);
+        Line(song, p, kHarmony, "@padm a3*16 | @padM f3*16 | g3*16 | @padm a3*8:C06 =*8~A10", 52);
     }
     // 4, 5: the second theme on brass over off-beat stabs: Dm Am G C, F Dm E E.
     const std::string clapGroove = "K.H.x.h.K.HKx.ho";
@@ -947,7 +992,7 @@ Song Compose() {
         Drums(song, p, kDrum, "................ ................ ..z...z...z...z. ..z...z...z..zz.", kit);
         Line(song, p, kBassCh, "@sub f1*16 | g1*16 | e1*16 | a1*16", 24);
         Line(song, p, kMelody, "@flute a4*8v c5*4 f5*4 | e5*8v d5*8v | b4*8v g4*4 b4*4 | a4*16v", 26);
-        Line(song, p, kHarmony, "@padM f3*16 | g3*16 | @padm e3*16 | a3*16", 14);
+        Line(song, p, kHarmony, "@padM f3*16 | g3*16 | @padm e3*16 | a3*16", 28);
         Speed(p, 0, kDrum, 7);
     }
     {
@@ -955,7 +1000,7 @@ Song Compose() {
         Drums(song, p, kDrum, "q...z.u.q...z.u. q...z.u.q...z.u. q...z.u.q...z.uq 2.2.3.3.44556678", kit);
         Line(song, p, kBassCh, "@sub f1*16 | g1*16 | e1*16 | e1*16", 24);
         Line(song, p, kMelody, "@flute a4*8v c5*4 f5*4 | g5*8v f5*4 d5*4 | e5*12v d5*2 b4*2 | b4*8v g#4*8v", 26);
-        Line(song, p, kHarmony, "@padM f3*16 | g3*16 | @padm e3*16 | @padM e3*4:C06 =*12~A10", 14);
+        Line(song, p, kHarmony, "@padM f3*16 | g3*16 | @padm e3*16 | @padM e3*4:C06 =*12~A10", 28);
     }
     // 10, 11: the bridge: a running riff, orchestra hits, then brass: Am G F E.
     const std::string riff =
@@ -982,7 +1027,8 @@ Song Compose() {
              "b4*4 e5*4 g#5*8v");
         Line(song, p, kHarmony, riff, 24);
     }
-    // 12: the answer once more, ending on a held A minor that fades into the intro.
+    // 12: the answer once more after the break, in time again, ending on a held
+    // A minor that thins out before the drums drop.
     {
         Pattern& p = pats[12];
         Drums(song, p, kDrum, groove + " " + groove + " " + groove + " C...............", kit);
@@ -991,9 +1037,8 @@ Song Compose() {
         Line(song, p, kMelody,
              "@lead e5*3 e5*3 d5*2 c5*4 d5*2 e5*2 | a5*3 g5*3 f5*2 e5*4 c5*4 | "
              "d5*3 e5*3 f5*2 g5*4 b4*2 d5*2 | c5*2 b4*2 a4*8v =*4~A02");
-        Line(song, p, kHarmony, "@padm a3*16 | @padM f3*16 | g3*16 | @padm a3*8 =*8~A01", 26);
-        Speed(p, 48, kDrum, 7);  // the last bar holds back
-        Speed(p, 56, kDrum, 8);
+        Line(song, p, kHarmony, "@padm a3*16 | @padM f3*16 | g3*16 | @padm a3*8 =*8~A01", 52);
+        Speed(p, 0, kDrum, 6);  // after the break
     }
     // 13, 14, 15: the second theme and the theme once more, rewritten: brass over
     // broken chords, then over driving stabs, then the lead higher over the intro's
@@ -1120,14 +1165,83 @@ Song Compose() {
              DrivenStabBar("stabm", "a3") + DrivenStabBar("stabM", "f3") + DrivenStabBar("stabM", "c4") +
                  DrivenStabBar("stabM", "g3"));
     }
+    // 22: the drums drop out: the theme on the flute over the driving bass, the
+    // intro's broken chords and the pads, a shaker creeping in at the end.
+    {
+        Pattern& p = pats[22];
+        Drums(song, p, kDrum, "................ ................ ................ ..z...z...z.z.zz", kit);
+        Line(song, p, kBassCh,
+             "@bass " + DrivingBar("a1", "a2") + DrivingBar("f1", "f2") + DrivingBar("c2", "c3") +
+                 DrivingBar("g1", "g2"));
+        Line(song, p, kMelody, "@flute" + theme.substr(5), 58);
+        Line(song, p, kHarmony, introArp, 30);
+        Speed(p, 0, kDrum, 6);
+    }
+    // 23: the build: F G A F#, the bass climbing, kicks then snares doubling up to a
+    // roll, the stabs driving; F# major is the door to B minor.
+    {
+        Pattern& p = pats[23];
+        Drums(song, p, kDrum, "K...K...K...K... K...K.s.K...K.s. K.s.K.s.K.s.K.s. 2233445566778888", kit);
+        Line(song, p, kBassCh,
+             "@bass " + DrivingBar("f1", "f2") + DrivingBar("g1", "g2") + DrivingBar("a1", "a2") +
+                 OctaveBar("f#1", "f#2"));
+        Line(song, p, kMelody,
+             "@pluck " + ArpBar("f3 c4 f4 a4 c5 a4 f4 c4") + ArpBar("g3 d4 g4 b4 d5 b4 g4 d4") +
+                 ArpBar("a3 e4 a4 c#5 e5 c#5 a4 e4") + "f#4 a#4 c#5 f#5 a#5 f#5 c#5 a#4 f#4 a#4 c#5 f#5 a#5*4",
+             44);
+        Line(song, p, kHarmony,
+             DrivenStabBar("stabM", "f3") + DrivenStabBar("stabM", "g3") + DrivenStabBar("stabM", "a3") +
+                 "@stabM f#3*3 f#3*3 f#3*2 f#3*3 . . . . .");
+        // The reverse cymbal on the stabs' channel swells into the new key.
+        p[61][kHarmony] = Cell{kPeriods[kOneShotIndex], 8, 0, 0};
+    }
+    // 24, 25: the key change: theme and answer a whole tone up, in B minor (Bm G D A,
+    // Bm G A Bm), the answer echoed.
+    {
+        Pattern& p = pats[24];
+        Drums(song, p, kDrum, "C.h.S.h.K.hKS.h. " + groove + " " + groove + " K.h.S.h.K.hKS.hs", kit);
+        Line(song, p, kBassCh, Transpose(themeBass, 2));
+        Line(song, p, kMelody, Transpose(theme, 2));
+        Line(song, p, kHarmony, Transpose(themePads, 2), 52);
+    }
+    {
+        Pattern& p = pats[25];
+        Drums(song, p, kDrum, clapGroove + " " + clapGroove + " " + clapGroove + " K.H.x.h.SSSSm.l.", kit);
+        Line(song, p, kBassCh, Transpose(answerBass, 2));
+        Line(song, p, kMelody, Transpose(answer, 2));
+        Echo(song, p, kMelody, kHarmony, 3, 0.45);
+    }
+    // 26: the bridge's riff and hits in B minor, Bm A G F#: the same fall as the
+    // bridge, a tone higher, so that the bridge in A minor follows it a step down.
+    {
+        Pattern& p = pats[26];
+        Drums(song, p, kDrum, "C.h.S.h.K.hKS.h. " + groove + " " + groove + " K.h.S.h.t.t.m.l.", kit);
+        Line(song, p, kBassCh, Transpose(bridgeBass, 2));
+        Line(song, p, kMelody, Transpose(riff, 2));
+        Line(song, p, kHarmony, "@hit b3*6 b3*6 b3*4 | a3*6 a3*6 a3*4 | g4*6 g4*6 g4*4 | f#4*6 f#4*6 f#4*2 f#4*2");
+    }
+    // 27: the ending: a last A minor hit on all four channels at once, at volume 60
+    // (the loudest moment of the song, about 1 dB below the player's full scale and
+    // short of it in other players too), then the chord rings out,
+    // fading to nothing at the pattern's end, in time, so that the intro follows as
+    // the song starts again.
+    {
+        Pattern& p = pats[27];
+        Line(song, p, kDrum, "@hit a3*16:C3C | " + Repeat(". ", 48));
+        Line(song, p, kBassCh, "@hit a3*3:C3C @bass a1*13:C40 " + FadeHold(48, 4));
+        Line(song, p, kMelody, "@hit a3*3:C3C @flute e5*29:C40v " + FadeHold(32, 2));
+        Line(song, p, kHarmony, "@hit a3*3:C3C @padm a3*13:C40 " + FadeHold(48, 4));
+        Speed(p, 1, kDrum, 6);
+    }
     return song;
 }
 
-// The song: the first round as it always was, then the breakdown, the development
-// and the theme's return, the break and the bridge again, the development once more
-// and the themes to the ending, which fades into the intro.
-constexpr std::array<int, 39> kOrder = {0, 1, 2,  3, 4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15, 16, 17, 18, 21, 19,
-                                        4, 5, 20, 9, 10, 11, 16, 17, 18, 13, 14, 1,  2,  3,  6,  7,  15, 21, 12};
+// The song: the first round, the breakdown, the development and the theme's return;
+// then the changed break, the answer, the drum drop and the build into B minor for
+// theme, answer and bridge, the bridge a step down in A minor again, the breakdown and
+// the development once more, the themes, and the ending ringing out into the intro.
+constexpr std::array<int, 40> kOrder = {0,  1, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15, 16, 17, 18, 21, 19,
+                                        20, 9, 12, 22, 23, 24, 25, 26, 10, 11, 16, 17, 18, 13, 14, 15, 21, 6,  7,  27};
 
 // ---------------------------------------------------------------------------
 // Checks and the file
@@ -1191,7 +1305,7 @@ std::vector<uint8_t> Build(Song& song) {
     int sampleBytes = 0;
     for (const Sample& s : song.samples) sampleBytes += static_cast<int>(s.data.size());
     const int crash = kModuleBytes - 1084 - patternBytes - sampleBytes;
-    if (crash < 3000 || crash % 2 || crash > 65534) Fail("the crash would be " + std::to_string(crash) + " bytes");
+    if (crash < 2400 || crash % 2 || crash > 65534) Fail("the crash would be " + std::to_string(crash) + " bytes");
     song.samples[4] = Crash(crash);
     if (song.samples.size() != kSampleSlots) Fail("not 31 samples");
 

@@ -738,8 +738,9 @@ void DrawMenuBackdrop(Picture& pic) {
 
 // ---------------------------------------------------------------------------
 // The page backdrop: entries 121..178, which the page viewer turns into blues 1..58.
-// The text area (rows 9..185, columns 2..317) stays at blue 7 or below, so that
-// every text colour reads on it. Font 2 lines reach column 317, so the steel at the
+// The text area (rows 9..187, columns 2..317) stays at blue 7 or below, so that
+// every text colour reads on it; the review page's last rating row ends at row 185,
+// so two dark rows part it from the foot. Font 2 lines reach column 317, so the steel at the
 // sides is two columns wide on both; the top bar and the foot carry the bevel and
 // the rivets.
 
@@ -780,7 +781,7 @@ void PageSteel(Picture& pic, int y0, int y1) {
 
 void DrawPageBackdrop(Picture& pic) {
     pic.height = 200;
-    const int x0 = 2, y0 = 9, x1 = 317, y1 = 185;
+    const int x0 = 2, y0 = 9, x1 = 317, y1 = 187;
     PageSteel(pic, 0, y0 - 1);
     PageSteel(pic, y1 + 1, 199);
     // The sides: a lit outer edge on the left, a shaded one on the right.
@@ -815,9 +816,9 @@ void DrawPageBackdrop(Picture& pic) {
     // The foot: the viewer's buttons sit at its left; the name, engraved, at its right.
     const std::string_view mark = "CORVANTA";
     int mx = 306 - TextWidth(mark), my = 190;
-    FillRect(pic, mx - 3, my - 2, mx + TextWidth(mark) + 2, my + 8, Blue(4));
+    FillRect(pic, mx - 3, my - 1, mx + TextWidth(mark) + 2, my + 8, Blue(4));
     FillRect(pic, mx - 3, my + 9, mx + TextWidth(mark) + 3, my + 9, Blue(54));
-    FillRect(pic, mx + TextWidth(mark) + 3, my - 2, mx + TextWidth(mark) + 3, my + 9, Blue(54));
+    FillRect(pic, mx + TextWidth(mark) + 3, my - 1, mx + TextWidth(mark) + 3, my + 9, Blue(54));
     DrawTextFace(pic, mx, my, mark, [](int r) { return Blue(58 - r * 3); });
     Rivet(pic, mx - 10, 192);
 }
@@ -1013,7 +1014,7 @@ constexpr std::array<AdvertText, 4> kAdverts = {{
      {"6 NODES  2400 - 14,400 BPS", "V.32BIS  V.42BIS  HST ON NODE 1", "SYSOPS: SANDPIPER, TIDEWATER",
       "IRONWAKE WORLD HEADQUARTERS", "HELIX NINE DISTRIBUTION SITE", "NULLPOINT MEMBER BOARD",
       "1.2 GIGS ONLINE - NO RATIOS"},
-     "SIX NODES. NO BUSY SIGNAL."},
+     "THIS ONE IS NO MIRAGE."},
     {"THE VAULT OF KERROW",
      "(555) 204-7731",
      {"3 NODES, ALL 14,400 V.32BIS", "SYSOP: THORNQUIST", "ORBWEAVER WORLD HEADQUARTERS", "WYRMGATE HEADQUARTERS",
@@ -1402,9 +1403,10 @@ void DrawAdvertStation(Picture& pic, Palette& pal, const AdvertText& text) {
     }
 }
 
-// -- Advert 3: a harbour in the desert heat: the facts in the pale sky at the top
-// left, a quay with its lighthouse at the right, boats on turquoise water, a town
-// wavering on the far shore, and the name across the water, shimmering.
+// -- Advert 3: a harbor in the desert heat: the name shimmering across the pale
+// sky at the top, the number and the facts under it at the left, a quay with its
+// lighthouse at the right, boats on turquoise water, a low town wavering on the far
+// shore, the slogan on the sand.
 
 void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
     pic.height = 199;
@@ -1424,7 +1426,7 @@ void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
     Ramp(pal, 240, 247, std::array<Rgb, 2>{{{12, 6, 2}, {40, 22, 10}}});
     Ramp(pal, 248, 255, std::array<Rgb, 2>{{{36, 36, 32}, {63, 63, 58}}});
 
-    const int horizon = 108, beach = 186;
+    const int horizon = 132, beach = 186;
     for (int y = 0; y < 199; ++y)
         for (int x = 0; x < kWidth; ++x) {
             int e;
@@ -1440,24 +1442,25 @@ void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
             }
             Put(pic, x, y, e);
         }
-    // The sun, high and white.
-    for (int y = 0; y < 60; ++y)
+    // The sun, high and white, under the name.
+    for (int y = 34; y < 90; ++y)
         for (int x = 240; x < kWidth; ++x) {
-            const double r = std::hypot(x - 292.0, (y - 22.0) * 1.2);
+            const double r = std::hypot(x - 290.0, (y - 58.0) * 1.2);
             if (r < 12)
                 Put(pic, x, y, 239);
             else if (r < 21 && Get(pic, x, y) < 47)
                 Put(pic, x, y, std::min(47, 38 + static_cast<int>(21 - r)));
         }
     // The far shore: domes, towers and masts, wavering in the heat, and their
-    // mirror image hanging under them where the air shimmers.
+    // mirror image hanging under them where the air shimmers. Under the facts the
+    // town stays low, so that the last line keeps its room.
     auto skyline = [](int x) {
         const double h = 3 + 3 * SmoothNoise(x / 9.0, 0, 201);
         const int dome = (x / 23) % 3 == 0
                              ? static_cast<int>(7 * std::sqrt(std::max(0.0, 1 - std::pow((x % 23 - 11) / 8.0, 2))))
                              : 0;
         const int tower = (x % 41 >= 18 && x % 41 <= 20) ? 10 : 0;
-        return static_cast<int>(h) + std::max(dome, tower);
+        return std::min(x < 200 ? 5 : 17, static_cast<int>(h) + std::max(dome, tower));
     };
     for (int x = 0; x < 236; ++x) {
         const int h = skyline(x);
@@ -1477,7 +1480,7 @@ void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
 
     // The quay from the right edge out into the water, bollards on it, a
     // lighthouse at its end; its face of cut blocks and its reflection.
-    const int quayTop = 126, quayFace = 131, quayFoot = 145, quayEnd = 226;
+    const int quayTop = 142, quayFace = 147, quayFoot = 161, quayEnd = 226;
     for (int y = quayTop; y <= quayFoot + 8; ++y)
         for (int x = quayEnd - (y - quayTop) / 3; x < kWidth; ++x) {
             if (y > quayFoot) {
@@ -1499,27 +1502,27 @@ void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
         FillRect(pic, bx - 1, quayTop - 5, bx + 3, quayTop - 5, 243);
     }
     const int lx = 238;
-    for (int y = 46; y < quayTop; ++y) {
-        const double half = 4.0 + (y - 46) * 0.045;
+    for (int y = 62; y < quayTop; ++y) {
+        const double half = 4.0 + (y - 62) * 0.045;
         for (int x = lx - 8; x <= lx + 8; ++x) {
             const double u = x + 0.5 - lx;
             if (std::fabs(u) > half) continue;
-            const bool band = ((y - 56) / 12) % 2 == 1;
+            const bool band = ((y - 72) / 12) % 2 == 1;
             const double shade = Clamp01(0.9 - (u + half) / (2 * half) * 0.6);
             Put(pic, x, y, band ? 240 + static_cast<int>(shade * 7) : 248 + static_cast<int>(shade * 7));
         }
     }
-    FillRect(pic, lx - 6, 44, lx + 6, 46, 242);  // the gallery
-    FillRect(pic, lx - 4, 36, lx + 4, 43, 236);  // the light
-    FillRect(pic, lx - 4, 36, lx - 4, 43, 242);
-    FillRect(pic, lx + 4, 36, lx + 4, 43, 242);
-    for (int k = 0; k < 5; ++k) FillRect(pic, lx - 4 + k, 31 + k / 2, lx + 4 - k, 31 + k / 2, 241);  // the roof
+    FillRect(pic, lx - 6, 60, lx + 6, 62, 242);  // the gallery
+    FillRect(pic, lx - 4, 52, lx + 4, 59, 236);  // the light
+    FillRect(pic, lx - 4, 52, lx - 4, 59, 242);
+    FillRect(pic, lx + 4, 52, lx + 4, 59, 242);
+    for (int k = 0; k < 5; ++k) FillRect(pic, lx - 4 + k, 47 + k / 2, lx + 4 - k, 47 + k / 2, 241);  // the roof
     // Boats: hulls, masts and sails; the nearest moored at the quay.
     struct Boat {
         int x, y;
         double scale;
     };
-    for (const Boat& b : {Boat{34, 116, 0.55}, Boat{96, 121, 0.8}, Boat{150, 114, 0.45}, Boat{178, 134, 1.15}}) {
+    for (const Boat& b : {Boat{40, 148, 0.5}, Boat{104, 154, 0.7}, Boat{160, 140, 0.4}, Boat{196, 158, 1.0}}) {
         const int len = static_cast<int>(30 * b.scale), hull = std::max(2, static_cast<int>(5 * b.scale));
         for (int k = 0; k < hull; ++k)
             FillRect(pic, b.x - len / 2 + k, b.y + k, b.x + len / 2 - k, b.y + k, 241 + k * 4 / hull);
@@ -1534,19 +1537,19 @@ void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
         for (int k = 0; k < len; k += 2) Put(pic, b.x - len / 2 + k, b.y + hull + 1, 58);  // its shadow on the water
     }
 
-    // The name across the water, an open face whose rows waver in the heat.
+    // The name across the sky, an open face whose rows waver in the heat.
     const double gap = 1.3, space = 2.2, stretch = 1.2, slant = 0.14;
     const std::string_view name = text.name;
     const double unit = FitUnit(kOpenFace, name, 296 - 6 * 4.6 * slant, gap, space, stretch, 4.8);
     Lettering logo;
-    const double logoTop = 151;
+    const double logoTop = 6;
     const double width = FaceUnits(kOpenFace, name, gap, space) * unit * stretch;
     LayOutFace(logo, kOpenFace, name, (kWidth - width) / 2 - 3 * unit * slant, logoTop, unit, gap, space, stretch,
                slant);
     const PenShape pen{unit * 0.62, 0, 1};
     Field f;
-    FillLetteringField(f, logo, kOpenFace, pen, 140, 196);
-    for (int y = 140; y <= 196; ++y) {
+    FillLetteringField(f, logo, kOpenFace, pen, 0, 44);
+    for (int y = 0; y <= 44; ++y) {
         const double ty = Clamp01((y - logoTop + pen.radius) / (6 * unit + 2 * pen.radius));
         // The lower half of the letters wavers, as if seen through hot air.
         const int shift = ty > 0.55 ? static_cast<int>(std::lround(1.2 * std::sin(y * 1.3))) : 0;
@@ -1569,15 +1572,16 @@ void DrawAdvertHarbour(Picture& pic, Palette& pal, const AdvertText& text) {
     DrawAligned(
         pic, kWidth / 2, 189, text.slogan, Align::Centre, [](int r) { return 192 + r; }, -1, -1);
 
-    // The facts in the sky, dark on the pale air.
+    // The number and the facts under the name, dark on the pale air.
     const int left = 8;
     DrawAligned(
-        pic, left, 6, text.number, Align::Left, [](int r) { return 192 + r; }, 40, -1, 2);
-    int y = 24;
+        pic, left, 43, text.number, Align::Left, [](int r) { return 192 + r; }, 40, -1, 2);
+    int y = 61;
     const FactLines facts = Facts(text);
     for (int i = 0; i < facts.count; ++i, y += 9)
         DrawAligned(
             pic, left, y, facts.lines[i], Align::Left, [](int r) { return 193 + r; }, -1, -1);
+    if (y - 9 + 7 + 4 > horizon - skyline(0)) Fail("AdvertPicture3: the facts run down to the far shore");
 }
 
 // -- Advert 4: the vault door itself, round and heavy, set in the wall at the
