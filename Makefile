@@ -9,8 +9,11 @@ BUILD_DEBUG := build/debug
 # WEB_PACKAGES (Emscripten, about 310 MB), its test WEB_TEST_PACKAGES (Chromium, about
 # 245 MB, and Node.js with npm for the test's driver), the benchmarks BENCH_PACKAGES, the
 # Debian package PACKAGE_PACKAGES.
+# Every name here is one that Debian 13 and Debian 12 both have: libclang-rt-dev is the
+# runtime (the sanitizers, libFuzzer) of the release's clang (19 on 13, 14 on 12), and
+# p7zip-full is on 13 the transitional package for 7zip, which keeps the 7z command.
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev
-TEST_PACKAGES := libgtest-dev googletest clang clang-format clang-tidy libclang-rt-14-dev unzip p7zip-full \
+TEST_PACKAGES := libgtest-dev googletest clang clang-format clang-tidy libclang-rt-dev unzip p7zip-full \
   xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip \
   desktop-file-utils appstream
 # The exported issue's checks: HTML Tidy, LinkChecker and EPUBCheck (with the Java runtime
@@ -105,11 +108,13 @@ serve: web
 	@echo "Corvanta at http://127.0.0.1:$(WEB_PORT)/corvanta.html (Ctrl+C stops)"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web
 
-# A fresh Debian 12 root, made with debootstrap: make run's set-up with the window under
-# Xvfb, then make test, each step timed (tools/test-fresh.sh; needs root, downloads every
-# package, so it is not part of make test).
+# A fresh Debian root of release SUITE (trixie, Debian 13, by default; bookworm for Debian
+# 12), made with debootstrap: make run's set-up with the window under Xvfb, then make test,
+# then make deb and the package installed in a second fresh root, each step timed
+# (tools/test-fresh.sh; needs root, downloads every package, so it is not part of make test).
+SUITE ?= trixie
 test-fresh:
-	tools/test-fresh.sh
+	tools/test-fresh.sh $(SUITE)
 
 clean:
 	rm -rf build
@@ -140,7 +145,11 @@ lint: debug
 # build/deb/corvanta_VERSION_ARCH.deb with CPack, Debian's build flags and dependencies
 # from dpkg-shlibdeps, then runs lintian on it (an error or a warning fails) and
 # validates its desktop entry and AppStream metadata. The tests' install check validates
-# them too (desktop-file-utils and appstream are among TEST_PACKAGES).
+# them too (desktop-file-utils and appstream are among TEST_PACKAGES). Corvanta has no
+# homepage yet: Debian 13's lintian reports AppStream 1.0's warning about the missing one
+# as appstream-metadata-validation-failed, so that tag is suppressed where lintian has it
+# (Debian 12's has no such check, and refuses a tag it does not know), and
+# tools/validate-metainfo.sh then validates the metadata with every other check.
 PREFIX ?= /usr/local
 BUILD_DEB := build/deb
 .PHONY: install deps-package deb
@@ -160,9 +169,11 @@ deb: deps-package
 	cmake --build $(BUILD_DEB) -j $(JOBS)
 	rm -f $(BUILD_DEB)/corvanta_*.deb
 	cd $(BUILD_DEB) && cpack -G DEB
-	lintian --fail-on error,warning $(BUILD_DEB)/corvanta_*.deb
+	if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then \
+	  suppress="--suppress-tags appstream-metadata-validation-failed"; fi; \
+	lintian --fail-on error,warning $${suppress:-} $(BUILD_DEB)/corvanta_*.deb
 	desktop-file-validate packaging/org.corvanta.Corvanta.desktop
-	appstreamcli validate --no-net $(BUILD_DEB)/packaging/org.corvanta.Corvanta.metainfo.xml
+	tools/validate-metainfo.sh $(BUILD_DEB)/packaging/org.corvanta.Corvanta.metainfo.xml
 
 # The issue as a plain archive: the web pages, their plain-text twins, the saved reviews,
 # the pictures, the music and issue.epub, written by corvanta-headless --export into

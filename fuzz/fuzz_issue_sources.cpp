@@ -47,7 +47,7 @@ bool IsSource(const fs::path& relative) { return *relative.begin() != "generator
 constexpr size_t kMostSources = 64;
 template <size_t N>
 [[gnu::noinline]] void MarkSource() {
-    static volatile size_t reached;
+    [[maybe_unused]] static volatile size_t reached;
     reached = N;
 }
 template <size_t... N>
@@ -65,7 +65,7 @@ bool Whole(const IssueData& issue) {
         if (issue.advertPicture[static_cast<size_t>(n)].size() != kBuildAdvertBytes) return false;
     for (int n = 1; n <= kBuildArticles; ++n) {
         const auto& block = issue.articleBlock[static_cast<size_t>(n)];
-        if (block.size() < 2 || (block[0] | block[1] << 8) != block.size()) return false;
+        if (block.size() < 2 || static_cast<size_t>(block[0] | block[1] << 8) != block.size()) return false;
     }
     return true;
 }

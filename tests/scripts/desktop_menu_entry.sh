@@ -55,10 +55,15 @@ launch() {
     gio launch "$entry" >"$work/stdout.txt" 2>"$work/stderr.txt")
   await 'pid=$(ours)' || fail "the desktop entry started no program"
 }
-# ours: the process of the entry's command whose home is the temporary one.
+# ours: the process of the entry's command whose home is the temporary one: the installed
+# program with the entry's one argument, however the launcher names it in argv[0] (GLib
+# 2.74's gio launch passes "corvanta" as the entry says, 2.84's the full path it found).
+staged_program=$(realpath "$work/stage/usr/bin/corvanta")
 ours() {
   local p
-  for p in $(pgrep -xf "corvanta --menu"); do
+  for p in $(pgrep -x corvanta); do
+    [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$staged_program" ] || continue
+    [ "$(tail -z -n +2 "/proc/$p/cmdline" 2>/dev/null | tr '\0' ' ')" = "--menu " ] || continue
     tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$home" && { echo "$p"; return 0; }
   done
   return 1

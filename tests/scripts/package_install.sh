@@ -3,12 +3,13 @@
 # package holds, each in its place and sound. The programs run from there, the icons
 # are PNGs of their sizes, the manual pages and the metadata carry the version, the
 # desktop entry starts an installed program with an installed icon; desktop-file-validate,
-# appstreamcli and man check the entry, the metadata and the pages where installed
-# (each says it is skipped where not).
+# appstreamcli (tools/validate-metainfo.sh) and man check the entry, the metadata and the
+# pages where installed (each says it is skipped where not).
 #
 # usage: package_install.sh BUILD_DIR VERSION desktop|no-desktop
 set -euo pipefail
 
+here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 version=$2
 desktop=$3
@@ -90,8 +91,7 @@ else
   echo "skipped: desktop-file-validate is not installed (package desktop-file-utils)"
 fi
 if command -v appstreamcli >/dev/null; then
-  out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
-  ! grep -E '^(E|W):' <<<"$out" || fail "appstreamcli validate reports errors or warnings"
+  out=$("$here/../../tools/validate-metainfo.sh" "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
 else
   echo "skipped: appstreamcli is not installed (package appstream)"
 fi
