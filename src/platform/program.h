@@ -1,12 +1,16 @@
 // What a back end runs: defined by the magazine's shell.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 void InitialiseProgram();  // every subsystem's initialisation, in order
 void Main();               // the program; ends the run through ExitProgram
 void AbandonRun();         // the host asked to stop: silence, remove the data files
+// The files the program unpacks into its current folder at its start and deletes at its
+// end ("keb.snd", ...), for the back end's claim on the folder (ClaimRunFolder).
+std::span<const char* const> ProgramDataFiles();
 
 // The command line the magazine reads (pc::CommandLine): words separated by blanks, each
 // optional: "/M" or "/N", the answer to the start-up prompt (mouse, none) when a page is

@@ -66,6 +66,8 @@ void MusicFadeHook() {
         soundDriver.masterVolume = static_cast<uint16_t>(soundDriver.masterVolume - 1);
 }
 
+std::span<const char* const> ProgramDataFiles() { return kDataFiles; }
+
 void DeleteDataFiles() {
     for (const char* name : kDataFiles) pc::DeleteFile(name);
 }

@@ -27,6 +27,8 @@ constexpr int kUsageStatus = 64;    // a bad option or script: the run never sta
 constexpr int kOutputStatus = 74;   // a shot, the --wav or the --report could not be written
 constexpr int kSignalStatus = 128;  // plus the signal's number: the run was stopped by it
 constexpr int kExportStatus = 73;   // the --export folder could not be made or written
+constexpr int kFolderStatus = 73;   // the run's folder holds a data file of the reader's
+constexpr int kInUseStatus = 76;    // another run holds the run's folder
 
 constexpr const char* kUsage =
     "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
@@ -45,9 +47,11 @@ void OnStopSignal(int number) {
 
 // SIGTERM, SIGINT, SIGHUP and a closed output pipe (SIGPIPE) end the run the way a
 // closed window ends it on the desktop: at the next platform call, with the data files
-// removed and the report and capture written. One also ends a blocking read (a script
-// on standard input) at once.
-void CatchStopSignals() { CatchSignals({SIGTERM, SIGINT, SIGHUP, SIGPIPE}, OnStopSignal, false); }
+// removed and the report and capture written. While the script is read, one also ends a
+// blocking read (a script on standard input) at once; from then on (`restart`) a write
+// it interrupts goes on, so that a WAV or report on a pipe whose reader is slow is whole
+// up to where the run stopped, not cut in the middle of a sample.
+void CatchStopSignals(bool restart) { CatchSignals({SIGTERM, SIGINT, SIGHUP, SIGPIPE}, OnStopSignal, restart); }
 
 const char* SignalName(int number) {
     switch (number) {
@@ -180,7 +184,7 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
 // directory the staging folder (where its data files come and go); the browser build is
 // copied in beside the pages, and the folder takes DIR's place only when all is complete.
 int RunExport(const std::string& dir, const std::string& web) {
-    CatchStopSignals();  // before the staging folder exists, so that a stop always removes it
+    CatchStopSignals(false);  // before the staging folder exists, so that a stop always removes it
     std::string error;
     if (!BeginExportFolder(dir, error)) {
         std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "\n";
@@ -240,7 +244,7 @@ int RunExport(const std::string& dir, const std::string& web) {
 int main(int argc, char** argv) {
     // Before anything is read or written: a stop signal from here on ends the run with
     // its report (PowerOn clears the stop request, so it is asked for again after it).
-    CatchStopSignals();
+    CatchStopSignals(false);
     Options o;
     std::string error;
     bool help = false;
@@ -280,11 +284,21 @@ int main(int argc, char** argv) {
             return kUsageStatus;
         }
     }
+    // One run per folder, claimed before anything is written (the outputs too).
+    {
+        std::string message;
+        const FolderClaim claim = ClaimRunFolder(ProgramDataFiles(), message);
+        if (claim != FolderClaim::Claimed) {
+            std::cerr << "corvanta-headless: " << message << "\n";
+            return claim == FolderClaim::InUse ? kInUseStatus : kFolderStatus;
+        }
+    }
     {
         std::error_code code;
         std::filesystem::create_directories(o.capture, code);
         if (!std::filesystem::is_directory(o.capture, code)) {
             std::cerr << "corvanta-headless: cannot create the capture folder " << o.capture << "\n";
+            ReleaseRunFolder();
             return kOutputStatus;
         }
     }
@@ -298,6 +312,7 @@ int main(int argc, char** argv) {
     if (stopSignal) RequestStop();
 
     const RunEnd end = RunProgram();
+    ReleaseRunFolder();
     int status = end.status;
     if (end.how == RunEnd::Stopped) {
         std::string reason = end.reason;
