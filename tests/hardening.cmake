@@ -31,3 +31,7 @@ target_link_libraries(review_pages PRIVATE corvanta_magazine corvanta_headless_b
 add_test(NAME run_folder_one_run
          COMMAND ${hardening_scripts}/run_folder.sh $<TARGET_FILE:corvanta-headless> ${hardening_desktop})
 set_tests_properties(run_folder_one_run PROPERTIES TIMEOUT 600)
+
+# A stop signal while a write to a slow pipe is blocked: 128 + the signal, the WAV whole.
+add_test(NAME blocked_write_stop COMMAND ${hardening_scripts}/blocked_write_stop.sh $<TARGET_FILE:corvanta-headless>)
+set_tests_properties(blocked_write_stop PROPERTIES TIMEOUT 300)

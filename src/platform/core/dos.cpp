@@ -329,7 +329,7 @@ void pc::CloseFile(pc::RecordFile& file, pc::CallSite where) {
 void pc::DeleteFile(const char* name, pc::CallSite where) {
     SyncClock();
     if (!ValidDosName(name)) FileError(OwnFailure(pc::kPathNotFound, "not a DOS file name"), where, "delete", name);
-    if (std::remove(name) != 0) {
+    if (::unlink(name) != 0) {
         if (errno == ENOENT) RecordRunFile(name, false);
         FileError(SystemFailure(errno), where, "delete", name);
     }
@@ -338,7 +338,7 @@ void pc::DeleteFile(const char* name, pc::CallSite where) {
 
 uint16_t pc::TryDeleteFile(const char* name) {
     if (!ValidDosName(name)) return pc::kPathNotFound;
-    const bool removed = std::remove(name) == 0;
+    const bool removed = ::unlink(name) == 0;  // a file, never a folder (as DOS)
     const int err = errno;
     if (removed || err == ENOENT) RecordRunFile(name, false);
     return removed ? 0 : DosError(err);
@@ -400,6 +400,8 @@ void pc::CloseTextFile(pc::TextFile& file, pc::CallSite where) {
     }
     BackendTextFileClosed(name.c_str());
 }
+
+std::string pc::FileFailureReason() { return FailureReason(lastFailure); }
 
 void RemoveStaleTextFileTemporaries() { RemoveStaleTemporaries("", TextFileTemporaryTarget); }
 

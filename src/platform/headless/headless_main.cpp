@@ -184,7 +184,7 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
 // directory the staging folder (where its data files come and go); the browser build is
 // copied in beside the pages, and the folder takes DIR's place only when all is complete.
 int RunExport(const std::string& dir, const std::string& web) {
-    CatchStopSignals(false);  // before the staging folder exists, so that a stop always removes it
+    CatchStopSignals(true);  // before the staging folder exists, so that a stop always removes it
     std::string error;
     if (!BeginExportFolder(dir, error)) {
         std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "\n";
@@ -215,6 +215,14 @@ int RunExport(const std::string& dir, const std::string& web) {
     }
     if (!ExportFailure().empty()) {
         std::cerr << "corvanta-headless: cannot write the export folder " << dir << ": " << ExportFailure() << "; "
+                  << dir << " stays as it was\n";
+        AbandonExportFolder();
+        return kExportStatus;
+    }
+    if (status != 0 && !RuntimeErrorDetail().empty()) {
+        // A file of its own in the staging folder (a data file) that could not be
+        // written: the folder cannot take the export, whatever the runtime error's number.
+        std::cerr << "corvanta-headless: cannot write the export folder " << dir << ": " << RuntimeErrorDetail() << "; "
                   << dir << " stays as it was\n";
         AbandonExportFolder();
         return kExportStatus;
@@ -284,6 +292,7 @@ int main(int argc, char** argv) {
             return kUsageStatus;
         }
     }
+    CatchStopSignals(true);  // the script is read: writes that a stop interrupts go on
     // One run per folder, claimed before anything is written (the outputs too).
     {
         std::string message;
