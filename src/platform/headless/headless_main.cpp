@@ -274,19 +274,22 @@ int main(int argc, char** argv) {
 
     std::vector<ScriptEvent> events;
     if (!o.script.empty()) {
-        std::stringstream text;
+        // Read only as far as a script may go (headless_script.h), so that an endless
+        // input (/dev/zero, a pipe that never ends) is refused instead of filling memory.
+        std::string text;
         if (o.script == "-") {
-            text << std::cin.rdbuf();
+            if (!ReadScriptText(stdin, text) && !stopSignal) return Usage("cannot read the script from standard input");
         } else {
             std::error_code code;
             if (std::filesystem::is_directory(o.script, code)) return Usage("the script " + o.script + " is a folder");
-            std::ifstream in(o.script);
+            std::FILE* in = std::fopen(o.script.c_str(), "rbe");
             if (!in) return Usage("cannot read the script " + o.script);
-            text << in.rdbuf();
-            if (in.bad()) return Usage("cannot read the script " + o.script);
+            const bool read = ReadScriptText(in, text);
+            std::fclose(in);
+            if (!read && !stopSignal) return Usage("cannot read the script " + o.script);
         }
         // (A script cut short by a stop signal is not judged: the run stops at once.)
-        if (!stopSignal && !ParseScript(text.str(), events, error)) {
+        if (!stopSignal && !ParseScript(text, events, error)) {
             std::cerr << "corvanta-headless: " << (o.script == "-" ? "standard input" : o.script) << ": " << error
                       << "\n";
             return kUsageStatus;
