@@ -25,3 +25,13 @@ set_tests_properties(stop_signals_from_the_start startup_file_errors_named PROPE
 add_executable(review_pages ${CMAKE_CURRENT_SOURCE_DIR}/tools/review_pages.cpp)
 target_include_directories(review_pages PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/fuzz)
 target_link_libraries(review_pages PRIVATE corvanta_magazine corvanta_headless_backend)
+
+# Runs that share a folder: one run per folder (its lock), a killed run's files taken
+# over, a file of the reader's kept, the sweep of what dead runs left.
+add_test(NAME run_folder_one_run
+         COMMAND ${hardening_scripts}/run_folder.sh $<TARGET_FILE:corvanta-headless> ${hardening_desktop})
+set_tests_properties(run_folder_one_run PROPERTIES TIMEOUT 600)
+
+# A stop signal while a write to a slow pipe is blocked: 128 + the signal, the WAV whole.
+add_test(NAME blocked_write_stop COMMAND ${hardening_scripts}/blocked_write_stop.sh $<TARGET_FILE:corvanta-headless>)
+set_tests_properties(blocked_write_stop PROPERTIES TIMEOUT 300)

@@ -114,6 +114,37 @@ TEST(HeadlessProgram, ABadScriptLineIsNamedBeforeTheRunStarts) {
     EXPECT_FALSE(std::filesystem::exists("keb.snd"));  // nothing ran
 }
 
+TEST(HeadlessProgram, AnEndlessOrHugeScriptIsRefusedAtItsBound) {
+    // Endless input (read only to its bound, refused at once, not read into memory until
+    // the machine runs out), a script just past the bound, and a line of 10 MB whose
+    // error quotes only its start. Each: status 64, one line, nothing ran.
+    TempDirectory dir;
+    {
+        std::ofstream big("big.txt");
+        for (int i = 0; i < 30000; ++i) big << "wait 0.25\n";  // 300,000 bytes
+        std::ofstream("long.txt") << "wait 1\nkey " << std::string(10 << 20, 'x') << "\n";
+    }
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"/dev/zero", "script line 1: the line is longer than its bound of 1024 bytes: \"\\x00"},
+        {"big.txt", "script line 26215: the script goes past its bound of 262144 bytes: \"wait"},
+        {"long.txt", "script line 2: the line is longer than its bound of 1024 bytes: \"key xxxxxxxxx"},
+    };
+    for (const Case& c : cases) {
+        const std::string command = std::string("timeout 60 ") + CORVANTA_HEADLESS_PROGRAM + " --script " + c.script +
+                                    " --report report.json >out.txt 2>err.txt";
+        const int raw = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 64) << c.script;
+        const std::string err = ReadFile("err.txt");
+        EXPECT_NE(err.find(c.error), std::string::npos) << c.script << ": " << err;
+        EXPECT_LT(err.size(), 300u) << c.script;  // a short quote, one line
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.script;
+        EXPECT_FALSE(std::filesystem::exists("report.json") || DataFilesLeft()) << c.script;
+    }
+}
+
 TEST(HeadlessProgram, TheTimeLimitStopsARunThatWaitsForever) {
     TempDirectory dir;
     ProgramRun run = RunProgram("", "--max-time 5");

@@ -186,6 +186,13 @@ TEST(VirtualPc, RetraceWaitsFollowSeventyHertz) {
 }
 
 TEST(VirtualPc, ScriptErrorsNameTheLine) {
+    std::string longest = "wait 1 " + std::string(1024 - 7, ' ') + "\r\n";  // 1,024 bytes and CR LF
+    std::string tooLong = "wait 1\nwait 1 " + std::string(1025 - 7, ' ') + "\n";
+    std::string typeTooLong = "type " + std::string(257, 'a') + "\n";
+    std::string scriptTooLong;
+    for (int i = 0; i < 30000; ++i) scriptTooLong += "wait 0.25\n";
+    const std::string_view kLongestLine = longest, kLineTooLong = tooLong, kTypeTooLong = typeTooLong,
+                           kScriptTooLong = scriptTooLong;
     struct Case {
         std::string_view script;
         const char* error;  // empty: valid
@@ -212,6 +219,12 @@ TEST(VirtualPc, ScriptErrorsNameTheLine) {
         {"mouse 0x10 5\n", "script line 1: mouse takes"},
         {"click 10.0 5\n", "script line 1: click takes"},
         {"mouse 10 5e0\n", "script line 1: mouse takes"},
+        // The bounds: a line, a type text, the script; a bad line is quoted by its start.
+        {kLongestLine, ""},
+        {kLineTooLong, "script line 2: the line is longer than its bound of 1024 bytes: \"wait 1 "},
+        {kTypeTooLong,
+         "script line 1: type takes a text of at most 256 characters: \"type aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\""},
+        {kScriptTooLong, "script line 26215: the script goes past its bound of 262144 bytes: \"wait 0.25\""},
     };
     for (const auto& c : cases) {
         std::vector<ScriptEvent> events;

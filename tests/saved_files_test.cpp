@@ -4,6 +4,8 @@
 // a killed run leaves are removed by the next run, and nothing else is.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +43,17 @@ void SaveReview(const char* name, int lines) {
 }
 
 // Sets the file's modification time `seconds` from now.
+// A live writer's hold on its temporary file: the file open and locked while it lives.
+struct LiveWriter {
+    int fd;
+    explicit LiveWriter(const fs::path& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd >= 0) ::flock(fd, LOCK_EX);
+    }
+    ~LiveWriter() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 void Touch(const fs::path& path, int seconds) {
     fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(seconds));
 }
@@ -117,19 +130,22 @@ TEST(SavedFiles, AKillDuringTheSaveLeavesTheEarlierReviewAndTheNextRunRemovesThe
     EXPECT_EQ(temporary.substr(0, 10), ".GAME.rev.");
     EXPECT_EQ(temporary.size(), 16u);
 
-    // What the next run must leave: other names, a link, a folder, a newer file.
-    const std::set<std::string> kept = {".GAME.rev.Young1",  ".notes.txt.abc123", ".GAME.rev.abc12", ".GAME.rev.link01",
+    // What the next run must leave: other names, a link, a folder, the temporary file of
+    // a live writer (one that holds its lock, whatever its age). A dead writer's goes,
+    // however new it looks.
+    const std::set<std::string> kept = {".GAME.rev.Alive1",  ".notes.txt.abc123", ".GAME.rev.abc12", ".GAME.rev.link01",
                                         ".OTHER.rev.fold01", ".bashrc.backup",    "GAME.rev"};
-    for (const char* name : {".GAME.rev.Young1", ".notes.txt.abc123", ".GAME.rev.abc12", ".bashrc.backup"})
+    for (const char* name : {".GAME.rev.Alive1", ".notes.txt.abc123", ".GAME.rev.abc12", ".bashrc.backup"})
         WriteTextFile(dir.path / name, "someone else's");
-    Touch(".GAME.rev.Young1", 3600);
+    Touch(".GAME.rev.Alive1", -3600);
     fs::create_symlink("GAME.rev", ".GAME.rev.link01");
     fs::create_directory(".OTHER.rev.fold01");
     WriteTextFile(dir.path / ".other.rev.Old123", "a review's temporary file from an earlier kill");
     Touch(".other.rev.Old123", -3600);
-    for (const std::string& name : FilesIn("."))
-        if (!fs::is_symlink(name) && name != ".GAME.rev.Young1") Touch(name, -60);
+    WriteTextFile(dir.path / ".other.rev.Young1", "a review's temporary file from a kill a moment ago");
+    Touch(".other.rev.Young1", 3600);
 
+    LiveWriter writer(dir.path / ".GAME.rev.Alive1");
     HeadlessReset();
     RunProgram({[] {}, [] {}, [] {}});
     EXPECT_EQ(FilesIn("."), kept);
@@ -138,7 +154,8 @@ TEST(SavedFiles, AKillDuringTheSaveLeavesTheEarlierReviewAndTheNextRunRemovesThe
 
 TEST(SavedFiles, AnOutputsStaleTemporaryFilesGoWhenItIsWrittenAgain) {
     // The headless program's report and kebpack's output: a temporary file of that
-    // output older than the run goes; a newer one and those of other names stay.
+    // output that no live writer holds goes, however new; a live writer's and those of
+    // other names stay.
     struct Case {
         const char* what;
         const char* output;
@@ -157,16 +174,20 @@ TEST(SavedFiles, AnOutputsStaleTemporaryFilesGoWhenItIsWrittenAgain) {
     for (const Case& c : cases) {
         TempDirectory dir;
         const std::string base = std::string(".") + c.output + ".";
-        const std::string stale = base + "Kill3d", fresh = base + "Fresh1", other = ".other.json.Kill3d";
-        for (const std::string& name : {stale, fresh, other}) WriteTextFile(dir.path / name, "left by another run");
+        const std::string stale = base + "Kill3d", fresh = base + "Fresh1", other = ".other.json.Kill3d",
+                          live = base + "Alive1";
+        for (const std::string& name : {stale, fresh, other, live})
+            WriteTextFile(dir.path / name, "left by another run");
         Touch(stale, -3600);
         Touch(other, -3600);
         Touch(fresh, 3600);
+        LiveWriter writer(dir.path / live);
         const int status = c.write();
         EXPECT_TRUE(status == 0 || status == 124) << c.what << ": " << status;
         EXPECT_TRUE(fs::exists(c.output)) << c.what;
         EXPECT_FALSE(fs::exists(stale)) << c.what;
-        EXPECT_TRUE(fs::exists(fresh)) << c.what;
+        EXPECT_FALSE(fs::exists(fresh)) << c.what;
+        EXPECT_TRUE(fs::exists(live)) << c.what;
         EXPECT_TRUE(fs::exists(other)) << c.what;
     }
 }

@@ -134,7 +134,10 @@ TEST(Spine, AnUnreadableModuleStopsTheStartWithStatusOne) {
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(NonEmpty(ConsoleLines()).back(), "keb.snd not found!");
-    EXPECT_TRUE(fs::exists("kebissue.idx") && fs::exists("kebissue.txt"));
+    // Standard error says which file and why; the run's data files go with it.
+    EXPECT_EQ(HeadlessErrorLines(), std::vector<std::string>{"cannot open keb.snd: is a folder"});
+    EXPECT_FALSE(fs::exists("kebissue.idx") || fs::exists("kebissue.txt"));
+    EXPECT_TRUE(fs::is_directory("keb.snd"));
     EXPECT_EQ(pc::CurrentVideoMode(), 3);
 }
 

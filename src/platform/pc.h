@@ -210,6 +210,9 @@ uint16_t TryDeleteFile(const char* name);  // the DOS error number, 0 when delet
 
 // Checked forms: the DOS error number, 0 on success.
 uint16_t TryOpenRecordFile(RecordFile& file, const char* name, uint16_t recordSize);
+// Why the last file operation that failed did, in words ("no such file", "is a folder",
+// "Input/output error"), for a line on standard error.
+std::string FileFailureReason();
 // Reads up to count records; returns how many whole records were read.
 uint16_t TryReadRecords(RecordFile& file, void* buffer, uint16_t count);
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ std::string IssueTitleText();
 void InitialiseProgram();  // every subsystem's initialisation, in order
 void Main();               // the program; ends the run through ExitProgram
 void AbandonRun();         // the host asked to stop: silence, remove the data files
+// The files the program unpacks into its current folder at its start and deletes at its
+// end ("keb.snd", ...), for the back end's claim on the folder (ClaimRunFolder).
+std::span<const char* const> ProgramDataFiles();
 
 // The command line the magazine reads (pc::CommandLine): words separated by blanks, each
 // optional: "/M" or "/N", the answer to the start-up prompt (mouse, none) when a page is

@@ -63,6 +63,8 @@ void MusicFadeHook() {
         soundDriver.masterVolume = static_cast<uint16_t>(soundDriver.masterVolume - 1);
 }
 
+std::span<const char* const> ProgramDataFiles() { return kDataFiles; }
+
 void DeleteDataFiles() {
     for (const char* name : kDataFiles) pc::DeleteFile(name);
 }
@@ -144,9 +146,15 @@ void Main() {
     if (soundDriver.soundPort != 0) {
         soundDriver.masterVolume = 255;
         if (StartModule("keb.snd", soundDriver.soundPort, 4700) == 1) {
+            // The screen says what the magazine always said; standard error says why, and
+            // the run takes its data files with it, as any other end that is not an error
+            // screen does.
+            const std::string why = pc::FileFailureReason();
             pc::WriteText("keb.snd not found!");
             pc::EndLine();
+            pc::WriteErrorLine("cannot open keb.snd: " + why);
             pc::ClearExitHandler();
+            for (const char* name : kDataFiles) pc::TryDeleteFile(name);
             pc::ExitProgram(1);
         }
     }

@@ -36,7 +36,8 @@ lose() {
       sleep 2  # the music plays: the audio thread runs the timer interrupt
       ;;
   esac
-  [ -e kebissue.txt ] || fail "$where: the data files were not written"
+  # (At the error screen the run stopped before the index: keb.snd stands alone.)
+  [ -e kebissue.txt ] || { [ "$where" = "error screen" ] && [ -e keb.snd ]; } || fail "$where: the data files were not written"
   kill -KILL "$xvfb"
   wait "$xvfb" 2>/dev/null
   wait_for "$LIMIT" eval '! running' || fail "$where: the program did not end when its display went away"
@@ -68,7 +69,6 @@ start_error_run() {
   sleep 1  # the window waits at the error screen
   running
 }
-touch kebissue.txt  # the error comes before this file: lose() looks for it
 lose "error screen" 5
 [ -e keb.snd ] && [ -d kebissue.idx ] || fail "error screen: the files the error left are gone"
 echo "  lost at the error screen: the run's status 5, the one line last"

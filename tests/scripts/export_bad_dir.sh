@@ -81,6 +81,15 @@ if mount_tmpfs "$work/small" size=2m; then
     refuse "the disk fills up" "$work/small/site" 73
     grep -q 'No space left' "$work/err.txt" || fail "the full disk's message does not say so: $(cat "$work/err.txt")"
 fi
+# A nearly full disk, at any amount of free space: the data files of the export's own run
+# fill it at first, later the pages; always 73 with the file named and the reason.
+for size in 4k 16k 64k 128k 13m; do
+    if mount_tmpfs "$work/free-$size" size=$size; then
+        refuse "$size free" "$work/free-$size/site" 73
+        grep -Eq ': (cannot write )?[A-Za-z/_.]+\.[a-z]+: (the disk is full|No space left on device);' "$work/err.txt" ||
+            fail "$size free: the message does not name the file and the full disk: $(cat "$work/err.txt")"
+    fi
+done
 if mount_tmpfs "$work/room-for-one" size=20m; then
     "$headless" --export "$work/room-for-one/site" > /dev/null 2>&1 || fail "the first export into room-for-one failed"
     refuse "the disk fills up over an earlier export" "$work/room-for-one/site" 73

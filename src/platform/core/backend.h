@@ -25,6 +25,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -105,6 +106,34 @@ bool StopRequested();
 // starts it, stays ignored. With `restartCalls` a system call the signal interrupts goes
 // on; without it, it fails (a blocking read ends).
 void CatchSignals(std::initializer_list<int> numbers, void (*handler)(int), bool restartCalls);
+
+// ---------------------------------------------------------------------------------
+// One run per folder: a run holds the lock of its current folder for its whole life
+// (kRunFolderLockName, locked with flock, which the kernel lets go of when the process
+// dies, so a killed run never keeps the next one out). The lock file's text is the
+// record of the data files runs of ours left in the folder: one a run created and no run
+// deleted since. A file under a data file's name that the record lacks is the reader's.
+
+constexpr const char* kRunFolderLockName = ".corvanta.lock";
+
+enum class FolderClaim {
+    Claimed,      // this run holds the folder
+    InUse,        // another live run holds it: nothing was written
+    ReadersFile,  // a data file's name is taken by a file of the reader's: it is kept
+    Failed,       // the lock file cannot be made or read (said in `message`)
+};
+// Claims the current folder before anything is written in it: takes the lock, reads the
+// record, and checks `dataFiles` (the names the program unpacks at its start) against
+// it (a folder that cannot be written in is Claimed without a lock: the run's file
+// errors say the rest). Anything but Claimed comes with one line in `message` ("Corvanta is already open
+// in /home/reader/Corvanta"), and the folder is left as it was. The claim lasts until
+// ReleaseRunFolder; RunProgram then removes only what dead runs left.
+FolderClaim ClaimRunFolder(std::span<const char* const> dataFiles, std::string& message);
+// The run's end: the lock let go, and its file removed when the record is empty (no data
+// file of ours is left in the folder, as after a clean end).
+void ReleaseRunFolder();
+// Whether this process holds its folder (the DOS then keeps the record).
+bool RunFolderClaimed();
 
 // ---------------------------------------------------------------------------------
 // The screen.

@@ -237,6 +237,11 @@ pc::RecordFile pc::CreateRecordFile(const char* name, uint16_t recordSize, pc::C
     SyncClock();
     pc::RecordFile file;
     file.recordSize = recordSize ? recordSize : 1;
+    // Recorded before it is made, so that a run killed at any moment leaves a record
+    // that names it (run_folder.cpp): the next run knows it for one of ours.
+    if (ValidDosName(name) && !RecordRunFile(name, true))
+        FileError(SystemFailure(errno), where, "create",
+                  std::string(name) + " (its record in " + kRunFolderLockName + ")");
     if (uint16_t e = OpenStream(file.handle, name, OpenMode::Create)) FileError(e, where, "create", name);
     return file;
 }
@@ -324,12 +329,19 @@ void pc::CloseFile(pc::RecordFile& file, pc::CallSite where) {
 void pc::DeleteFile(const char* name, pc::CallSite where) {
     SyncClock();
     if (!ValidDosName(name)) FileError(OwnFailure(pc::kPathNotFound, "not a DOS file name"), where, "delete", name);
-    if (std::remove(name) != 0) FileError(SystemFailure(errno), where, "delete", name);
+    if (::unlink(name) != 0) {
+        if (errno == ENOENT) RecordRunFile(name, false);
+        FileError(SystemFailure(errno), where, "delete", name);
+    }
+    RecordRunFile(name, false);
 }
 
 uint16_t pc::TryDeleteFile(const char* name) {
     if (!ValidDosName(name)) return pc::kPathNotFound;
-    return std::remove(name) == 0 ? 0 : DosError(errno);
+    const bool removed = ::unlink(name) == 0;  // a file, never a folder (as DOS)
+    const int err = errno;
+    if (removed || err == ENOENT) RecordRunFile(name, false);
+    return removed ? 0 : DosError(err);
 }
 
 // A text file is written under a temporary name beside it and renamed into place when
@@ -389,7 +401,9 @@ void pc::CloseTextFile(pc::TextFile& file, pc::CallSite where) {
     BackendTextFileClosed(name.c_str());
 }
 
-void RemoveStaleTextFileTemporaries(int64_t before) { RemoveStaleTemporaries("", TextFileTemporaryTarget, before); }
+std::string pc::FileFailureReason() { return FailureReason(lastFailure); }
+
+void RemoveStaleTextFileTemporaries() { RemoveStaleTemporaries("", TextFileTemporaryTarget); }
 
 // ----- heap
 

@@ -186,8 +186,12 @@ void ChargeTicks(int64_t ticks);
 void WaitUntil(int64_t t);
 void SyncClock();  // catch up with the wall clock and the host's input
 // Removes the temporary files of text files that a killed run left in the current
-// directory, those changed before `before` (dos.cpp).
-void RemoveStaleTextFileTemporaries(int64_t before);
+// directory, those no live writer holds (dos.cpp).
+void RemoveStaleTextFileTemporaries();
+// The record of a claimed folder (run_folder.cpp): `name` created in it by this run
+// (before it is made) or deleted from it. False with errno when the record cannot be
+// written; a folder not claimed keeps no record.
+bool RecordRunFile(const char* name, bool present);
 void CountIdlePoll(bool idle);  // a poll that found nothing new may wait one frame
 // Machine time on a wall clock: it moves with the program's own work and its waits (a
 // wait sleeps until the wall clock reaches its end), so host work (a present, a late

@@ -22,7 +22,7 @@ RunEnd CatchRunEnd(const std::function<void()>& part) {
 }
 
 RunEnd RunProgram(const ProgramParts& program) {
-    RemoveStaleTextFileTemporaries(HostNowNanoseconds());
+    RemoveStaleTextFileTemporaries();
     RunEnd end = CatchRunEnd([&] {
         program.initialise();
         program.run();

@@ -28,6 +28,8 @@ constexpr int kUsageStatus = 64;    // a bad option or script: the run never sta
 constexpr int kOutputStatus = 74;   // a shot, the --wav or the --report could not be written
 constexpr int kSignalStatus = 128;  // plus the signal's number: the run was stopped by it
 constexpr int kExportStatus = 73;   // the --export folder could not be made or written
+constexpr int kFolderStatus = 73;   // the run's folder holds a data file of the reader's
+constexpr int kInUseStatus = 76;    // another run holds the run's folder
 
 constexpr const char* kUsage =
     "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
@@ -46,9 +48,11 @@ void OnStopSignal(int number) {
 
 // SIGTERM, SIGINT, SIGHUP and a closed output pipe (SIGPIPE) end the run the way a
 // closed window ends it on the desktop: at the next platform call, with the data files
-// removed and the report and capture written. One also ends a blocking read (a script
-// on standard input) at once.
-void CatchStopSignals() { CatchSignals({SIGTERM, SIGINT, SIGHUP, SIGPIPE}, OnStopSignal, false); }
+// removed and the report and capture written. While the script is read, one also ends a
+// blocking read (a script on standard input) at once; from then on (`restart`) a write
+// it interrupts goes on, so that a WAV or report on a pipe whose reader is slow is whole
+// up to where the run stopped, not cut in the middle of a sample.
+void CatchStopSignals(bool restart) { CatchSignals({SIGTERM, SIGINT, SIGHUP, SIGPIPE}, OnStopSignal, restart); }
 
 const char* SignalName(int number) {
     switch (number) {
@@ -184,7 +188,7 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
 // directory the staging folder (where its data files come and go); the browser build is
 // copied in beside the pages, and the folder takes DIR's place only when all is complete.
 int RunExport(const std::string& dir, const std::string& web) {
-    CatchStopSignals();  // before the staging folder exists, so that a stop always removes it
+    CatchStopSignals(true);  // before the staging folder exists, so that a stop always removes it
     std::string error;
     if (!BeginExportFolder(dir, error)) {
         std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "\n";
@@ -219,6 +223,14 @@ int RunExport(const std::string& dir, const std::string& web) {
         AbandonExportFolder();
         return kExportStatus;
     }
+    if (status != 0 && !RuntimeErrorDetail().empty()) {
+        // A file of its own in the staging folder (a data file) that could not be
+        // written: the folder cannot take the export, whatever the runtime error's number.
+        std::cerr << "corvanta-headless: cannot write the export folder " << dir << ": " << RuntimeErrorDetail() << "; "
+                  << dir << " stays as it was\n";
+        AbandonExportFolder();
+        return kExportStatus;
+    }
     if (status != 0) {
         std::cerr << "corvanta-headless: the export ended with status " << status << "; " << dir
                   << " stays as it was\n";
@@ -244,7 +256,7 @@ int RunExport(const std::string& dir, const std::string& web) {
 int main(int argc, char** argv) {
     // Before anything is read or written: a stop signal from here on ends the run with
     // its report (PowerOn clears the stop request, so it is asked for again after it).
-    CatchStopSignals();
+    CatchStopSignals(false);
     Options o;
     std::string error;
     bool help = false;
@@ -277,22 +289,35 @@ int main(int argc, char** argv) {
 
     std::vector<ScriptEvent> events;
     if (!o.script.empty()) {
-        std::stringstream text;
+        // Read only as far as a script may go (headless_script.h), so that an endless
+        // input (/dev/zero, a pipe that never ends) is refused instead of filling memory.
+        std::string text;
         if (o.script == "-") {
-            text << std::cin.rdbuf();
+            if (!ReadScriptText(stdin, text) && !stopSignal) return Usage("cannot read the script from standard input");
         } else {
             std::error_code code;
             if (std::filesystem::is_directory(o.script, code)) return Usage("the script " + o.script + " is a folder");
-            std::ifstream in(o.script);
+            std::FILE* in = std::fopen(o.script.c_str(), "rbe");
             if (!in) return Usage("cannot read the script " + o.script);
-            text << in.rdbuf();
-            if (in.bad()) return Usage("cannot read the script " + o.script);
+            const bool read = ReadScriptText(in, text);
+            std::fclose(in);
+            if (!read && !stopSignal) return Usage("cannot read the script " + o.script);
         }
         // (A script cut short by a stop signal is not judged: the run stops at once.)
-        if (!stopSignal && !ParseScript(text.str(), events, error)) {
+        if (!stopSignal && !ParseScript(text, events, error)) {
             std::cerr << "corvanta-headless: " << (o.script == "-" ? "standard input" : o.script) << ": " << error
                       << "\n";
             return kUsageStatus;
+        }
+    }
+    CatchStopSignals(true);  // the script is read: writes that a stop interrupts go on
+    // One run per folder, claimed before anything is written (the outputs too).
+    {
+        std::string message;
+        const FolderClaim claim = ClaimRunFolder(ProgramDataFiles(), message);
+        if (claim != FolderClaim::Claimed) {
+            std::cerr << "corvanta-headless: " << message << "\n";
+            return claim == FolderClaim::InUse ? kInUseStatus : kFolderStatus;
         }
     }
     {
@@ -300,6 +325,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(o.capture, code);
         if (!std::filesystem::is_directory(o.capture, code)) {
             std::cerr << "corvanta-headless: cannot create the capture folder " << o.capture << "\n";
+            ReleaseRunFolder();
             return kOutputStatus;
         }
     }
@@ -313,6 +339,7 @@ int main(int argc, char** argv) {
     if (stopSignal) RequestStop();
 
     const RunEnd end = RunProgram();
+    ReleaseRunFolder();
     int status = end.status;
     if (end.how == RunEnd::Stopped) {
         std::string reason = end.reason;

@@ -21,11 +21,11 @@ bool ParseCoordinate(const std::string& word, int limit, int& value) {
 
 bool ControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
-// A line as a message can show it: control bytes as \xNN.
+// A line as a message can show it: its first kScriptQuoteBytes, control bytes as \xNN.
 std::string Printable(const std::string& line) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    for (char c : line) {
+    for (char c : line.substr(0, kScriptQuoteBytes)) {
         if (ControlByte(c) && c != '\t') {
             out += "\\x";
             out += kHex[static_cast<unsigned char>(c) >> 4];
@@ -34,6 +34,7 @@ std::string Printable(const std::string& line) {
             out += c;
         }
     }
+    if (line.size() > kScriptQuoteBytes) out += "...";
     return out;
 }
 
@@ -72,8 +73,15 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
         error = "script line " + std::to_string(lineNumber) + ": " + why + ": \"" + Printable(raw) + "\"";
         return false;
     };
+    size_t end = 0;  // where the line read last ends in the text
     while (std::getline(in, raw)) {
         ++lineNumber;
+        end += raw.size() + 1;
+        if (raw.size() > kScriptLineMostBytes + (!raw.empty() && raw.back() == '\r' ? 1 : 0))
+            return fail("the line is longer than its bound of " + std::to_string(kScriptLineMostBytes) + " bytes");
+        // The line that holds the first byte past the script's bound.
+        if (text.size() > kScriptMostBytes && end > kScriptMostBytes)
+            return fail("the script goes past its bound of " + std::to_string(kScriptMostBytes) + " bytes");
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         size_t start = raw.find_first_not_of(" \t");
         if (start == std::string::npos || raw[start] == '#') continue;
@@ -101,6 +109,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
             events.push_back(e);
         } else if (command == "type") {
             if (rest.empty()) return fail("type takes a text");
+            if (rest.size() > kTypeTextMostCharacters)
+                return fail("type takes a text of at most " + std::to_string(kTypeTextMostCharacters) + " characters");
             for (char c : rest) {
                 if (!KeyStrokeForCharacter(c, e.key)) return fail(std::string("no key types '") + c + "'");
                 e.kind = ScriptEvent::Key;
@@ -132,6 +142,18 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
         } else {
             return fail("unknown command '" + command + "'");
         }
+    }
+    return true;
+}
+
+bool ReadScriptText(std::FILE* file, std::string& text) {
+    text.clear();
+    char block[16384];
+    while (text.size() <= kScriptMostBytes) {
+        const size_t want = std::min(sizeof block, kScriptMostBytes + 1 - text.size());
+        const size_t got = std::fread(block, 1, want, file);
+        text.append(block, got);
+        if (got < want) return !std::ferror(file);
     }
     return true;
 }

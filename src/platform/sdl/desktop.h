@@ -73,6 +73,13 @@ bool WindowSystemWaits();
 // made when missing. False, said on standard error and in a message box, when it cannot
 // be had.
 bool EnterMenuFolder();
+// Another run holds the run's folder (ClaimRunFolder).
+constexpr int kFolderInUseStatus = 76;
+// Claims the run's folder before anything is written in it: 0, or the exit status when
+// another run holds it (kFolderInUseStatus) or a data file's name is the reader's
+// (kNoFolderStatus), said on standard error and in a message box ("Corvanta is already
+// open in /home/reader/Corvanta.").
+int ClaimDesktopFolder();
 
 // ----- sdl_input.cpp
 

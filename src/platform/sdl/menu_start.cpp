@@ -3,9 +3,12 @@
 // read standard error in, is told in a message box over the window as well.
 #include <SDL.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
+#include "platform/core/backend.h"
+#include "platform/program.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/library_chatter.h"
 #include "platform/sdl/menu_folder.h"
@@ -19,4 +22,18 @@ bool EnterMenuFolder() {
     WithoutLibraryChatter(
         [&] { return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Corvanta", message.c_str(), nullptr); });
     return false;
+}
+
+int ClaimDesktopFolder() {
+    std::string message;
+    const FolderClaim claim = ClaimRunFolder(ProgramDataFiles(), message);
+    if (claim == FolderClaim::Claimed) return 0;
+    std::fprintf(stderr, "corvanta: %s\n", message.c_str());
+    // The run's folder is the reader's to sort out: said where a reader started from the
+    // menu looks, as a sentence.
+    std::string box = message + ".";
+    if (!box.empty()) box[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(box[0])));
+    WithoutLibraryChatter(
+        [&] { return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Corvanta", box.c_str(), nullptr); });
+    return claim == FolderClaim::InUse ? kFolderInUseStatus : kNoFolderStatus;
 }

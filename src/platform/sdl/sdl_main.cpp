@@ -142,6 +142,10 @@ int main(int argc, char** argv) {
         CloseVideo();
         return kNoFolderStatus;
     }
+    if (const int refused = ClaimDesktopFolder()) {
+        CloseVideo();
+        return refused;
+    }
     const double audioRate = OpenAudio();
 
     MachineSettings settings;
@@ -161,6 +165,7 @@ int main(int argc, char** argv) {
     // to be read; a closed window or a stop signal asked to end now.
     if (end.how != RunEnd::Stopped && !lostDuringRun) HoldClosingScreen();
     HandKeysToTerminal();
+    ReleaseRunFolder();  // held until the window has gone
     if (DisplayLost()) {
         // Nothing more is asked of the dead connection. A run stopped by the loss ends
         // with the loss's status; one that had ended by itself keeps its own.
