@@ -3,6 +3,7 @@
 
 #include "build_issue.h"
 #include "kebpack.h"
+#include "kit.h"
 
 int KebpackBuild(const KebpackArgs& args) {
     if (args.size() != 2) {
@@ -18,7 +19,7 @@ int KebpackBuild(const KebpackArgs& args) {
     // previous outputs as they were.
     const bool ok = ReadIssue(issueDir, issue, errors) && PackIssue(issue, resources, errors) &&
                     WriteIssueOutputs(issue, resources, outDir, errors);
-    for (const std::string& message : errors.messages) std::fprintf(stderr, "kebpack build: %s\n", message.c_str());
+    ReportIssueProblems(stderr, issueDir, errors);
     if (!ok) {
         std::fprintf(stderr, "kebpack build: %zu problem%s in %s; nothing built\n", errors.messages.size(),
                      errors.messages.size() == 1 ? "" : "s", issueDir.string().c_str());

@@ -1,0 +1,2 @@
+#include "kit.h"
+int KebpackNew(const KebpackArgs&) { return 1; }
