@@ -137,11 +137,12 @@ void InitMenus() {
     AppendMenuEntry(kGroupScoringMenu, "Group Rankings by Size", kMenuBySize, 0);
     AppendMenuEntry(kGroupScoringMenu, "Group Rankings by Score", kMenuByScore, 0);
     // Entry i of either list menu opens release list 8 + i; "Other" opens the last list.
-    for (uint8_t i = 1; i <= IssueGroupCount; ++i)
-        AppendMenuEntry(kGroupsMenu, GroupCaptions[i], kMenuOpen, static_cast<uint8_t>(kFirstReleaseList - 1 + i));
+    for (int i = 1; i <= IssueGroupCount; ++i)
+        AppendMenuEntry(kGroupsMenu, GroupCaptions[static_cast<size_t>(i)], kMenuOpen,
+                        static_cast<uint8_t>(kFirstReleaseList - 1 + i));
     AppendMenuEntry(kGroupsMenu, "Other", kMenuOpen, kOtherGroupList);
-    for (uint8_t i = 1; i <= IssueGameTypeCount; ++i)
-        AppendMenuEntry(kGameTypesMenu, GameTypeCaptions[i], kMenuOpen,
+    for (int i = 1; i <= IssueGameTypeCount; ++i)
+        AppendMenuEntry(kGameTypesMenu, GameTypeCaptions[static_cast<size_t>(i)], kMenuOpen,
                         static_cast<uint8_t>(kFirstReleaseList - 1 + i));
     AppendMenuEntry(kGameTypesMenu, "Other", kMenuOpen, static_cast<uint8_t>(kFirstReleaseList + IssueGameTypeCount));
 }
