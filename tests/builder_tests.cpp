@@ -737,8 +737,8 @@ TEST_F(Builder, CommandReportsOnStandardErrorAndKeepsEarlierOutputs) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
     const std::string messages = ReadTextFile(errorsFile);
-    EXPECT_NE(messages.find((dir / "releases.json").string() + ": releases[2].playability: 12 is outside 0..10"),
-              std::string::npos)
+    EXPECT_NE(messages.find((dir / "releases.json").string() + ":"), std::string::npos) << messages;
+    EXPECT_NE(messages.find(": releases[2].playability (R03 Stand-in Release): 12 is outside 0..10"), std::string::npos)
         << messages;
     EXPECT_EQ(ReadTextFile(out / "resource_tables.cpp"), "// an earlier build\n");
     EXPECT_FALSE(fs::exists(out / "ModuleBlockA.blk"));
