@@ -18,6 +18,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kWidth = 320;
 
+// A colour code and its digit, as the sources write it: "·4".
+std::string Code(char digit) { return std::string("\xC2\xB7") + digit; }
+
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::vector<uint8_t> JsonBytes(const ordered_json& value) { return Bytes(value.dump(2) + "\n"); }
@@ -109,28 +112,17 @@ std::vector<ScaffoldRelease> Releases() {
          Record("reviews/01-comet-courier.txt", "Comet Courier", "COMETC.ZIP  412K", 1, "Dec 28 1993", "Harbour",
                 1203442, 421880, "Action", 1, 1, "Sound Blaster, PC speaker", "VGA 320x200", "Unzip, run COMET.EXE", "",
                 "2 hours", "COMET.DOC, the keys", "None", "Your Name", {7, 6, 6, 5, 1, 0, 0}),
-         {"\xC2\xB7"
-          "4This is a review. Replace it with your own.",
-          "Each line of this file is one line on the page,", "at most 50 characters. A colour code, a middle",
-          "dot and a digit, picks the colour of the text",
-          "after it: \xC2\xB7"
-          "1green\xC2\xB7"
-          "4, \xC2\xB7"
-          "2red\xC2\xB7"
-          "4, \xC2\xB7"
-          "3blue\xC2\xB7"
-          "4,",
-          "\xC2\xB7"
-          "5bright red\xC2\xB7"
-          "4 and grey.",
-          "", "Comet Courier has you fly parcels between the", "moons of a gas giant before the clock runs out.",
-          "Fast, fair, and over in an evening."}},
+         {Code('4') + "This is a review. Replace it with your own.", "Each line of this file is one line on the page,",
+          "at most 50 characters. A colour code, a middle", "dot and a digit, picks the colour of the text",
+          "after it: " + Code('1') + "green" + Code('4') + ", " + Code('2') + "red" + Code('4') + ", " + Code('3') +
+              "blue" + Code('4') + ",",
+          Code('5') + "bright red" + Code('4') + " and grey.", "", "Comet Courier has you fly parcels between the",
+          "moons of a gas giant before the clock runs out.", "Fast, fair, and over in an evening."}},
         {"02-glass-garden.txt",
          Record("reviews/02-glass-garden.txt", "Glass Garden", "GLASSG.ZIP  236K", 1, "Dec 30 1993", "Harbour", 640112,
                 241650, "Puzzle", 2, 1, "AdLib", "VGA 320x200", "Unzip, run GARDEN.EXE", "", "3 hours", "On screen",
                 "Level codes in the review", "Your Name", {8, 5, 7, 4, 1, 1, 0}),
-         {"\xC2\xB7"
-          "4A sliding-block puzzle in a greenhouse: move",
+         {Code('4') + "A sliding-block puzzle in a greenhouse: move",
           "panes of coloured glass until the light falls on", "every seedling. Sixty levels, a gentle curve.", "",
           "Level codes: 10 FERN, 20 MOSS, 30 PALM."}},
         {"03-iron-keep.txt",
@@ -138,16 +130,13 @@ std::vector<ScaffoldRelease> Releases() {
                 1128300, "Role Playing", 3, 2, "Sound Blaster, AdLib", "VGA 320x200, 256 colors",
                 "Unzip both disks to one dir", "then run INSTALL.EXE", "9 hours", "Full manual, KEEP.DOC",
                 "Trainer: gold", "Your Name", {7, 7, 5, 6, 2, 1, 0}),
-         {"\xC2\xB7"
-          "4A party of four, a keep of nine floors and a",
-          "lich on the last one. The fights are slow, the", "maps are good, and the trainer helps.", "",
-          "Save often: the traps on floor six are cruel."}},
+         {Code('4') + "A party of four, a keep of nine floors and a", "lich on the last one. The fights are slow, the",
+          "maps are good, and the trainer helps.", "", "Save often: the traps on floor six are cruel."}},
         {"04-lantern-hollow.txt",
          Record("reviews/04-lantern-hollow.txt", "Lantern Hollow", "HOLLOW.ZIP  680K", 1, "Jan 3 1994", "Beacon",
                 1740300, 696320, "Adventure", 4, 2, "Sound Blaster", "VGA 320x200", "Unzip, run HOLLOW.EXE", "",
                 "5 hours", "None", "Walkthrough: HOLLOW.TXT", "Your Name", {6, 8, 6, 7, 1, 0, 1}),
-         {"\xC2\xB7"
-          "4A point-and-click mystery in a village where",
+         {Code('4') + "A point-and-click mystery in a village where",
           "every lantern went out on the same night. Lovely", "pictures, thin puzzles. A point off: the crack",
           "leaves the last scene unreachable without the", "walkthrough."}},
     };
