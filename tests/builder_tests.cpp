@@ -737,6 +737,7 @@ TEST_F(Builder, CommandReportsOnStandardErrorAndKeepsEarlierOutputs) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
     const std::string messages = ReadTextFile(errorsFile);
+    // The field's line in the source and the release's name stand beside it.
     EXPECT_NE(messages.find((dir / "releases.json").string() + ":"), std::string::npos) << messages;
     EXPECT_NE(messages.find(": releases[2].playability (R03 Stand-in Release): 12 is outside 0..10"), std::string::npos)
         << messages;
