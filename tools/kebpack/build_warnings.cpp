@@ -1,10 +1,11 @@
 // Warnings: what the builder takes but what is surely not what the author meant.
 //
 // Colours on the page: DrawText draws font 1's rows 1..5 in DAC entries 5 * (c - 1) + 1
-// .. + 5 for colour code "·c" (and entries 252..255 and 0 for "·0"). On the page the
-// magazine has set entries 1..34 (1 green, 2 red, 3 blue, 4 grey, 5 and 6 the red bar
-// shades, 7 the bevel greys) and leaves 35..119 black, so "·8" (36..40) and "·9"
-// (41..45) draw black text on the backdrop's black: nothing shows.
+// .. + 5 for colour code "·c" (and entries 252..255 and 0 for "·0"). For the page the
+// magazine sets entries 1..34 (1 green, 2 red, 3 blue, 4 grey, 5 and 6 the red bar
+// shades, 7 the bevel greys) and never 35..100: they are black on the backdrop's black,
+// or after an advert whatever its palette left there. So "·8" (36..40) and "·9"
+// (41..45) draw nothing visible, or an advert's stray colours.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -57,7 +58,7 @@ void CheckReviewColours(const fs::path& file, std::vector<IssueWarning>& warning
                             "text in colour \xC2\xB7" + std::string(1, firstColour) +
                                 ", which draws nothing visible on the page (\xC2\xB7"
                                 "8 and \xC2\xB7"
-                                "9 draw in black DAC entries, on the black behind the text): " +
+                                "9 draw in DAC entries the magazine leaves black, on the black behind the text): " +
                                 span +
                                 "; give \xC2\xB7"
                                 "1 (green) or \xC2\xB7"

@@ -67,7 +67,7 @@ const std::vector<KebpackCommand> kCommands{
      "a paint program's PNG as an issue picture",
      "Turns any PNG of the picture's size (grey, truecolour, with alpha or indexed) into\n"
      "the 8-bit indexed PNG the builder takes: every colour in 6-bit steps (v becomes\n"
-     "round(v * 63 / 255), stored as (v << 2) | (v >> 4)), a pixel that is not opaque\n"
+     "w = round(v * 63 / 255), stored as (w << 2) | (w >> 4)), a pixel that is not opaque\n"
      "laid on black, and the pixels on the entries the picture may use.\n"
      "\n"
      "  --kind KIND  startup (StartupPicture, 320 x 200), menu (MenuBackdrop, 320 x 200),\n"

@@ -142,9 +142,9 @@ int KebpackImportPicture(const KebpackArgs& args) {
 
     std::vector<uint8_t> png(768);
     for (size_t e = 0; e < 256; ++e) {
-        png[3 * e] = PngLevel(palette[e].r);
-        png[3 * e + 1] = PngLevel(palette[e].g);
-        png[3 * e + 2] = PngLevel(palette[e].b);
+        png[3 * e] = PngPaletteValue(palette[e].r);
+        png[3 * e + 1] = PngPaletteValue(palette[e].g);
+        png[3 * e + 2] = PngPaletteValue(palette[e].b);
     }
     std::string error;
     if (!WriteIndexedPngFile(out, image.width, image.height, pixels, png, error))

@@ -28,7 +28,7 @@ bool WriteIndexedPngFile(const std::filesystem::path& file, int width, int heigh
                          const std::vector<uint8_t>& palette, std::string& error);
 
 // A 6-bit DAC value as a PNG palette holds it, and an 8-bit colour value in 6-bit steps.
-inline uint8_t PngLevel(uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
+inline uint8_t PngPaletteValue(uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
 inline uint8_t SixBitLevel(uint8_t v) { return static_cast<uint8_t>((v * 63 + 127) / 255); }
 
 struct Colour6 {
