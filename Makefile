@@ -16,6 +16,8 @@ RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-
 TEST_PACKAGES := libgtest-dev googletest clang clang-format clang-tidy libclang-rt-dev unzip p7zip-full \
   xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip \
   desktop-file-utils appstream
+# The author's kit's JSON Schemas, checked by Debian's python3-jsonschema.
+TEST_PACKAGES += python3-jsonschema
 # The exported issue's checks: HTML Tidy, LinkChecker and EPUBCheck (with the Java runtime
 # it needs, default-jre).
 TEST_PACKAGES += tidy linkchecker epubcheck
