@@ -162,6 +162,9 @@ fi
 # The headless program's memory on a long input.
 "$(dirname "$0")/headless_memory.sh" "$build"
 
+# The live preview: edit to screen, headless and on the desktop.
+"$(dirname "$0")/preview.sh" "$build"
+
 # The browser build (make web), in headless Chromium.
 "$(dirname "$0")/web.sh" "$build/corvanta-headless"
 exit 0

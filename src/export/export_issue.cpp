@@ -257,13 +257,13 @@ ExportPage ArticlePage(uint8_t number, std::string_view caption, const std::stri
     return page;
 }
 
-// One table of a ranking page from its title line: the fourteen rows, the rule and the
+// One table of a ranking page from its title line: a row per group, the rule and the
 // total as the builder wrote them.
 std::string RankingTable(int first, std::string_view figureName) {
     std::string t = "<table class=\"rank\">\n<caption>" + Escaped(PlainLine(Line(first))) +
                     "</caption>\n<thead><tr><th scope=\"col\">Group</th><th scope=\"col\">" + std::string(figureName) +
                     "</th></tr></thead>\n<tbody>\n";
-    for (int n = first + 2; n <= first + 15; ++n) {
+    for (int n = first + 2; n <= first + 1 + IssueGroupCount; ++n) {
         const std::string_view line = Line(n);
         const size_t split = line.find(
             ": \xFA"
@@ -356,6 +356,10 @@ std::string ReleaseListMarkup(const ReleaseLists& lists, int k, const std::vecto
         if (!caption.empty()) text += "        " + caption + "\n";
     }
     m += "</ul>\n";
+    // A list with nothing in it (an "Other" no release falls under) shows its heading alone.
+    const std::string emptyList = "<ul>\n</ul>\n";
+    if (m.size() >= emptyList.size() && m.compare(m.size() - emptyList.size(), emptyList.size(), emptyList) == 0)
+        m.resize(m.size() - emptyList.size());
     if (lists.sortType == 1 && opener.argument >= kFirstReleaseList && opener.argument < kOtherGroupList) {
         const auto g = static_cast<uint8_t>(opener.argument - (kFirstReleaseList - 1));
         m += "<table class=\"stats\">\n<caption>Statistics</caption>\n";

@@ -11,6 +11,9 @@
 // in its place before InitialiseProgram. False with `why` ("issue.json: groups[2].tag: 17
 // characters; at most 15") when the file is damaged; the carried issue then stays.
 bool OpenIssue(const uint8_t* bytes, size_t size, std::string& why);
+// Whether `bytes` is an issue file that would open, with `why` when it is not; the issue
+// that is open stays.
+bool IssueFileSound(const uint8_t* bytes, size_t size, std::string& why);
 // The open issue's title line as UTF-8 ("Corvanta  Issue# 2 '93"): the window's and the
 // page's title.
 std::string IssueTitleText();

@@ -396,7 +396,10 @@ void PutInPlace(Opened& o) {
 
 }  // namespace
 
-bool OpenIssueFile(const uint8_t* bytes, size_t size, std::string& why) {
+namespace {
+
+// Opens `bytes` whole and, when `place`, puts the issue in place of the open one.
+bool OpenOrCheck(const uint8_t* bytes, size_t size, bool place, std::string& why) {
     try {
         // Held on the heap: the pictures alone would take a small stack.
         const auto opened = std::make_unique<Opened>();
@@ -416,7 +419,7 @@ bool OpenIssueFile(const uint8_t* bytes, size_t size, std::string& why) {
         std::array<uint32_t, 5 + kAdvertCount> unpacked{};
         ReadManifest(m, o, unpacked);
         OpenResources(o.store.file, entries, unpacked, o);
-        PutInPlace(o);
+        if (place) PutInPlace(o);
         return true;
     } catch (const Refused& r) {
         why = r.why;
@@ -426,6 +429,14 @@ bool OpenIssueFile(const uint8_t* bytes, size_t size, std::string& why) {
         why = "not enough memory to open it";
     }
     return false;
+}
+
+}  // namespace
+
+bool OpenIssueFile(const uint8_t* bytes, size_t size, std::string& why) { return OpenOrCheck(bytes, size, true, why); }
+
+bool CheckIssueFile(const uint8_t* bytes, size_t size, std::string& why) {
+    return OpenOrCheck(bytes, size, false, why);
 }
 
 void OpenCarriedIssue() {

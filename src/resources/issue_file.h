@@ -17,5 +17,9 @@
 // characters; at most 15"); the issue opened before stays.
 bool OpenIssueFile(const uint8_t* bytes, size_t size, std::string& why);
 
+// Whether `bytes` would open (every check of OpenIssueFile), with `why` when not; the
+// issue that is open stays as it is.
+bool CheckIssueFile(const uint8_t* bytes, size_t size, std::string& why);
+
 // Opens the issue the program carries.
 void OpenCarriedIssue();

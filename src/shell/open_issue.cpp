@@ -12,4 +12,6 @@ bool OpenIssue(const uint8_t* bytes, size_t size, std::string& why) {
     return false;
 }
 
+bool IssueFileSound(const uint8_t* bytes, size_t size, std::string& why) { return CheckIssueFile(bytes, size, why); }
+
 std::string IssueTitleText() { return pc::Utf8Text(issueWords.title); }

@@ -118,7 +118,8 @@ constexpr const char* kIssueFileName = "issue.corvanta";
 
 // Reads, checks and packs the sources in `issueDir` into an issue file's bytes. False with
 // every problem in `errors`.
-bool BuildIssueFile(const std::filesystem::path& issueDir, std::vector<uint8_t>& file, BuildErrors& errors);
+bool BuildIssueFile(const std::filesystem::path& issueDir, std::vector<uint8_t>& file, BuildErrors& errors,
+                    BlockEncoder encode = ImplodeEncode);
 
 // The generated C++ source, by file name, that carries the issue file in a program.
 std::vector<std::pair<std::string, std::string>> GenerateResourceSources(const std::vector<uint8_t>& issueFile);

@@ -185,10 +185,10 @@ bool WriteIssueFile(const IssueData& issue, const std::vector<BuiltResource>& re
     return WriteStoredZipArchive(members, file, error);
 }
 
-bool BuildIssueFile(const fs::path& issueDir, std::vector<uint8_t>& file, BuildErrors& errors) {
+bool BuildIssueFile(const fs::path& issueDir, std::vector<uint8_t>& file, BuildErrors& errors, BlockEncoder encode) {
     IssueData issue;
     std::vector<BuiltResource> resources;
-    if (!ReadIssue(issueDir, issue, errors) || !PackIssue(issue, resources, errors)) return false;
+    if (!ReadIssue(issueDir, issue, errors) || !PackIssue(issue, resources, errors, encode)) return false;
     std::string error;
     if (!WriteIssueFile(issue, resources, file, error)) {
         AddError(errors, issueDir, "", error);

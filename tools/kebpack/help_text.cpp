@@ -84,9 +84,13 @@ const std::vector<KebpackCommand> kCommands{
      KebpackImportPicture},
     {"watch", "watch ISSUE_DIR OUT_FILE", "rebuild the issue file on every save",
      "Watches the issue's sources in ISSUE_DIR and rebuilds the issue file OUT_FILE on\n"
-     "every save, for the live preview. A source that fails to build keeps the last good\n"
-     "issue file and prints the builder's messages.\n",
-     nullptr},
+     "every save, for the live preview: the sources are looked at every 50 ms, and once a\n"
+     "change has settled OUT_FILE is replaced whole. A source that fails to build keeps\n"
+     "the last good issue file, prints the builder's messages and leaves them in\n"
+     "OUT_FILE.log; the next good build removes it. Open OUT_FILE with\n"
+     "`corvanta --issue OUT_FILE --watch` (the run starts again at its page on each\n"
+     "build) or in the browser page with #issue=URL&watch=1. Ctrl+C stops the watch.\n",
+     KebpackWatch},
 };
 
 }  // namespace

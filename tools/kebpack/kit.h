@@ -41,6 +41,7 @@ constexpr int kUsageStatus = 2;
 int KebpackCheck(const KebpackArgs& args);          // check ISSUE_DIR
 int KebpackNew(const KebpackArgs& args);            // new DIR
 int KebpackImportPicture(const KebpackArgs& args);  // import-picture [--kind KIND] IN.png OUT.png
+int KebpackWatch(const KebpackArgs& args);          // watch ISSUE_DIR OUT_FILE
 
 // ---------------------------------------------------------------------------------
 // Lines in JSON text (source_lines.cpp)

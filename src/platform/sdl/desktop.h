@@ -102,3 +102,14 @@ struct SDL_Window;
 void WatchDisplay(SDL_Window* window);
 bool DisplayLost();        // the display has gone
 void ReportLostDisplay();  // the one line on standard error that says so
+
+// ----- issue_watch.cpp
+
+// corvanta --issue FILE --watch: the run starts again on FILE, at the page it showed,
+// each time a new issue file that opens has taken FILE's place.
+void WatchIssue(const std::string& path);
+void NoteScreenLink(const std::string& link);  // the page now on screen
+void LookAtWatchedIssue();                     // at the retraces and polls: at most every 100 ms
+// After the run: when it ended for a new issue, the program starts again on it (never
+// returns but when that fails). `self` is the program's argv[0].
+void RestartOnWatchedIssue(char* self);

@@ -40,7 +40,7 @@ void CatchStopSignals() {
 }
 
 constexpr int kUsageStatus = 64;  // an argument the program does not take: nothing ran
-constexpr const char* kUsage = "usage: corvanta [--issue FILE|DIR] [--open PAGE] | --version\n";
+constexpr const char* kUsage = "usage: corvanta [--issue FILE|DIR [--watch]] [--open PAGE] | --version\n";
 
 }  // namespace
 
@@ -54,6 +54,7 @@ int64_t BackendWallTicks() {
 
 void BackendRetrace() {
     PollEvents();
+    LookAtWatchedIssue();
     // A host too slow to present every frame presents every other one: a present that
     // would begin a whole frame late is left to a later retrace (the screen stays marked
     // as changed), so the clock keeps up with the wall and no retrace is lost.
@@ -66,7 +67,10 @@ void BackendSleepUntil(int64_t t) { SleepUntilWall(t); }
 
 int64_t BackendNextInput() { return kNever; }
 
-void BackendTakeInput() { PollEvents(); }
+void BackendTakeInput() {
+    PollEvents();
+    LookAtWatchedIssue();
+}
 
 // The audio thread runs the timer interrupts; while the output rests, this thread does.
 void BackendTimerInterruptsDue() { KeepAudioOnTime(); }
@@ -77,10 +81,12 @@ void BackendTextFileClosed(const char* name) { ConfirmSaved(name); }
 void BackendProgramEnded() { FinishAudio(); }
 
 // The window has no screen reader's text; a line for standard error goes there.
-void BackendScreenDescribed(const std::string&, const std::string&) {}
+// The window has no screen reader's text; the page's link is kept for a preview's restart.
+void BackendScreenDescribed(const std::string& link, const std::string&) { NoteScreenLink(link); }
 void BackendErrorLine(const std::string& line) { std::fprintf(stderr, "corvanta: %s\n", line.c_str()); }
 
 int main(int argc, char** argv) {
+    char* const self = argv[0];
     // --menu, first: started from the application menu (its desktop entry's command), the
     // run goes into the reader's Corvanta folder (menu_folder.h); from a terminal it
     // stays in the current one. The arguments after it are read as without it.
@@ -105,6 +111,20 @@ int main(int argc, char** argv) {
         argc -= 2;
         break;
     }
+    // --watch, with --issue FILE: the live preview (issue_watch.cpp).
+    bool watch = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--watch") != 0) continue;
+        if (issuePath.empty()) {
+            std::fprintf(stderr, "corvanta: --watch goes with --issue FILE\n%s", kUsage);
+            return kUsageStatus;
+        }
+        watch = true;
+        for (int k = i; k + 1 <= argc; ++k) argv[k] = argv[k + 1];
+        --argc;
+        break;
+    }
+    if (watch) WatchIssue(issuePath);
     if (!issuePath.empty()) {
         std::vector<uint8_t> bytes;
         std::string why;
@@ -173,5 +193,6 @@ int main(int argc, char** argv) {
         return end.how == RunEnd::Stopped && lostDuringRun ? kDisplayLostStatus : end.status;
     }
     CloseVideo();
+    RestartOnWatchedIssue(self);
     return end.status;
 }
