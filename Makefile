@@ -106,6 +106,18 @@ web: deps-web
 web-test: deps-web-test web release
 	tests/web/run.sh $(BUILD_RELEASE)/corvanta-headless
 
+# The live preview (docs/your-own-issue.md): kebpack watch rebuilds build/preview's issue
+# file from ISSUE (issue/ by default) on every save, and the desktop shows it, starting
+# again at its page on each build. Ctrl+C ends both.
+ISSUE ?= issue
+.PHONY: preview
+preview: release
+	@mkdir -p build/preview run
+	@$(BUILD_RELEASE)/tools/kebpack/kebpack watch $(ISSUE) build/preview/issue.corvanta & watch=$$!; \
+	trap 'kill $$watch 2>/dev/null' EXIT INT TERM; \
+	for i in $$(seq 1 100); do [ -s build/preview/issue.corvanta ] && break; sleep 0.1; done; \
+	cd run && ../$(BUILD_RELEASE)/corvanta --issue ../build/preview/issue.corvanta --watch
+
 serve: web
 	@echo "Corvanta at http://127.0.0.1:$(WEB_PORT)/corvanta.html (Ctrl+C stops)"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web
