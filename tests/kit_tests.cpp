@@ -484,23 +484,14 @@ TEST_F(Kit, ImportPictureMapsColoursIntoTheRangeOrSaysWhyNot) {
     }
 }
 
-// Until the builder takes an issue of other sizes than issue 2's, the new issue is
-// refused for those sizes alone.
 TEST_F(Kit, NewWritesAnIssueThatChecksCleanAndRefusesAFolderInUse) {
     const fs::path dir = Fresh() / "my-issue";
     const Outcome made = Kebpack({"new", dir.string()});
     ASSERT_EQ(made.status, 0) << made.err;
     const Outcome check = Kebpack({"check", dir.string()});
-    const std::vector<std::string> issueTwoSizes = {"exactly 14",   "exactly 23",   "exactly 67,978",
-                                                    "exactly 602",  "article 1 is", "article 2 is",
-                                                    "article 3 is", "article 4 is", "article 5 is"};
-    for (const std::string& line : LinesOf(check.err)) {
-        if (line.rfind("kebpack check:", 0) == 0) continue;
-        bool sizes = false;
-        for (const auto& s : issueTwoSizes) sizes = sizes || Contains(line, s);
-        EXPECT_TRUE(sizes) << line;
-        EXPECT_FALSE(Contains(line, "warning")) << line;
-    }
+    EXPECT_EQ(check.status, 0) << check.err;
+    for (const std::string& line : LinesOf(check.err))
+        EXPECT_EQ(line.rfind("kebpack check:", 0), 0u) << "not a clean check: " << line;
     // Every game type and group the records use is there.
     const json issue = ReadJsonFile(dir / "issue.json");
     const json groups = ReadJsonFile(dir / "groups.json");

@@ -73,7 +73,7 @@ def check_folder(checks, folder, required):
 def main():
     schema_dir, issue_dir, kebpack, work = sys.argv[1:5]
     checks = validators(schema_dir)
-    check_folder(checks, issue_dir, set(SOURCES) - {"issue.json"})
+    check_folder(checks, issue_dir, set(SOURCES))
 
     new = os.path.join(work, "new")
     shutil.rmtree(new, ignore_errors=True)
