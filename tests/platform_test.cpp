@@ -296,17 +296,24 @@ TEST(VirtualPc, TheTimerInterruptRunsAtTheDivisorsRate) {
     pc::PortOut(0x40, 0);
     pc::Delay(1000);
     EXPECT_NEAR(timerCalls, 4716, 2);
-    pc::DisableInterrupts();  // held off while interrupts are disabled
+    // Held off while interrupts are disabled: the 8259 keeps one request of the 471 that
+    // came and the CPU takes it at the sti; a cli that no request falls into leaves none.
+    const int before = timerCalls;
+    pc::DisableInterrupts();
     pc::Delay(100);
+    EXPECT_EQ(timerCalls, before);
     pc::EnableInterrupts();
-    EXPECT_NEAR(timerCalls, 4716, 2);
+    EXPECT_EQ(timerCalls, before + 1);
+    pc::DisableInterrupts();
+    pc::EnableInterrupts();
+    EXPECT_EQ(timerCalls, before + 1);
     pc::PortOut(0x21, 0xFF);  // masked at the controller
     pc::Delay(100);
-    EXPECT_NEAR(timerCalls, 4716, 2);
+    EXPECT_EQ(timerCalls, before + 1);
     pc::SetInterruptVector(0x08, saved);
     pc::PortOut(0x21, 0xFC);
     pc::Delay(100);
-    EXPECT_NEAR(timerCalls, 4716, 2);
+    EXPECT_EQ(timerCalls, before + 1);
 }
 
 namespace {

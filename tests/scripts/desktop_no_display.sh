@@ -59,7 +59,7 @@ env -u DISPLAY "$program" --version >stdout.txt 2>stderr.txt || fail "--version 
 grep -qx "corvanta [0-9]*\.[0-9]*\.[0-9]*" stdout.txt && [ ! -s stderr.txt ] || fail "--version printed something else"
 status=0
 env -u DISPLAY "$program" --fullscreen >stdout.txt 2>stderr.txt || status=$?
-[ $status -eq 64 ] && grep -q "^usage: corvanta \[--issue FILE|DIR\] \[--open PAGE\] | --version" stderr.txt || fail "an unknown argument: status $status"
+[ $status -eq 64 ] && grep -q "^usage: corvanta \[--issue FILE|DIR \[--watch\]\] \[--open PAGE\] | --version" stderr.txt || fail "an unknown argument: status $status"
 # A page link of no known form is refused the same way, naming it; a well-formed one gets as far as the display.
 status=0
 env -u DISPLAY "$program" --open revew=Dragonmo >stdout.txt 2>stderr.txt || status=$?

@@ -25,7 +25,11 @@ usr=$dest/usr
 
 expected=(bin/corvanta-headless bin/kebpack
   share/man/man1/corvanta-headless.1.gz share/man/man1/kebpack.1.gz
-  share/doc/corvanta/copyright share/doc/corvanta/changelog.gz)
+  share/doc/corvanta/copyright share/doc/corvanta/changelog.gz
+  share/doc/corvanta/authors-guide.md share/doc/corvanta/your-own-issue.md)
+for schema in adverts groups issue releases startup-colour-table; do
+  expected+=("share/corvanta/schemas/$schema.schema.json")
+done
 sizes=(16 32 48 64 128 256)
 if [ "$desktop" = desktop ]; then
   expected+=(bin/corvanta share/man/man6/corvanta.6.gz share/applications/$id.desktop

@@ -4,7 +4,8 @@
 //   20h  write 20h: end of interrupt (accepted; the model does not hold lines in service)
 //   21h  mask: bit n set = IRQ n masked (power-on B8h)
 //   Interrupt 08h is delivered only when its vector holds a routine of the magazine; the
-//   BIOS handler at F000:FEA5 is not modelled.
+//   BIOS handler at F000:FEA5 is not modelled. A request raised while interrupts are
+//   held off (cli) is latched, one however many come, and delivered at the sti.
 #include "platform/core/machine.h"
 #include "platform/ports.h"
 
@@ -52,6 +53,8 @@ void RunTimerInterruptsDue(void (*before)(int64_t at)) {
             machine.now = at;
             RunTimerInterrupt();
             machine.now = saved;
+        } else {
+            machine.timerRequestPending = true;  // latched, taken at the next sti
         }
         if (!TimerInterruptInstalled()) machine.nextTimerInterrupt = kNever;
     }
@@ -68,4 +71,11 @@ void pc::EnableInterrupts() {
     if (machine.interruptsEnabled) return;
     machine.interruptsEnabled = true;
     if (machine.wallClock) interruptMutex.unlock();
+    // The request latched while interrupts were off, once, now. (The desktop's audio
+    // thread waits for the sti to run the interrupts of its buffer, so none is latched
+    // there: the wait is the delay.)
+    if (machine.timerRequestPending) {
+        machine.timerRequestPending = false;
+        RunTimerInterrupt();
+    }
 }

@@ -111,6 +111,9 @@ struct Machine {
     // Timer, interrupt controller, speaker.
     uint8_t picMask = 0xB8;
     bool interruptsEnabled = true;
+    // A timer request raised while interrupts were held off: the 8259 keeps one such
+    // request (however many came) and the CPU takes it at the next sti.
+    bool timerRequestPending = false;
     uint32_t pitDivisor[3] = {65536, 65536, 65536};
     uint8_t pitMode[3] = {3, 3, 3};
     uint8_t pitAccess[3] = {3, 3, 3};  // 1 low, 2 high, 3 low then high
