@@ -64,8 +64,10 @@ release: deps-run
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DCORVANTA_TESTS=OFF >/dev/null
 	cmake --build $(BUILD_RELEASE) -j $(JOBS)
 
+# DEBUG_CMAKE_FLAGS: more settings of the debug build (CI: -DCORVANTA_REQUIRE_ALL_TESTS=ON,
+# so that a test group whose tools are missing fails instead of being left out).
 debug: deps-test
-	cmake -S . -B $(BUILD_DEBUG) -DCMAKE_BUILD_TYPE=Debug -DCORVANTA_SANITIZE=ON >/dev/null
+	cmake -S . -B $(BUILD_DEBUG) -DCMAKE_BUILD_TYPE=Debug -DCORVANTA_SANITIZE=ON $(DEBUG_CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD_DEBUG) -j $(JOBS)
 
 # The magazine runs in run/, where its data files, saved reviews and screenshots land.

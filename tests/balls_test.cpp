@@ -39,14 +39,7 @@ protected:
             for (int x = 0; x < pc::kScreenWidth; ++x)
                 pc::VideoMemory()[y * pc::kScreenWidth + x] = static_cast<uint8_t>(130 + (x * 7 + y * 3) % 120);
         background.assign(pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes);
-        StartMenuLoop();
-    }
-    // What the menu loop does when it starts.
-    static void StartMenuLoop() {
-        balls.ballFrame = 100;
-        balls.ballEntering = {false, true, true, true};
-        ballLayer.drawnBallX.fill(-1);
-        ballLayer.drawnBallY.fill(-1);
+        StartBalls();  // as the menu loop starts them
     }
     // Runs n frames in virtual time; `each` runs after every frame.
     static std::vector<Frame> Frames(int n, const std::function<void(const Frame&)>& each = nullptr) {

@@ -761,7 +761,7 @@ TEST_F(Builder, CommandReportsOnStandardErrorAndKeepsEarlierOutputs) {
 
 TEST_F(Builder, ABuildThatFillsTheDiskPartWayLeavesThePreviousOutputs) {
     SmallDisk disk("8m");
-    if (!disk.mounted) GTEST_SKIP() << disk.reason;
+    CORVANTA_NEED_SMALL_DISK(disk);
     IssueData issue;
     BuildErrors errors;
     ASSERT_TRUE(ReadIssue(Pristine(), issue, errors)) << AllMessages(errors);

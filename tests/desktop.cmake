@@ -31,6 +31,6 @@ if(TARGET corvanta)
                          desktop_audio_under_xvfb desktop_partial_presents_under_xvfb desktop_window_behaviour_under_xvfb
                          PROPERTIES TIMEOUT 600)
   else()
-    message(WARNING "X11, Xvfb, xdotool, convert or sox missing: the desktop tests are not registered")
+    corvanta_tests_not_registered("X11, Xvfb, xdotool, convert or sox missing: the desktop tests are not registered")
   endif()
 endif()

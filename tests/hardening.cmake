@@ -13,6 +13,9 @@ if(TARGET corvanta AND HARDENING_XVFB AND HARDENING_XDOTOOL AND HARDENING_CONVER
   set_tests_properties(desktop_lost_display_under_xvfb PROPERTIES TIMEOUT 600)
 else()
   set(hardening_desktop "")
+  if(TARGET corvanta)
+    corvanta_tests_not_registered("Xvfb, xdotool or convert missing: the lost display's test is not registered")
+  endif()
 endif()
 add_test(NAME stop_signals_from_the_start
          COMMAND ${hardening_scripts}/stop_signals.sh $<TARGET_FILE:corvanta-headless> $<TARGET_FILE:start_with_signal>

@@ -204,7 +204,7 @@ TEST(HeadlessProgram, AnOutputThatCannotBeWrittenIsNamedAndLeavesNoFile) {
     for (const Case& c : cases) {
         TempDirectory dir;
         SmallDisk disk("64k");
-        if (!disk.mounted) GTEST_SKIP() << disk.reason;
+        CORVANTA_NEED_SMALL_DISK(disk);
         const auto target = disk.path / c.file;
         std::filesystem::create_directories(target.parent_path());
         std::ofstream(target) << "an earlier run's file";

@@ -137,11 +137,11 @@ TEST(ImplodeRoundTrip, TheIssuesPicturesAndMusic) {
         }
     }
     if (std::filesystem::exists(issue / "music" / "keb.snd")) files.push_back(issue / "music" / "keb.snd");
-    if (files.empty()) GTEST_SKIP() << "no pictures or music under issue/ yet";
+    ASSERT_EQ(files.size(), 8u) << "the seven pictures and the module under issue/";
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
-        std::vector<uint8_t> bytes = path.extension() == ".png" ? PngIndices(path) : ReadFile(path);
-        if (bytes.empty()) bytes = ReadFile(path);
+        const std::vector<uint8_t> bytes = path.extension() == ".png" ? PngIndices(path) : ReadFile(path);
+        ASSERT_FALSE(bytes.empty()) << path << " gives no bytes to pack";
         for (uint16_t flags : kAllFlags) {
             SCOPED_TRACE(path.filename().string() + ", flags " + std::to_string(flags));
             RoundTrip(bytes, flags);

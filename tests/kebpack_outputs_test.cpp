@@ -62,7 +62,7 @@ TEST(KebpackOutputs, AFileNamedLikeATemporaryOneIsLeftAlone) {
 TEST(KebpackOutputs, AFullDiskLeavesTheEarlierOutputAndNoTemporaryFile) {
     TempDirectory dir;
     SmallDisk disk("64k");
-    if (!disk.mounted) GTEST_SKIP() << disk.reason;
+    CORVANTA_NEED_SMALL_DISK(disk);
     const auto cases = CodecCases();
     ASSERT_EQ(cases.size(), 3u);
     for (const auto& c : cases) {

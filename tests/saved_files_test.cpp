@@ -89,7 +89,7 @@ TEST(SavedFiles, ANameHardLinkedToAnotherFileIsReplacedAndTheOtherKeepsItsBytes)
 TEST(SavedFiles, AFailedSaveOnAFullDiskEndsWithError101AndLeavesTheEarlierReview) {
     TempDirectory dir;  // and the way back from the disk
     SmallDisk disk("64k");
-    if (!disk.mounted) GTEST_SKIP() << disk.reason;
+    CORVANTA_NEED_SMALL_DISK(disk);
     fs::current_path(disk.path);
     for (bool earlier : {true, false}) {
         HeadlessReset();

@@ -29,6 +29,16 @@ struct TempDirectory {
     }
 };
 
+// A test that needs a SmallDisk it could not have: skipped with the reason, or failed
+// when every test must run (CORVANTA_REQUIRE_ALL_TESTS, as CI builds them).
+#define CORVANTA_NEED_SMALL_DISK(disk)                                                    \
+    do {                                                                                  \
+        if (!(disk).mounted) {                                                            \
+            if (CORVANTA_REQUIRE_ALL_TESTS) FAIL() << "no small disk: " << (disk).reason; \
+            GTEST_SKIP() << (disk).reason;                                                \
+        }                                                                                 \
+    } while (false)
+
 // A small tmpfs mounted on a fresh folder for the life of the object, when the tests
 // run as root; `reason` says why not otherwise.
 struct SmallDisk {

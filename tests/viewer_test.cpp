@@ -2,9 +2,13 @@
 // rating bars, the leave keys and saving a review.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "content/issue_files.h"
 #include "content/page_viewer.h"
@@ -187,20 +191,30 @@ TEST(Viewer, ExtractWritesTheReviewWithoutCodesAndPlaysTheJingle) {
     EXPECT_EQ(ExtractFirstReview(1.5), std::nullopt);
     const std::string name = ReviewFileName(CurrentRelease.gameName.view());
     ASSERT_TRUE(fs::exists(name)) << name;
-    std::string expected;
-    for (int i = 1; i <= viewer.PageLineCount; ++i) {
-        std::string line(viewer.PageLines[i].view());
-        for (size_t k = 0; k < line.size();) {
-            const auto b = static_cast<uint8_t>(line[k]);
-            if (b == 0xFA || b == 0xFB)
-                line.erase(k, 2);
-            else
-                ++k;
-        }
-        expected += line + "\r\n";
+    // The review's lines are its source's (issue/: the first record's review file), the
+    // colour codes taken out, after the page's 17 lines of record data; every line ends
+    // with CR LF and no code byte is left.
+    const nlohmann::json releases =
+        nlohmann::json::parse(std::ifstream(fs::path(CORVANTA_SOURCE_DIR) / "issue" / "releases.json"));
+    std::ifstream source(fs::path(CORVANTA_SOURCE_DIR) / "issue" /
+                         releases["releases"][0]["review"].get<std::string>());
+    std::vector<std::string> sourceLines;
+    for (std::string line; std::getline(source, line);) {
+        for (size_t k; (k = line.find("\xC2\xB7")) != std::string::npos;) line.erase(k, 3);  // "·" and its digit
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        sourceLines.push_back(line);
     }
     const std::string text = ReadFile(name);
-    EXPECT_EQ(text, expected);
+    std::vector<std::string> saved;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        saved.push_back(text.substr(at, end - at));
+    ASSERT_GE(saved.size(), 17 + sourceLines.size());
+    for (size_t i = 0; i < sourceLines.size(); ++i) {
+        std::string line = saved[17 + i];
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        EXPECT_EQ(line, sourceLines[i]) << "review line " << i + 1;
+    }
+    EXPECT_EQ(text.size() >= 2 ? text.substr(text.size() - 2) : "", "\r\n");
     EXPECT_EQ(text.substr(0, 10 + CurrentRelease.gameName.length),
               "Game Name:" + std::string(CurrentRelease.gameName.view()));
     EXPECT_EQ(text.find('\xFA'), std::string::npos);

@@ -114,7 +114,7 @@ void LoadArticle(uint8_t block) {
             pc::RunError(pc::kInvalidData);
         if (b == block) {
             std::memcpy(viewer.PageText.data(), &ArticleBlocks[at + 2], length - 2);
-            viewer.PageTextLength = static_cast<uint16_t>(length - 2);
+            viewer.pageTextLength = static_cast<uint16_t>(length - 2);
             return;
         }
         at += length;
@@ -123,7 +123,7 @@ void LoadArticle(uint8_t block) {
 
 void LoadPage(uint8_t page) {
     for (PageLine& line : viewer.PageLines) line.clear();
-    viewer.PageTextLength = 0;
+    viewer.pageTextLength = 0;
     viewer.PageLineCount = 0;
     if (page <= kLastReviewPage) {
         BuildReviewPage(page);
@@ -143,9 +143,9 @@ void LoadPage(uint8_t page) {
     }
     viewer.LinesPerPage = 29;
     ResetCurrentRelease();
-    if (viewer.PageTextLength == 0) return;
+    if (viewer.pageTextLength == 0) return;
     viewer.PageLineCount = 1;
-    for (uint16_t i = 0; i < viewer.PageTextLength; ++i) {
+    for (uint16_t i = 0; i < viewer.pageTextLength; ++i) {
         const char b = viewer.PageText[i];
         if (b == '\r') {
             if (viewer.PageLineCount == kMaxPageLines) break;  // the buffer is full

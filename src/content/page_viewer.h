@@ -23,7 +23,7 @@ struct PageViewerState {
     uint8_t LinesPerPage = 0;
     // An article's raw text.
     std::array<char, kPageTextBytes> PageText{};
-    uint16_t PageTextLength = 0;
+    uint16_t pageTextLength = 0;
     // One call of PageViewer: the first line shown and the leave flag.
     int topLine = 1;
     bool quit = false;

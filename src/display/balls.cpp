@@ -14,6 +14,13 @@ BallsState balls;
 
 void ResetBalls() { balls = BallsState{}; }
 
+void StartBalls() {
+    balls.ballFrame = 100;
+    balls.ballEntering = {false, true, true, true};
+    ballLayer.drawnBallX.fill(-1);
+    ballLayer.drawnBallY.fill(-1);
+}
+
 namespace {
 
 constexpr int16_t kLeaveFrame = 2000;

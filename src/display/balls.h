@@ -24,5 +24,8 @@ struct BallsState {
 };
 extern BallsState balls;
 
-void ResetBalls();    // the state at program start
+void ResetBalls();  // the state at program start
+// The balls as the menu loop starts them: the pattern's frame 100, the three balls still
+// to enter from the left edge, none on screen.
+void StartBalls();
 void AnimateBalls();  // one frame: new positions, then DrawBalls

@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr uint8_t P = 31;
+// The pointer's colour: DAC entry 31, grey, flashed white while a click is answered. The
+// bitmap below spells it P, so that its shape can be seen.
+constexpr uint8_t kPointerEntry = 31;
+constexpr uint8_t P = kPointerEntry;
 constexpr uint8_t kPointerGrey = 40;
 constexpr uint8_t kFlashWhite = 63;
 
@@ -78,15 +81,15 @@ void SetPumpHook(PumpHook hook) { pointer.pumpHook = hook; }
 
 uint16_t PumpEvents(uint8_t mode) {
     if (pointer.pumpHook) pointer.pumpHook();
+    if (!mouseEnabled) return 0;
     bool left = false;
-    if (mouseEnabled) {
+    {
         int16_t x = 0, y = 0;
         bool middle = false, right = false;
         MouseRead(x, y, left, middle, right);
         pointer.pointerX = static_cast<int16_t>(x / 5);
         pointer.pointerY = y;
     }
-    if (!mouseEnabled) return 0;
     if (mode != kPumpClicksOnly &&
         (pointer.pointerX != pointer.drawnX || pointer.pointerY != pointer.drawnY || mode != kPumpUpdate)) {
         if (PointerTouchesBalls()) DrawBalls(balls.ballX, balls.ballY, true);
@@ -105,11 +108,11 @@ uint16_t PumpEvents(uint8_t mode) {
     for (int i = 1; i <= count; ++i) {
         const Hotspot& h = pointer.HotspotTable[i];
         if (h.x1 <= hx && hx <= h.x2 && h.y1 <= hy && hy <= h.y2) {
-            SetDacEntry(P, kFlashWhite, kFlashWhite, kFlashWhite);
+            SetDacEntry(kPointerEntry, kFlashWhite, kFlashWhite, kFlashWhite);
             Click(1000);
             result = static_cast<uint16_t>(i);
             pc::Delay(80);
-            SetDacEntry(P, kPointerGrey, kPointerGrey, kPointerGrey);
+            SetDacEntry(kPointerEntry, kPointerGrey, kPointerGrey, kPointerGrey);
         }
     }
     return result;

@@ -17,8 +17,6 @@ namespace {
 
 int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
-const int64_t processStart = HostNowNanoseconds();
-
 std::string Reason(int err) { return err ? std::strerror(err) : "write error"; }
 
 // The folder and the last part of a path ("dir/", "name"; "" and the path without one).
@@ -89,7 +87,6 @@ int64_t HostNowNanoseconds() {
     return Nanoseconds(t);
 }
 
-int64_t HostProcessStartNanoseconds() { return processStart; }
 
 bool TemporaryName(std::string_view name) {
     return name.size() >= 7 && name[name.size() - 7] == '.' && TemporarySuffix(name.substr(name.size() - 6));

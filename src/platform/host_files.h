@@ -34,9 +34,8 @@ bool FinishHostOutput(HostOutput& output, bool written, std::string& error);
 // Closes and removes the temporary file; the path keeps what it had.
 void AbandonHostOutput(HostOutput& output);
 
-// Wall time in nanoseconds since the epoch: now, and when this process started.
+// Wall time in nanoseconds since the epoch.
 int64_t HostNowNanoseconds();
-int64_t HostProcessStartNanoseconds();
 
 // Whether `name` ends in a temporary file's suffix: a dot and six letters or digits.
 bool TemporaryName(std::string_view name);

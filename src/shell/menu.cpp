@@ -186,8 +186,8 @@ uint8_t MenuSelect(KeyCode key, uint8_t mode) {
     uint8_t result = 0;
     uint8_t previous = 0;
     uint8_t& selected = menus.selectedHotspot;
-    if (mode != 0) {
-        selected = mode == 1 ? static_cast<uint8_t>(pointer.hotspotCount + 1) : mode;
+    if (mode != kSelectByKey) {
+        selected = mode == kSelectFirst ? static_cast<uint8_t>(pointer.hotspotCount + 1) : mode;
     } else {
         previous = selected;
         switch (key) {
@@ -284,9 +284,7 @@ void DispatchEntry(uint8_t entry, int firstLine) {
 }
 
 void MenuLoop(uint8_t openEntry, int firstLine) {
-    balls.ballFrame = 100;
-    balls.ballEntering = {false, true, true, true};
-    BallsOffScreen();
+    StartBalls();
     bool first = true;
     if (openEntry != 0) {
         // As the menu screen leaves it: its button, drawn last, leaves the text colour
@@ -300,7 +298,7 @@ void MenuLoop(uint8_t openEntry, int firstLine) {
         RegisterButton();
         if (!first) DrawBackdrop(0, 1);
         DrawMenu();
-        MenuSelect(0, 1);
+        MenuSelect(0, kSelectFirst);
         DrawButton(kButtonX, kButtonY, menus.depth == 0 ? "Quit" : "Back");
         PumpEvents(kPumpShow);
         first = false;
@@ -311,7 +309,7 @@ void MenuLoop(uint8_t openEntry, int firstLine) {
             if (settings.ballsOn) AnimateBalls();
             KeyCode key = 0;
             if (pc::KeyWaiting()) key = ReadKeyCode();
-            const uint8_t e = MenuSelect(key, 0);
+            const uint8_t e = MenuSelect(key, kSelectByKey);
             if (key != 0) DescribeMenu();  // the selection may have moved
             if (e != 0) {
                 DispatchEntry(e);

@@ -73,6 +73,11 @@ std::array<std::string, 5> StatisticsLines(uint8_t g);
 // at the screen that holds `firstLine`.
 void MenuLoop(uint8_t openEntry = 0, int firstLine = 1);
 void DrawMenu();
+// Keyboard selection over the menu's hotspots; returns the entry chosen (Enter) or 0.
+// `mode`: kSelectByKey moves the selection by `key`; kSelectFirst selects the first
+// selectable entry; any other value selects that hotspot.
+constexpr uint8_t kSelectByKey = 0;
+constexpr uint8_t kSelectFirst = 1;
 uint8_t MenuSelect(KeyCode key, uint8_t mode);
 void MoveHighlight(uint8_t oldHotspot, uint8_t newHotspot, uint8_t mode);
 void DispatchEntry(uint8_t entry, int firstLine = 1);

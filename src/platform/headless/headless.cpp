@@ -199,13 +199,6 @@ bool HeadlessKey(std::string_view name) {
     return true;
 }
 
-void HeadlessType(std::string_view text) {
-    for (char c : text) {
-        KeyStroke k;
-        if (KeyStrokeForCharacter(c, k)) TypeKeyStroke(k);
-    }
-}
-
 void HeadlessMouse(int screenX, int screenY) { SetMouseScreenPosition(screenX, screenY); }
 void HeadlessButton(bool down) { SetMouseButton(down); }
 
@@ -230,11 +223,6 @@ bool WriteOutputFile(const std::string& path, const std::function<bool(std::FILE
     HostOutput output;
     if (!OpenOutputFile(output, path, error)) return false;
     return FinishOutputFile(output, write(output.file), error);
-}
-
-bool HeadlessSaveScreen(const std::string& path) {
-    std::string error;
-    return SaveScreen(path, error);
 }
 
 void HeadlessDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {

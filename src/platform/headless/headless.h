@@ -33,7 +33,6 @@ std::optional<int> HeadlessRun(const std::function<void()>& part);
 bool HeadlessKey(std::string_view name);  // a character, or Enter, Escape, Tab, ShiftTab,
                                           // Up, Down, Left, Right, PageUp, PageDown, AltQ,
                                           // AltE, Space, KeypadPlus, KeypadMinus; false if unknown
-void HeadlessType(std::string_view text);
 void HeadlessMouse(int screenX, int screenY);  // the pointer's hot spot on that pixel
 void HeadlessButton(bool down);                // left button
 
@@ -60,9 +59,6 @@ const std::vector<std::string>& HeadlessErrorLines();
 // The screen as the program last described it (pc::DescribeScreen), UTF-8.
 std::string HeadlessScreenLink();
 std::string HeadlessScreenText();
-// Writes the screen as it is now to that PNG file: mode 13h at 320 x 200 through the
-// DAC, text mode at 640 x 400, through WriteOutputFile. False on an I/O error.
-bool HeadlessSaveScreen(const std::string& path);
 // Writes an output file whole or not at all (platform/host_files.h): `write` fills a new
 // temporary file beside `path` (created exclusively) and must report whether every byte
 // reached it; only then is the temporary file renamed to `path`. On any failure the
