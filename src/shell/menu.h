@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/keyboard.h"
+#include "resources/issue_limits.h"
 #include "text/short_string.h"
 
 constexpr int kMenuCount = 23;
@@ -23,8 +24,7 @@ constexpr uint8_t kLastReleaseList = 23;
 constexpr uint8_t kOtherGroupList = 23;
 // The list menu of a sort order (1 by group, 2 by game type).
 constexpr uint8_t ListMenuOf(uint8_t sortType) { return sortType == 1 ? kGroupsMenu : kGameTypesMenu; }
-constexpr int kMenuEntries = 16;
-constexpr int kCaptionChars = 50;
+constexpr int kCaptionChars = static_cast<int>(kMaxCaptionChars);  // kMenuEntries: issue_limits.h
 
 // Entry kinds.
 enum MenuKind : uint8_t {

@@ -664,14 +664,21 @@ void CheckReviewPageLines(const Release& r, const IssueData& issue, JsonContext&
     }
 }
 
-void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErrors& errors) {
-    const fs::path file = dir / "releases.json";
-    json root;
-    if (!ReadJson(file, root, errors)) return;
-    JsonContext top{file, "", errors};
-    const json* releases = GetArray(root, "releases", top);
-    if (!releases) return;
-    const auto count = static_cast<int>(releases->size());
+// What the release records share while they are read: the review files named so far,
+// the saved reviews' names, each record's review lines.
+struct ReleaseReading {
+    const fs::path& dir;
+    const IssueData& issue;
+    bool groupsOk;
+    BuildErrors& errors;
+    std::vector<Release> parsed;
+    std::vector<std::vector<std::string>> reviews;
+    std::set<std::string> reviewFiles;
+    std::map<std::string, int> reviewNames;  // .rev file name -> first record
+    bool reviewsOk = true;
+};
+
+void CheckRecordCount(int count, const IssueData& issue, JsonContext& top) {
     if (count > kMaxReleaseRecords) {
         top.Error("releases", std::to_string(count) + " records; an index holds at most 51 (pages 0..50)");
     } else if (count == 0) {
@@ -681,181 +688,189 @@ void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErr
                                   std::to_string(issue.exact.records) + " (" +
                                   Grouped(int64_t{issue.exact.records} * kReleaseRecordBytes) + " bytes)");
     }
+}
 
-    std::vector<Release> parsed(static_cast<size_t>(count));
-    std::vector<std::vector<std::string>> reviews(static_cast<size_t>(count));
-    std::set<std::string> reviewFiles;
-    std::map<std::string, int> reviewNames;  // .rev file name -> first record
-    bool reviewsOk = true;
-    for (int i = 0; i < count; ++i) {
-        const json& rec = (*releases)[static_cast<size_t>(i)];
-        JsonContext ctx{file, "releases[" + std::to_string(i) + "]", errors};
-        if (!rec.is_object()) {
-            ctx.Error("", "must be an object");
-            reviewsOk = false;
-            top.ok = false;
-            continue;
-        }
-        std::vector<std::string_view> keys{"review"};
-        for (const auto& f : kStringFields) keys.push_back(f.key);
-        for (const auto& f : kNumberFields) keys.push_back(f.key);
-        for (const auto& [key, value] : rec.items())
-            if (std::find(keys.begin(), keys.end(), key) == keys.end()) ctx.Error(key, "unknown field");
-
-        Release& r = parsed[static_cast<size_t>(i)];
-        for (const auto& f : kStringFields) {
-            std::string value;
-            if (GetText(rec, f.key, f.maxChars, Codes::None, value, ctx)) r.text.emplace(std::string(f.key), value);
-        }
-        for (const auto& f : kNumberFields) {
-            int64_t value = 0;
-            if (GetInteger(rec, f.key, f.low, f.high, value, ctx)) r.number.emplace(std::string(f.key), value);
-        }
-        if (const json* review = Member(rec, "review", ctx)) {
-            if (!review->is_string() || !InsideIssue(review->get<std::string>())) {
-                ctx.Error("review", "must name a file inside the issue folder, such as \"reviews/01-name.txt\"");
-                reviewsOk = false;
-            } else if (!reviewFiles.insert(review->get<std::string>()).second) {
-                ctx.Error("review",
-                          "\"" + review->get<std::string>() + "\" is already the review of an earlier record");
-                reviewsOk = false;
-            } else if (!ReadReview(dir / review->get<std::string>(), reviews[static_cast<size_t>(i)], errors)) {
-                reviewsOk = false;
-                top.ok = false;
-            }
-        } else {
-            reviewsOk = false;
-        }
-        r.complete = ctx.ok && r.text.size() == kStringFields.size() && r.number.size() == kNumberFields.size();
-        if (!ctx.ok) top.ok = false;
-        if (!r.complete) continue;
-
-        // Indexes that name a group or a game type this issue has.
-        const int64_t group = r.number.find("groupIndex")->second;
-        if (groupsOk && group > issue.groupCount && group != kOtherGroupIndex) {
-            ctx.Error("groupIndex", std::to_string(group) + " names no group: groups.json has " +
-                                        std::to_string(issue.groupCount) + " (0 and 15 are \"Other\")");
-            r.complete = false;
-        }
-        const int64_t type = r.number.find("gameTypeIndex")->second;
-        if (type > static_cast<int64_t>(issue.gameTypes.size())) {
-            ctx.Error("gameTypeIndex", std::to_string(type) + " names no game type: issue.json has " +
-                                           std::to_string(issue.gameTypes.size()) + " (0 is \"Other\")");
-            r.complete = false;
-        }
-        if (!r.complete) {
-            top.ok = false;
-            continue;
-        }
-
-        const std::string& name = r.text.find("gameName")->second;
-        if (name.empty()) ctx.Error("gameName", "empty; every release needs its name");
-        // The review is saved under a name made of the first eight characters; DOS names
-        // do not tell capitals from small letters.
-        std::string stem = ReviewFileName(name);
-        stem.resize(stem.size() - 4);
-        for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        if (!stem.empty()) {
-            const auto [it, fresh] = reviewNames.emplace(stem, i);
-            if (!fresh)
-                ctx.Error("gameName", "its first eight characters give the same review file " + Quoted(stem + ".REV") +
-                                          " as releases[" + std::to_string(it->second) + "]");
-        }
-        if (groupsOk) CheckReviewPageLines(r, issue, ctx);
-        if (!ctx.ok) top.ok = false;
+// The record's fields, and its review file read (in.reviewsOk false when it cannot be had).
+void ReadRecordFields(const json& rec, int i, ReleaseReading& in, JsonContext& ctx) {
+    std::vector<std::string_view> keys{"review"};
+    for (const auto& f : kStringFields) keys.push_back(f.key);
+    for (const auto& f : kNumberFields) keys.push_back(f.key);
+    for (const auto& [key, value] : rec.items())
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) ctx.Error(key, "unknown field");
+    Release& r = in.parsed[static_cast<size_t>(i)];
+    for (const auto& f : kStringFields) {
+        std::string value;
+        if (GetText(rec, f.key, f.maxChars, Codes::None, value, ctx)) r.text.emplace(std::string(f.key), value);
     }
+    for (const auto& f : kNumberFields) {
+        int64_t value = 0;
+        if (GetInteger(rec, f.key, f.low, f.high, value, ctx)) r.number.emplace(std::string(f.key), value);
+    }
+    const json* review = Member(rec, "review", ctx);
+    if (!review) {
+        in.reviewsOk = false;
+    } else if (!review->is_string() || !InsideIssue(review->get<std::string>())) {
+        ctx.Error("review", "must name a file inside the issue folder, such as \"reviews/01-name.txt\"");
+        in.reviewsOk = false;
+    } else if (!in.reviewFiles.insert(review->get<std::string>()).second) {
+        ctx.Error("review", "\"" + review->get<std::string>() + "\" is already the review of an earlier record");
+        in.reviewsOk = false;
+    } else if (!ReadReview(in.dir / review->get<std::string>(), in.reviews[static_cast<size_t>(i)], in.errors)) {
+        in.reviewsOk = false;
+        ctx.ok = false;
+    }
+    r.complete = ctx.ok && r.text.size() == kStringFields.size() && r.number.size() == kNumberFields.size();
+}
 
-    // The lists: a group's or a type's list holds 14 releases below its two header lines,
-    // the "Other" lists 16.
+// A whole record's checks across its fields: its group and game type among the issue's,
+// its saved review's name its own, its page's lines on the screen.
+void CheckRecord(int i, ReleaseReading& in, JsonContext& ctx) {
+    Release& r = in.parsed[static_cast<size_t>(i)];
+    const int64_t group = r.number.find("groupIndex")->second;
+    if (in.groupsOk && group > in.issue.groupCount && group != kOtherGroupIndex) {
+        ctx.Error("groupIndex", std::to_string(group) + " names no group: groups.json has " +
+                                    std::to_string(in.issue.groupCount) + " (0 and 15 are \"Other\")");
+        r.complete = false;
+    }
+    const int64_t type = r.number.find("gameTypeIndex")->second;
+    if (type > static_cast<int64_t>(in.issue.gameTypes.size())) {
+        ctx.Error("gameTypeIndex", std::to_string(type) + " names no game type: issue.json has " +
+                                       std::to_string(in.issue.gameTypes.size()) + " (0 is \"Other\")");
+        r.complete = false;
+    }
+    if (!r.complete) return;
+    const std::string& name = r.text.find("gameName")->second;
+    if (name.empty()) ctx.Error("gameName", "empty; every release needs its name");
+    // The review is saved under a name made of the first eight characters; DOS names
+    // do not tell capitals from small letters.
+    std::string stem = ReviewFileName(name);
+    stem.resize(stem.size() - 4);
+    for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (!stem.empty()) {
+        const auto [it, fresh] = in.reviewNames.emplace(stem, i);
+        if (!fresh)
+            ctx.Error("gameName", "its first eight characters give the same review file " + Quoted(stem + ".REV") +
+                                      " as releases[" + std::to_string(it->second) + "]");
+    }
+    if (in.groupsOk) CheckReviewPageLines(r, in.issue, ctx);
+}
+
+// The lists: a group's or a type's list holds 14 releases below its two header lines,
+// the "Other" lists 16.
+void CheckLists(const std::vector<Release>& parsed, JsonContext& top) {
     std::map<int64_t, std::vector<int>> byGroup, byType;
-    std::array<int64_t, kBuildGroups + 1> groupMeggage{};
-    for (int i = 0; i < count; ++i) {
-        const Release& r = parsed[static_cast<size_t>(i)];
+    for (size_t i = 0; i < parsed.size(); ++i) {
+        if (!parsed[i].complete) continue;
+        const int64_t g = parsed[i].number.find("groupIndex")->second;
+        const int64_t t = parsed[i].number.find("gameTypeIndex")->second;
+        byGroup[(g == 0 || g == 15) ? 15 : g].push_back(static_cast<int>(i));
+        byType[t == 0 ? 14 : t].push_back(static_cast<int>(i));
+    }
+    const auto check = [&](const std::map<int64_t, std::vector<int>>& lists, int64_t otherKey, std::string_view field,
+                           const std::string& other, const std::string& one) {
+        for (const auto& [key, members] : lists) {
+            const size_t cap = key == otherKey ? kMaxOtherReleases : kMaxListReleases;
+            if (members.size() <= cap) continue;
+            std::string what = (key == otherKey ? other : one + " " + std::to_string(key)) + " holds " +
+                               std::to_string(members.size()) + " releases; its list has room for " +
+                               std::to_string(cap) + " (releases";
+            for (int m : members) what += " " + std::to_string(m);
+            top.Error(field, what + ")");
+        }
+    };
+    check(byGroup, 15, "groupIndex", "the \"Other\" list (groupIndex 0 and 15)", "group");
+    check(byType, 14, "gameTypeIndex", "the \"Other\" list (gameTypeIndex 0)", "game type");
+}
+
+// Meggage is summed in signed 32 bits: per group, with the earlier issues, and over all
+// groups for the rankings' totals.
+void CheckMeggage(const std::vector<Release>& parsed, const IssueData& issue, JsonContext& top) {
+    int64_t cumulative = 0;
+    for (const Release& r : parsed) {
         if (!r.complete) continue;
         const int64_t g = r.number.find("groupIndex")->second;
-        const int64_t t = r.number.find("gameTypeIndex")->second;
-        byGroup[(g == 0 || g == 15) ? 15 : g].push_back(i);
-        byType[t == 0 ? 14 : t].push_back(i);
-        if (g >= 1 && g <= kBuildGroups) {
-            groupMeggage[static_cast<size_t>(g)] += r.number.find("zipSize")->second;
-        }
+        if (g >= 1 && g <= kBuildGroups) cumulative += r.number.find("zipSize")->second;
     }
-    const auto listError = [&](std::string_view field, std::string what, const std::vector<int>& members) {
-        what += " (releases";
-        for (int m : members) {
-            what += ' ';
-            what += std::to_string(m);
-        }
-        what += ")";
-        top.Error(field, what);
-    };
-    for (const auto& [key, members] : byGroup) {
-        const bool other = key == 15;
-        const size_t cap = other ? kMaxOtherReleases : kMaxListReleases;
-        if (members.size() <= cap) continue;
-        listError("groupIndex",
-                  (other ? std::string("the \"Other\" list (groupIndex 0 and 15)") : "group " + std::to_string(key)) +
-                      " holds " + std::to_string(members.size()) + " releases; its list has room for " +
-                      std::to_string(cap),
-                  members);
-    }
-    for (const auto& [key, members] : byType) {
-        const bool other = key == 14;
-        const size_t cap = other ? kMaxOtherReleases : kMaxListReleases;
-        if (members.size() <= cap) continue;
-        listError("gameTypeIndex",
-                  (other ? std::string("the \"Other\" list (gameTypeIndex 0)") : "game type " + std::to_string(key)) +
-                      " holds " + std::to_string(members.size()) + " releases; its list has room for " +
-                      std::to_string(cap),
-                  members);
-    }
-    // Meggage is summed in signed 32 bits: per group, with the earlier issues, and over
-    // all groups for the rankings' totals.
-    if (groupsOk) {
-        int64_t cumulative = 0;
-        for (int g = 1; g <= kBuildGroups; ++g) {
-            cumulative += groupMeggage[static_cast<size_t>(g)] + issue.groups[static_cast<size_t>(g)].priorMeggage;
-        }
-        if (cumulative > kInt32Max)
-            top.Error("zipSize", "the groups' meggage with priorMeggage sums to " + Grouped(cumulative) +
-                                     ", beyond the 2,147,483,647 a signed 32-bit total holds");
-    }
+    for (int g = 1; g <= kBuildGroups; ++g) cumulative += issue.groups[static_cast<size_t>(g)].priorMeggage;
+    if (cumulative > kInt32Max)
+        top.Error("zipSize", "the groups' meggage with priorMeggage sums to " + Grouped(cumulative) +
+                                 ", beyond the 2,147,483,647 a signed 32-bit total holds");
+}
 
-    // The review lines, back to back in index order.
-    size_t totalLines = 0;
-    for (const auto& lines : reviews) totalLines += lines.size();
-    if (reviewsOk && totalLines > static_cast<size_t>(kMaxIssueLines)) {
-        AddError(errors, dir / "reviews", "",
+// The review lines in all: one block's worth, or the exact count the issue asks for.
+bool CheckReviewLines(const ReleaseReading& in, int count, size_t totalLines) {
+    const IssueData& issue = in.issue;
+    if (totalLines > static_cast<size_t>(kMaxIssueLines)) {
+        AddError(in.errors, in.dir / "reviews", "",
                  "the reviews hold " + Grouped(static_cast<int64_t>(totalLines)) +
                      " lines in all; kebissue.txt holds at most 1,092 (65,535 bytes, one block)");
-        top.ok = false;
-    } else if (reviewsOk && issue.exact.asked && (!issue.exact.records || count == issue.exact.records) &&
-               totalLines != static_cast<size_t>(issue.exact.reviewLines)) {
-        AddError(errors, dir / "reviews", "",
+        return false;
+    }
+    if (issue.exact.asked && (!issue.exact.records || count == issue.exact.records) &&
+        totalLines != static_cast<size_t>(issue.exact.reviewLines)) {
+        AddError(in.errors, in.dir / "reviews", "",
                  "the reviews hold " + std::to_string(totalLines) + " lines in all; issue.json asks for exactly " +
                      std::to_string(issue.exact.reviewLines) + " (" +
                      Grouped(int64_t{issue.exact.reviewLines} * kReviewLineBytes) + " bytes)");
-        top.ok = false;
+        return false;
     }
-    if (!top.ok) return;
+    return true;
+}
 
-    issue.issueIndex.assign(static_cast<size_t>(count) * kReleaseRecordBytes, 0);
+// The two issue files: the records in index order, their review lines back to back.
+void PackRecords(const ReleaseReading& in, size_t totalLines, IssueData& issue) {
+    const size_t count = in.parsed.size();
+    issue.issueIndex.assign(count * kReleaseRecordBytes, 0);
     issue.reviewText.assign(totalLines * kReviewLineBytes, 0);
     size_t line = 0;
-    for (int i = 0; i < count; ++i) {
-        const Release& r = parsed[static_cast<size_t>(i)];
+    for (size_t i = 0; i < count; ++i) {
+        const Release& r = in.parsed[i];
         ReleaseRecord record{};
         record.firstTextLine.set(static_cast<int32_t>(line));
         for (const auto& f : kStringFields) f.store(record, r.text.find(f.key)->second);
         for (const auto& f : kNumberFields) f.store(record, r.number.find(f.key)->second);
-        const auto& lines = reviews[static_cast<size_t>(i)];
+        const auto& lines = in.reviews[i];
         record.textLineCount = static_cast<uint8_t>(lines.size());
-        std::memcpy(issue.issueIndex.data() + static_cast<size_t>(i) * kReleaseRecordBytes, &record, sizeof record);
+        std::memcpy(issue.issueIndex.data() + i * kReleaseRecordBytes, &record, sizeof record);
         for (const std::string& text : lines) {
             std::memcpy(issue.reviewText.data() + line * kReviewLineBytes, text.data(), text.size());
             ++line;
         }
     }
+}
+
+void ReadReleases(const fs::path& dir, IssueData& issue, bool groupsOk, BuildErrors& errors) {
+    const fs::path file = dir / "releases.json";
+    json root;
+    if (!ReadJson(file, root, errors)) return;
+    JsonContext top{file, "", errors};
+    const json* releases = GetArray(root, "releases", top);
+    if (!releases) return;
+    const auto count = static_cast<int>(releases->size());
+    CheckRecordCount(count, issue, top);
+
+    ReleaseReading in{dir, issue, groupsOk, errors, {}, {}, {}, {}, true};
+    in.parsed.resize(static_cast<size_t>(count));
+    in.reviews.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const json& rec = (*releases)[static_cast<size_t>(i)];
+        JsonContext ctx{file, "releases[" + std::to_string(i) + "]", errors};
+        if (!rec.is_object()) {
+            ctx.Error("", "must be an object");
+            in.reviewsOk = false;
+            top.ok = false;
+            continue;
+        }
+        ReadRecordFields(rec, i, in, ctx);
+        if (in.parsed[static_cast<size_t>(i)].complete) CheckRecord(i, in, ctx);
+        if (!ctx.ok || !in.parsed[static_cast<size_t>(i)].complete) top.ok = false;
+    }
+    CheckLists(in.parsed, top);
+    if (groupsOk) CheckMeggage(in.parsed, issue, top);
+    size_t totalLines = 0;
+    for (const auto& lines : in.reviews) totalLines += lines.size();
+    if (in.reviewsOk && !CheckReviewLines(in, count, totalLines)) top.ok = false;
+    if (top.ok) PackRecords(in, totalLines, issue);
 }
 
 // ---------------------------------------------------------------------------------
