@@ -87,7 +87,6 @@ int64_t HostNowNanoseconds() {
     return Nanoseconds(t);
 }
 
-
 bool TemporaryName(std::string_view name) {
     return name.size() >= 7 && name[name.size() - 7] == '.' && TemporarySuffix(name.substr(name.size() - 6));
 }

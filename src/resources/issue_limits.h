@@ -11,9 +11,9 @@ constexpr int kArticleCount = 5;  // the five article blocks the menus open
 constexpr int kGroupCount = 14;   // the group table's entries (release lists 9..22)
 constexpr int kGameTypeCount = 13;
 
-constexpr int kMaxReleaseRecords = 51;  // record numbers are page numbers 0..50
-constexpr int kMaxReviewLines = 105;    // one review's text lines
-constexpr int kMenuEntries = 16;                     // a menu's entries, a release list's too
+constexpr int kMaxReleaseRecords = 51;              // record numbers are page numbers 0..50
+constexpr int kMaxReviewLines = 105;                // one review's text lines
+constexpr int kMenuEntries = 16;                    // a menu's entries, a release list's too
 constexpr int kMaxListReleases = kMenuEntries - 2;  // a group's or a type's list: 2 for its header
 constexpr int kMaxOtherReleases = kMenuEntries;     // the "Other" list has no header
 constexpr uint16_t kReleaseRecordBytes = 413;

@@ -13,8 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The JSON sources one report reads, each read and parsed once.
-struct Source {
+// The JSON sources one report reads, each read and parsed once. (clang-tidy takes the
+// parsed value's destructor, which only checks its own invariant, for one that throws.)
+struct Source {  // NOLINT(bugprone-exception-escape)
     bool readable = false;
     std::string text;
     nlohmann::json root;  // discarded when the text is not JSON

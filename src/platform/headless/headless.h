@@ -30,9 +30,9 @@ void HeadlessReset(const HeadlessOptions& options = {});
 std::optional<int> HeadlessRun(const std::function<void()>& part);
 
 // Input, applied at the current virtual time.
-bool HeadlessKey(std::string_view name);  // a character, or Enter, Escape, Tab, ShiftTab,
-                                          // Up, Down, Left, Right, PageUp, PageDown, AltQ,
-                                          // AltE, Space, KeypadPlus, KeypadMinus; false if unknown
+bool HeadlessKey(std::string_view name);       // a character, or Enter, Escape, Tab, ShiftTab,
+                                               // Up, Down, Left, Right, PageUp, PageDown, AltQ,
+                                               // AltE, Space, KeypadPlus, KeypadMinus; false if unknown
 void HeadlessMouse(int screenX, int screenY);  // the pointer's hot spot on that pixel
 void HeadlessButton(bool down);                // left button
 

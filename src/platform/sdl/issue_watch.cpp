@@ -82,6 +82,7 @@ void RestartOnWatchedIssue(char* self) {
         words.push_back(issueWatch.link);
     }
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     std::fflush(stdout);
