@@ -428,6 +428,10 @@ bool OpenOrCheck(const uint8_t* bytes, size_t size, bool place, std::string& why
     } catch (const std::bad_alloc&) {
         why = "not enough memory to open it";
     }
+    // One line, whatever the file's names and texts hold: a control character or a
+    // byte beyond ASCII that they bring into it is shown as "?".
+    for (char& c : why)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
     return false;
 }
 

@@ -82,6 +82,7 @@ rewrite('long-tag.corvanta', long_tag)
 rewrite('big-block.corvanta', big_block)
 rewrite('no-module.corvanta', drop='ModuleBlockB.blk')
 rewrite('stray.corvanta', extra='../../evil.txt')
+rewrite('newline.corvanta', extra='two\nlines.bin')
 PY
 check() {  # FILE EXPECTED-WORDS
     local file=$1 words=$2 status=0
@@ -100,6 +101,7 @@ check long-tag.corvanta "issue.json: groups\[0\].tag: 20 characters; at most 15"
 check big-block.corvanta "ReviewTextBlock.blk\": does not decode"
 check no-module.corvanta "ModuleBlockB.blk\": missing"
 check stray.corvanta "not part of an issue"
+check newline.corvanta "entry \"two?lines.bin\": not part of an issue"
 check missing.corvanta "cannot read the issue file"
 [ ! -e "$work/evil.txt" ] && [ ! -e "$work/../evil.txt" ] || fail "an entry's name reached the file system"
-echo "8 refusals named in one line each"
+echo "9 refusals named in one line each"
