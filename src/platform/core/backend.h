@@ -210,6 +210,43 @@ struct KeyStroke {
 };
 // The key, as the BIOS keyboard interrupt would store it, joins the queue for the ring.
 void TypeKeyStroke(KeyStroke key);
+// The PC's keys that have no character of their own (and those whose character a host
+// reports apart), as a back end hands them over: each back end maps its host's key codes
+// to these, and the core alone knows their BIOS codes.
+enum class HostKey : uint8_t {
+    Enter,
+    Escape,
+    Tab,
+    ShiftTab,
+    Backspace,
+    Up,
+    Down,
+    Left,
+    Right,
+    PageUp,
+    PageDown,
+    Home,
+    End,
+    Insert,
+    Delete,
+    KeypadPlus,
+    KeypadMinus,
+    Space,
+    AltQ,
+    AltE,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+};
+constexpr int kHostKeyCount = static_cast<int>(HostKey::F10) + 1;
+KeyStroke HostKeyStroke(HostKey key);  // as the BIOS stores it
 // The PC's keys by name: a character, or Enter, Escape, Tab, ShiftTab, Backspace, Up,
 // Down, Left, Right, PageUp, PageDown, Home, End, Insert, Delete, AltQ, AltE, Space,
 // KeypadPlus, KeypadMinus, F1..F10. False for a name the PC lacks.

@@ -1,4 +1,5 @@
 // The keyboard: the BIOS ring at 0040:001E..003D and DOS ReadKey over it.
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -33,22 +34,43 @@ constexpr KeyPlace kMainKeys[] = {
     {'n', 'N', 0x31},  {'m', 'M', 0x32}, {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35},  {' ', ' ', 0x39},
 };
 
+// The BIOS codes of the host keys, in HostKey's order, with their names for scripts.
 struct NamedKey {
     const char* name;
     KeyStroke key;
 };
-constexpr NamedKey kNamedKeys[] = {
-    {"Enter", {13, 0x1C}},    {"Escape", {27, 0x01}},      {"Tab", {9, 0x0F}},
-    {"ShiftTab", {0, 0x0F}},  {"Up", {0, 0x48}},           {"Down", {0, 0x50}},
-    {"Left", {0, 0x4B}},      {"Right", {0, 0x4D}},        {"PageUp", {0, 0x49}},
-    {"PageDown", {0, 0x51}},  {"Home", {0, 0x47}},         {"End", {0, 0x4F}},
-    {"AltQ", {0, 0x10}},      {"AltE", {0, 0x12}},         {"Space", {' ', 0x39}},
-    {"Backspace", {8, 0x0E}}, {"KeypadPlus", {'+', 0x4E}}, {"KeypadMinus", {'-', 0x4A}},
-    {"Insert", {0, 0x52}},    {"Delete", {0, 0x53}},       {"F1", {0, 0x3B}},
-    {"F2", {0, 0x3C}},        {"F3", {0, 0x3D}},           {"F4", {0, 0x3E}},
-    {"F5", {0, 0x3F}},        {"F6", {0, 0x40}},           {"F7", {0, 0x41}},
-    {"F8", {0, 0x42}},        {"F9", {0, 0x43}},           {"F10", {0, 0x44}},
-};
+constexpr std::array<NamedKey, kHostKeyCount> kNamedKeys{{
+    {"Enter", {13, 0x1C}},
+    {"Escape", {27, 0x01}},
+    {"Tab", {9, 0x0F}},
+    {"ShiftTab", {0, 0x0F}},
+    {"Backspace", {8, 0x0E}},
+    {"Up", {0, 0x48}},
+    {"Down", {0, 0x50}},
+    {"Left", {0, 0x4B}},
+    {"Right", {0, 0x4D}},
+    {"PageUp", {0, 0x49}},
+    {"PageDown", {0, 0x51}},
+    {"Home", {0, 0x47}},
+    {"End", {0, 0x4F}},
+    {"Insert", {0, 0x52}},
+    {"Delete", {0, 0x53}},
+    {"KeypadPlus", {'+', 0x4E}},
+    {"KeypadMinus", {'-', 0x4A}},
+    {"Space", {' ', 0x39}},
+    {"AltQ", {0, 0x10}},
+    {"AltE", {0, 0x12}},
+    {"F1", {0, 0x3B}},
+    {"F2", {0, 0x3C}},
+    {"F3", {0, 0x3D}},
+    {"F4", {0, 0x3E}},
+    {"F5", {0, 0x3F}},
+    {"F6", {0, 0x40}},
+    {"F7", {0, 0x41}},
+    {"F8", {0, 0x42}},
+    {"F9", {0, 0x43}},
+    {"F10", {0, 0x44}},
+}};
 
 }  // namespace
 
@@ -61,6 +83,8 @@ bool KeyStrokeForCharacter(char c, KeyStroke& key) {
     }
     return false;
 }
+
+KeyStroke HostKeyStroke(HostKey key) { return kNamedKeys[static_cast<size_t>(key)].key; }
 
 bool KeyStrokeByName(std::string_view name, KeyStroke& key) {
     if (name.size() == 1) return KeyStrokeForCharacter(name[0], key);
