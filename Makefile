@@ -5,10 +5,10 @@ BUILD_RELEASE := build/release
 BUILD_DEBUG := build/debug
 
 # Debian's packages, by what needs them. The desktop program alone: RUN_PACKAGES (about
-# 180 MB to download on a fresh Debian 12). The tests add TEST_PACKAGES, the browser build
-# WEB_PACKAGES (Emscripten, about 310 MB), its test WEB_TEST_PACKAGES (Chromium, about
-# 245 MB, and Node.js with npm for the test's driver), the benchmarks BENCH_PACKAGES, the
-# Debian package PACKAGE_PACKAGES.
+# 220 MB to download on a fresh Debian 13, 180 MB on 12). The tests add TEST_PACKAGES, the
+# browser build WEB_PACKAGES (Emscripten, about 390 MB on 13, 250 MB on 12), its test
+# WEB_TEST_PACKAGES (Chromium, and Node.js with npm for the test's driver, about 200 MB),
+# the benchmarks BENCH_PACKAGES, the Debian package PACKAGE_PACKAGES.
 # Every name here is one that Debian 13 and Debian 12 both have: libclang-rt-dev is the
 # runtime (the sanitizers, libFuzzer) of the release's clang (19 on 13, 14 on 12), and
 # p7zip-full is on 13 the transitional package for 7zip, which keeps the 7z command.

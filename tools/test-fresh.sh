@@ -131,9 +131,10 @@ inside() { in_root "$root" "$@"; }
 # apt's summary lines in LOG, and their sums: what a step downloaded and what it took on disk.
 apt_figures() {
   grep -E '^(Installing|Need to get|After this operation)' "$1" | sed 's/^/   /'
-  awk 'function mb(n, u) { gsub(",", "", n); return u == "GB" ? n * 1000 : u == "MB" ? n : u == "kB" ? n / 1000 : n / 1e6 }
-       /^Need to get/ { for (i = 1; i <= NF; i++) if ($i ~ /B$/ && $(i - 1) ~ /^[0-9.,]+$/) { get += mb($(i - 1), $i); break } }
-       /^After this operation/ { for (i = 1; i <= NF; i++) if ($i ~ /B$/ && $(i - 1) ~ /^[0-9.,]+$/) { disk += mb($(i - 1), $i); break } }
+  # ("Need to get 28.3 MB/28.9 MB": the first figure is what is downloaded.)
+  awk 'function mb(n, u) { gsub(",", "", n); return u ~ /^GB/ ? n * 1000 : u ~ /^MB/ ? n : u ~ /^kB/ ? n / 1000 : n / 1e6 }
+       sub(/^Need to get /, "") { get += mb($1, $2) }
+       sub(/^After this operation, /, "") && / used\.$/ { disk += mb($1, $2) }
        END { if (get + disk > 0) printf "   in all: %.0f MB downloaded, %.0f MB on disk\n", get, disk }' "$1"
 }
 

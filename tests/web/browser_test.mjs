@@ -223,7 +223,9 @@ async function keyboardRun(page) {
   check(end.state === 'ended' && end.status === 0, 'Escape from the main menu ends the run with status 0',
     `state ${end.state}, status ${end.status}`);
   check(await page.isVisible('#read-again'), 'the page offers to read the issue again');
-  // The closing text screen: ink on rows 1, 3 and 4 only, each no wider than its line.
+  // The closing text screen: ink on rows 1, 3 and 4 only, each no wider than its line. It is
+  // painted at the next animation frame after the run's end (its new size clears the canvas).
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   const ink = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;

@@ -64,7 +64,9 @@ bool KeyForEvent(const SDL_KeyboardEvent& e, KeyStroke& key) {
         default:
             break;
     }
-    if (sym >= SDLK_F1 && sym <= SDLK_F10) return KeyStrokeByName("F" + std::to_string(sym - SDLK_F1 + 1), key);
+    // (The name appended, not "F" + std::to_string: GCC 12 warns of an overlapping copy there.)
+    if (sym >= SDLK_F1 && sym <= SDLK_F10)
+        return KeyStrokeByName(std::string("F").append(std::to_string(sym - SDLK_F1 + 1)), key);
     if (sym >= SDLK_KP_1 && sym <= SDLK_KP_0) {
         char c = sym == SDLK_KP_0 ? '0' : static_cast<char>('1' + (sym - SDLK_KP_1));
         return KeyStrokeForCharacter(c, key);
