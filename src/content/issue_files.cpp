@@ -128,8 +128,8 @@ bool CheckIssueRecords(std::string& why) {
             why = at + "gameTypeIndex " + std::to_string(t) + " names no game type of the issue";
             return false;
         }
-        ++byGroup[g >= 1 && g <= IssueGroupCount ? g : 0];
-        ++byType[t];
+        ++byGroup[static_cast<size_t>(g >= 1 && g <= IssueGroupCount ? g : 0)];
+        ++byType[static_cast<size_t>(t)];
     }
     for (int k = 0; k <= kGroupCount; ++k)
         if (byGroup[static_cast<size_t>(k)] > (k == 0 ? kMaxOtherReleases : kMaxListReleases)) {

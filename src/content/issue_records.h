@@ -28,7 +28,7 @@ struct LittleInt32 {
     }
     void set(int32_t v) {
         const auto u = static_cast<uint32_t>(v);
-        for (int k = 0; k < 4; ++k) bytes[k] = static_cast<uint8_t>(u >> (8 * k));
+        for (std::size_t k = 0; k < 4; ++k) bytes[k] = static_cast<uint8_t>(u >> (8 * k));
     }
 };
 

@@ -109,7 +109,7 @@ void LoadArticle(uint8_t block) {
     size_t at = 0;
     for (uint8_t b = 1;; ++b) {
         if (at + 2 > ArticleBlocks.size()) pc::RunError(pc::kInvalidData);
-        const size_t length = ArticleBlocks[at] | ArticleBlocks[at + 1] << 8;
+        const size_t length = size_t{ArticleBlocks[at]} | size_t{ArticleBlocks[at + 1]} << 8;
         if (length < 2 || at + length > ArticleBlocks.size() || length - 2 > viewer.PageText.size())
             pc::RunError(pc::kInvalidData);
         if (b == block) {

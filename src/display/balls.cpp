@@ -4,6 +4,7 @@
 #include "display/balls.h"
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "display/sprites.h"
@@ -86,16 +87,17 @@ int16_t FigureY(uint8_t figure, int b, int16_t t) {
 
 void AnimateBalls() {
     int16_t t = ++balls.ballFrame;
-    for (int b = 1; b <= 3; ++b) {
+    for (std::size_t b = 1; b <= 3; ++b) {
         if (balls.ballsLeaving && (balls.ballX[b] <= 0 || balls.ballX[b] >= kRightEdge)) {
             balls.ballX[b] = -1;
             balls.ballY[b] = -1;
         } else {
-            balls.ballX[b] = FigureX(b, t);
-            balls.ballY[b] = FigureY(balls.ballPattern, b, t);
+            const int ball = static_cast<int>(b);  // the figures' arithmetic counts in int
+            balls.ballX[b] = FigureX(ball, t);
+            balls.ballY[b] = FigureY(balls.ballPattern, ball, t);
         }
     }
-    for (int b = 1; b <= 3; ++b) {
+    for (std::size_t b = 1; b <= 3; ++b) {
         if (!balls.ballEntering[b]) continue;
         if (balls.ballX[b] >= kEnterBelow) {
             balls.ballX[b] = -1;
@@ -111,6 +113,6 @@ void AnimateBalls() {
         balls.ballFrame = kFirstBallFrame;
         balls.ballsLeaving = false;
         balls.ballPattern = static_cast<uint8_t>(balls.ballPattern % kFigureCount + 1);
-        for (int b = 1; b <= 3; ++b) balls.ballEntering[b] = true;
+        for (std::size_t b = 1; b <= 3; ++b) balls.ballEntering[b] = true;
     }
 }

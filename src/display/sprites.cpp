@@ -1,6 +1,8 @@
 // The ball sprites and the ball layer with its save-unders.
 #include "display/sprites.h"
 
+#include <cstddef>
+
 #include "display/palette.h"
 #include "display/widgets.h"
 
@@ -34,15 +36,18 @@ constexpr Letter kLetterE{"######", "##....", "##....", "#####.", "##....", "##.
 constexpr Letter kLetterB{"#####.", "##..##", "##..##", "#####.", "##..##", "##..##", "#####."};
 constexpr uint8_t kWhite = 106;
 
+// Pixel (r, c) of a ball image or a save-under, row by row.
+constexpr std::size_t BallPixel(int r, int c) { return static_cast<std::size_t>(r * kBallWidth + c); }
+
 constexpr BallImage MakeBall(uint8_t rimColour, const Letter& letter) {
     BallImage image{};
-    for (int r = 0; r < kBallHeight; ++r)
-        for (int c = 0; c < kBallWidth; ++c) {
+    for (std::size_t r = 0; r < kBallHeight; ++r)
+        for (std::size_t c = 0; c < kBallWidth; ++c) {
             char ring = kRings[r][c];
             if (ring != '.') image[r * kBallWidth + c] = static_cast<uint8_t>(rimColour + (ring - '1'));
         }
-    for (int r = 0; r < 7; ++r)
-        for (int c = 0; c < 6; ++c)
+    for (std::size_t r = 0; r < 7; ++r)
+        for (std::size_t c = 0; c < 6; ++c)
             if (letter[r][c] == '#') image[(r + 3) * kBallWidth + (c + 4)] = kWhite;
     return image;
 }
@@ -53,7 +58,7 @@ const std::array<BallImage, 4> BallSprites{BallImage{}, MakeBall(101, kLetterK),
                                            MakeBall(112, kLetterB)};
 
 bool AllBallsOff(const BallCoordinates& x, const BallCoordinates& y) {
-    for (int b = 1; b <= 3; ++b)
+    for (std::size_t b = 1; b <= 3; ++b)
         if (x[b] != -1 || y[b] != -1) return false;
     return true;
 }
@@ -65,20 +70,20 @@ void DrawBalls(const BallCoordinates& newX, const BallCoordinates& newY, bool er
         y.fill(-1);
     }
     WaitVerticalRetrace();
-    for (int b = 1; b <= 3; ++b) {
+    for (std::size_t b = 1; b <= 3; ++b) {
         if (ballLayer.drawnBallX[b] == -1 || ballLayer.drawnBallY[b] == -1) continue;
         for (int r = 0; r < kBallHeight; ++r)
             for (int c = 0; c < kBallWidth; ++c)
                 PutPixel(ballLayer.drawnBallX[b] + c, ballLayer.drawnBallY[b] + r,
-                         ballLayer.ballSaveUnder[b][r * kBallWidth + c]);
+                         ballLayer.ballSaveUnder[b][BallPixel(r, c)]);
     }
-    for (int b = 1; b <= 3; ++b) {
+    for (std::size_t b = 1; b <= 3; ++b) {
         if (x[b] == -1 || y[b] == -1) continue;
         for (int r = 0; r < kBallHeight; ++r)
             for (int c = 0; c < kBallWidth; ++c)
-                ballLayer.ballSaveUnder[b][r * kBallWidth + c] = GetPixel(x[b] + c, y[b] + r);
+                ballLayer.ballSaveUnder[b][BallPixel(r, c)] = GetPixel(x[b] + c, y[b] + r);
     }
-    for (int b = 1; b <= 3; ++b)
+    for (std::size_t b = 1; b <= 3; ++b)
         if (x[b] != -1 && y[b] != -1) DrawSprite(BallSprites[b].data(), x[b], y[b], kBallWidth, kBallHeight);
     ballLayer.drawnBallX = x;
     ballLayer.drawnBallY = y;

@@ -1,6 +1,9 @@
 // The pointer with its save-under, the hotspot table and the event pump.
 #include "input/pointer.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "display/balls.h"
 #include "display/palette.h"
 #include "display/sprites.h"
@@ -18,16 +21,19 @@ constexpr uint8_t P = kPointerEntry;
 constexpr uint8_t kPointerGrey = 40;
 constexpr uint8_t kFlashWhite = 63;
 
+// Pixel (r, c) of the pointer's save-under, row by row.
+constexpr std::size_t PointerPixel(int r, int c) { return static_cast<std::size_t>(r * kPointerSize + c); }
+
 void RestoreUnderPointer() {
     for (int r = 0; r < kPointerSize; ++r)
         for (int c = 0; c < kPointerSize; ++c)
-            PutPixel(pointer.drawnX + c, pointer.drawnY + r, pointer.pointerSaveUnder[r * kPointerSize + c]);
+            PutPixel(pointer.drawnX + c, pointer.drawnY + r, pointer.pointerSaveUnder[PointerPixel(r, c)]);
 }
 
 void SaveUnderPointer() {
     for (int r = 0; r < kPointerSize; ++r)
         for (int c = 0; c < kPointerSize; ++c)
-            pointer.pointerSaveUnder[r * kPointerSize + c] = GetPixel(pointer.drawnX + c, pointer.drawnY + r);
+            pointer.pointerSaveUnder[PointerPixel(r, c)] = GetPixel(pointer.drawnX + c, pointer.drawnY + r);
 }
 
 void Click(uint16_t hz) {
@@ -67,7 +73,7 @@ void ClearHotspots() {
 bool PointerTouchesBalls() {
     const int16_t px[2] = {pointer.pointerX, pointer.drawnX};
     const int16_t py[2] = {pointer.pointerY, pointer.drawnY};
-    for (int b = 1; b <= 3; ++b) {
+    for (std::size_t b = 1; b <= 3; ++b) {
         if (balls.ballX[b] == -1 || balls.ballY[b] == -1) continue;
         for (int i = 0; i < 2; ++i)
             if (balls.ballX[b] <= px[i] + 11 && px[i] <= balls.ballX[b] + 14 && balls.ballY[b] <= py[i] + 11 &&
@@ -104,8 +110,8 @@ uint16_t PumpEvents(uint8_t mode) {
     Click(500);
     uint16_t result = 0;
     const int hx = pointer.pointerX + 5, hy = pointer.pointerY + 5;
-    const int count = pointer.hotspotCount < kMaxHotspots ? pointer.hotspotCount : kMaxHotspots;
-    for (int i = 1; i <= count; ++i) {
+    const std::size_t count = std::min<std::size_t>(pointer.hotspotCount, kMaxHotspots);
+    for (std::size_t i = 1; i <= count; ++i) {
         const Hotspot& h = pointer.HotspotTable[i];
         if (h.x1 <= hx && hx <= h.x2 && h.y1 <= hy && hy <= h.y2) {
             SetDacEntry(kPointerEntry, kFlashWhite, kFlashWhite, kFlashWhite);

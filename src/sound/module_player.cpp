@@ -94,12 +94,12 @@ uint16_t CountPatterns(const uint8_t* orders) {
 }
 
 void FreeModule() {
-    for (int p = kOrderCount - 1; p >= 0; --p) {
+    for (std::size_t p = kOrderCount; p-- > 0;) {
         pc::Release(player.patternTable[p], kPatternBytes);
         player.patternTable[p] = nullptr;
     }
     player.patternCount = 0;
-    for (int s = kSampleCount; s >= 1; --s) {
+    for (std::size_t s = kSampleCount; s >= 1; --s) {
         pc::Release(player.samples[s].data, player.samples[s].end);
         player.samples[s] = SampleInfo{};
     }
@@ -141,8 +141,8 @@ uint8_t LoadModule(const char* fileName) {
     if (patterns > kOrderCount) return refuse();  // an order names a pattern beyond 127
 
     uint32_t sampleOffset = kPatternsOffset + uint32_t{kPatternBytes} * patterns;
-    for (int s = 1; s <= kSampleCount; ++s) {
-        const uint8_t* h = header + kSampleHeadersOffset + kSampleHeaderBytes * (s - 1u);
+    for (std::size_t s = 1; s <= kSampleCount; ++s) {
+        const uint8_t* h = header + kSampleHeadersOffset + kSampleHeaderBytes * (s - 1);
         SampleInfo& info = player.samples[s];
         uint16_t words = BigEndianWord(h + 22);
         if (words <= 2) {
@@ -189,7 +189,7 @@ uint8_t LoadModule(const char* fileName) {
 
 void TrackerTick() {
     if (--player.tickCounter != 0) {
-        for (int c = 1; c <= kChannelCount; ++c) TickEffects(c);
+        for (std::size_t c = 1; c <= kChannelCount; ++c) TickEffects(c);
         return;
     }
     player.tickCounter = player.speed;
@@ -198,7 +198,7 @@ void TrackerTick() {
 
 void ProcessRow() {
     const uint8_t* pattern = player.patternTable[player.notePattern];
-    for (int c = 1; c <= kChannelCount; ++c) {
+    for (std::size_t c = 1; c <= kChannelCount; ++c) {
         if (pattern && player.noteReader + 4u <= kPatternBytes) StartNote(c, pattern + player.noteReader);
         player.noteReader = static_cast<uint16_t>(player.noteReader + 4);
         player.rowPosition = static_cast<uint16_t>(player.rowPosition + 4);
@@ -211,7 +211,7 @@ void ProcessRow() {
     }
 }
 
-void StartNote(int c, const uint8_t* note) {
+void StartNote(std::size_t c, const uint8_t* note) {
     ChannelState& ch = player.channels[c];
     uint16_t period = static_cast<uint16_t>((note[0] & 0x0F) << 8 | note[1]);
     uint8_t s = static_cast<uint8_t>((note[0] & 0x10) | note[2] >> 4);
@@ -251,7 +251,7 @@ void StartNote(int c, const uint8_t* note) {
     }
 }
 
-void TickEffects(int c) {
+void TickEffects(std::size_t c) {
     ChannelState& ch = player.channels[c];
     switch (ch.effect) {
         case kSlideUp: {
@@ -277,7 +277,7 @@ void TickEffects(int c) {
     }
 }
 
-int8_t MixChannel(int c) {
+int8_t MixChannel(std::size_t c) {
     ChannelState& ch = player.channels[c];
     if (!ch.data) return 0;
     unsigned sum = ch.fraction + (ch.step & 0xFFu);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "sound/shared_value.h"
@@ -70,10 +71,11 @@ uint16_t CountPatterns(const uint8_t* orders);
 // One tracker tick: a new row every `speed` ticks, the per-tick effects between.
 void TrackerTick();
 void ProcessRow();
-void StartNote(int channel, const uint8_t* note);
-void TickEffects(int channel);
+// Channels are numbered 1..4, as they index `channels`.
+void StartNote(std::size_t channel, const uint8_t* note);
+void TickEffects(std::size_t channel);
 // The channel's signed contribution to one output sample, -32..31.
-int8_t MixChannel(int channel);
+int8_t MixChannel(std::size_t channel);
 // Frees the patterns, the samples and the header buffer.
 void FreeModule();
 // Frees the module and puts every player value back to its power-on state.

@@ -130,7 +130,7 @@ void PlayerInterrupt() {
     bool ready = WaitDspWritable(soundDriver.soundPort, kInterruptDspPolls);
     if (ready) pc::PortOut(soundDriver.soundPort, kDspDirectOutput);
     int8_t mix = 0;
-    for (int c = 1; c <= kChannelCount; ++c) mix = static_cast<int8_t>(mix + MixChannel(c));
+    for (std::size_t c = 1; c <= kChannelCount; ++c) mix = static_cast<int8_t>(mix + MixChannel(c));
     uint8_t out = ScaleSample(mix, soundDriver.masterVolume.load(std::memory_order_relaxed));
     if (ready && WaitDspWritable(soundDriver.soundPort, kInterruptDspPolls))
         pc::PortOut(soundDriver.soundPort, out);

@@ -18,6 +18,12 @@ uint8_t UpperCase(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t
 
 bool HasGlyph(uint8_t u) { return u >= 32 && u <= 96; }
 
+// The slot (1..65) of the glyph of character code 32..96.
+std::size_t GlyphSlot(uint8_t u) { return std::size_t{u} - 31; }
+
+// Entry (r, c) of an 8 x 8 glyph image or font table glyph, both counted from 1.
+std::size_t GlyphPixel(int r, int c) { return static_cast<std::size_t>((r - 1) * 8 + (c - 1)); }
+
 // The screen addressed as one run of 64,000 bytes.
 void PutLinear(int32_t offset, uint8_t colour) {
     if (offset >= 0 && offset < pc::kScreenBytes) pc::VideoMemory()[offset] = colour;
@@ -44,7 +50,7 @@ uint8_t StyleColour(uint8_t style, int r) {
 
 void DrawText(int16_t x, int16_t y, std::string_view text) {
     if (text.size() > kMaxStringBytes) text = text.substr(0, kMaxStringBytes);
-    int font = 1;
+    std::size_t font = 1;
     int32_t k = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         uint8_t b = static_cast<uint8_t>(text[i]);
@@ -60,13 +66,13 @@ void DrawText(int16_t x, int16_t y, std::string_view text) {
         }
         uint8_t u = UpperCase(b);
         if (HasGlyph(u)) {
-            const GlyphImage& glyph = textState.GlyphCache[font][u - 31];
+            const GlyphImage& glyph = textState.GlyphCache[font][GlyphSlot(u)];
             const int32_t left = x + (fontWidth[font] + 1) * k;
             const uint8_t shift = static_cast<uint8_t>(5 * (textState.textColour - 1));
             for (int r = 1; r <= fontHeight[font]; ++r) {
                 const int32_t row = (y + r) * pc::kScreenWidth;
                 for (int c = 1; c <= fontWidth[font]; ++c) {
-                    uint8_t v = glyph[(r - 1) * 8 + (c - 1)];
+                    uint8_t v = glyph[GlyphPixel(r, c)];
                     if (v == 0) continue;
                     PutLinear(row + left + c, font == 1 ? static_cast<uint8_t>(v + shift) : v);
                 }
@@ -87,25 +93,27 @@ void DrawStyledText(int16_t x, int16_t y, uint8_t font, std::string_view text, u
     if ((font != 1 && font != 2) || style > 3) return;
     for (auto& row : textState.TextStrip) row.fill(0);
     const int pitch = fontWidth[font] + 1;
+    const std::size_t cell = static_cast<std::size_t>(pitch);
     const std::size_t base = 528 * static_cast<std::size_t>(font - 1);
-    const int fitting = static_cast<int>(textState.TextStrip[0].size()) / pitch;
-    const int length = std::min(static_cast<int>(text.size()), fitting);
+    const std::size_t length = std::min(text.size(), textState.TextStrip[0].size() / cell);
     for (int r = 1; r <= fontHeight[font]; ++r) {
         const uint8_t colour = StyleColour(style, r);
-        for (int k = 0; k < length; ++k) {
+        auto& strip = textState.TextStrip[static_cast<std::size_t>(r)];
+        for (std::size_t k = 0; k < length; ++k) {
             uint8_t u = UpperCase(static_cast<uint8_t>(text[k]));
             if (!HasGlyph(u)) continue;
-            uint8_t bits = textState.FontTable[base + 8 * (u - 31) + (r - 1)];
+            uint8_t bits = textState.FontTable[base + 8 * GlyphSlot(u) + static_cast<std::size_t>(r - 1)];
             for (int c = 1; c <= fontWidth[font]; ++c)
-                if (bits & (1 << (8 - c))) textState.TextStrip[r][pitch * k + c - 1] = colour;
+                if (bits & (1 << (8 - c))) strip[cell * k + static_cast<std::size_t>(c - 1)] = colour;
         }
     }
     if (textState.styledTextMode != 1 && textState.styledTextMode != 3) return;
-    const int width = pitch * length;
+    const int width = pitch * static_cast<int>(length);
     for (int r = 1; r <= fontHeight[font]; ++r) {
         const int32_t row = (y + r) * pc::kScreenWidth + x;
+        const auto& strip = textState.TextStrip[static_cast<std::size_t>(r)];
         for (int column = 1; column <= width; ++column) {
-            uint8_t v = textState.TextStrip[r][column - 1];
+            uint8_t v = strip[static_cast<std::size_t>(column - 1)];
             if (v != 0) PutLinear(row + column, textState.styledTextMode == 1 ? 0 : v);
         }
     }

@@ -159,9 +159,9 @@ constexpr std::array<uint8_t, 7> kFont2RowColour{0, 34, 33, 32, 33, 34, 34};
 
 void BuildFontTable() {
     textState.FontTable.fill(0);
-    for (int g = 1; g <= kGlyphCount; ++g) {
-        for (int r = 0; r < 5; ++r) textState.FontTable[8 * g + r] = RowByte(kFont1[g - 1][r]);
-        for (int r = 0; r < 6; ++r) textState.FontTable[528 + 8 * g + r] = RowByte(kFont2[g - 1][r]);
+    for (std::size_t g = 1; g <= kGlyphCount; ++g) {
+        for (std::size_t r = 0; r < 5; ++r) textState.FontTable[8 * g + r] = RowByte(kFont1[g - 1][r]);
+        for (std::size_t r = 0; r < 6; ++r) textState.FontTable[528 + 8 * g + r] = RowByte(kFont2[g - 1][r]);
     }
 }
 
@@ -170,11 +170,13 @@ void BuildGlyphCache(uint8_t font) {
     auto& cache = textState.GlyphCache[font];
     for (auto& glyph : cache) glyph.fill(0);
     const std::size_t base = 528 * static_cast<std::size_t>(font - 1);
-    for (int g = 1; g <= kGlyphCount; ++g) {
-        for (int r = 1; r <= fontHeight[font]; ++r) {
+    const std::size_t height = static_cast<std::size_t>(fontHeight[font]);
+    const std::size_t width = static_cast<std::size_t>(fontWidth[font]);
+    for (std::size_t g = 1; g <= kGlyphCount; ++g) {
+        for (std::size_t r = 1; r <= height; ++r) {
             uint8_t bits = textState.FontTable[base + 8 * g + (r - 1)];
             uint8_t colour = font == 1 ? static_cast<uint8_t>(r) : kFont2RowColour[r];
-            for (int c = 1; c <= fontWidth[font]; ++c)
+            for (std::size_t c = 1; c <= width; ++c)
                 if (bits & (1 << (8 - c))) cache[g][(r - 1) * 8 + (c - 1)] = colour;
         }
     }

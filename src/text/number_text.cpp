@@ -1,5 +1,6 @@
 // Numbers to text and back: ParseInt, IntToStr, RealToStr, FormatThousands.
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 #include "text/text.h"
@@ -21,29 +22,29 @@ void Multiply(WideNumber& n, uint32_t factor) {
     }
 }
 
-void ShiftLeft(WideNumber& n, int bits) {
-    const int size = static_cast<int>(n.limb.size());
-    for (int i = size - 1; i >= 0; --i) {
-        int from = i - bits / 32;
+// The shifts and the power of two take a count of bits, not below zero.
+void ShiftLeft(WideNumber& n, unsigned bits) {
+    const std::size_t words = bits / 32, rest = bits % 32;
+    for (std::size_t i = n.limb.size(); i-- > 0;) {
         uint64_t v = 0;
-        if (from >= 0) v = uint64_t{n.limb[from]} << (bits % 32);
-        if (from >= 1 && bits % 32 != 0) v |= uint64_t{n.limb[from - 1]} >> (32 - bits % 32);
+        if (i >= words) v = uint64_t{n.limb[i - words]} << rest;
+        if (i > words && rest != 0) v |= uint64_t{n.limb[i - words - 1]} >> (32 - rest);
         n.limb[i] = static_cast<uint32_t>(v);
     }
 }
 
-void ShiftRight(WideNumber& n, int bits) {
-    const int size = static_cast<int>(n.limb.size());
-    for (int i = 0; i < size; ++i) {
-        int from = i + bits / 32;
+void ShiftRight(WideNumber& n, unsigned bits) {
+    const std::size_t size = n.limb.size(), words = bits / 32, rest = bits % 32;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t from = i + words;
         uint64_t v = 0;
-        if (from < size) v = n.limb[from] >> (bits % 32);
-        if (from + 1 < size && bits % 32 != 0) v |= uint64_t{n.limb[from + 1]} << (32 - bits % 32);
+        if (from < size) v = n.limb[from] >> rest;
+        if (from + 1 < size && rest != 0) v |= uint64_t{n.limb[from + 1]} << (32 - rest);
         n.limb[i] = static_cast<uint32_t>(v);
     }
 }
 
-void AddPowerOfTwo(WideNumber& n, int bit) {
+void AddPowerOfTwo(WideNumber& n, unsigned bit) {
     uint64_t carry = uint64_t{1} << (bit % 32);
     for (std::size_t i = bit / 32; i < n.limb.size() && carry != 0; ++i) {
         uint64_t v = uint64_t{n.limb[i]} + carry;
@@ -54,7 +55,7 @@ void AddPowerOfTwo(WideNumber& n, int bit) {
 
 uint32_t DivideBy(WideNumber& n, uint32_t divisor) {
     uint64_t remainder = 0;
-    for (int i = static_cast<int>(n.limb.size()) - 1; i >= 0; --i) {
+    for (std::size_t i = n.limb.size(); i-- > 0;) {
         uint64_t v = remainder << 32 | n.limb[i];
         n.limb[i] = static_cast<uint32_t>(v / divisor);
         remainder = v % divisor;
@@ -97,10 +98,10 @@ std::string RealToStr(const Real6& r, uint8_t decimals) {
     if (p.significand != 0) {
         int power = p.exponent - 168;
         if (power >= 0) {
-            ShiftLeft(n, power);
+            ShiftLeft(n, static_cast<unsigned>(power));
         } else {
-            AddPowerOfTwo(n, -power - 1);
-            ShiftRight(n, -power);
+            AddPowerOfTwo(n, static_cast<unsigned>(-power - 1));
+            ShiftRight(n, static_cast<unsigned>(-power));
         }
     }
     std::string digits;  // least significant first

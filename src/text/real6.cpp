@@ -3,6 +3,7 @@
 #include "text/real6.h"
 
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "platform/pc.h"
@@ -22,7 +23,7 @@ Real6 Pack(bool negative, int exponent, uint64_t significand) {
     Real6 r;
     uint64_t f = significand - kHiddenBit;
     r.bytes[0] = static_cast<uint8_t>(exponent);
-    for (int i = 1; i <= 5; ++i) r.bytes[i] = static_cast<uint8_t>(f >> (8 * (i - 1)));
+    for (std::size_t i = 1; i <= 5; ++i) r.bytes[i] = static_cast<uint8_t>(f >> (8 * (i - 1)));
     if (negative) r.bytes[5] |= 0x80;
     return r;
 }
@@ -84,7 +85,7 @@ Real6Parts UnpackReal6(const Real6& r) {
     Real6Parts p;
     if (r.bytes[0] == 0) return p;
     uint64_t f = 0;
-    for (int i = 5; i >= 1; --i) f = f << 8 | r.bytes[i];
+    for (std::size_t i = 5; i >= 1; --i) f = f << 8 | r.bytes[i];
     f &= kHiddenBit - 1;
     p.negative = (r.bytes[5] & 0x80) != 0;
     p.exponent = r.bytes[0];
