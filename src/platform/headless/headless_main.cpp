@@ -240,7 +240,7 @@ int RunExport(const std::string& dir, const std::string& web) {
         return kExportStatus;
     }
     if (!CommitExportFolder(error)) {
-        std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "; it stays as it was\n";
+        std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "\n";
         return kExportStatus;
     }
     std::cout << "corvanta-headless: the issue is exported to " << dir << "\n";
