@@ -57,14 +57,22 @@ static void Setup(void) {
     faultCall = call ? atol(call) : 0;
     const char* mode = getenv("FAULT_MODE");
     if (!mode) mode = "EIO";
-    if (strcmp(mode, "EIO") == 0) faultErrno = EIO;
-    else if (strcmp(mode, "ENOSPC") == 0) faultErrno = ENOSPC;
-    else if (strcmp(mode, "EINTR") == 0) faultErrno = EINTR;
-    else if (strcmp(mode, "EACCES") == 0) faultErrno = EACCES;
-    else if (strcmp(mode, "short") == 0) faultShort = 1, faultErrno = EIO;
-    else if (strcmp(mode, "kill-before") == 0) faultKill = 1;
-    else if (strcmp(mode, "kill-after") == 0) faultKill = 2;
-    else faultErrno = EIO;
+    if (strcmp(mode, "EIO") == 0)
+        faultErrno = EIO;
+    else if (strcmp(mode, "ENOSPC") == 0)
+        faultErrno = ENOSPC;
+    else if (strcmp(mode, "EINTR") == 0)
+        faultErrno = EINTR;
+    else if (strcmp(mode, "EACCES") == 0)
+        faultErrno = EACCES;
+    else if (strcmp(mode, "short") == 0)
+        faultShort = 1, faultErrno = EIO;
+    else if (strcmp(mode, "kill-before") == 0)
+        faultKill = 1;
+    else if (strcmp(mode, "kill-after") == 0)
+        faultKill = 2;
+    else
+        faultErrno = EIO;
     const char* log = getenv("FAULT_LOG");
     if (log) {
         int (*realOpen)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
@@ -142,7 +150,10 @@ static int CountFd(const char* what, int fd, int* killAfter) {
     return Count(what, path, killAfter);
 }
 
-#define REAL(name, type) static type real_##name; if (!real_##name) real_##name = (type)dlsym(RTLD_NEXT, #name)
+/* The C library's own `name`, as declared. */
+#define REAL(name, type)                  \
+    static __typeof__(name)* real_##name; \
+    if (!real_##name) real_##name = (__typeof__(name)*)dlsym(RTLD_NEXT, #name)
 
 /* ----- paths */
 
@@ -198,7 +209,9 @@ int openat(int dirfd, const char* path, int flags, ...) {
     }
     return OpenCommon("open", dirfd, path, flags, mode);
 }
-int creat(const char* path, mode_t mode) { return OpenCommon("open", AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, mode); }
+int creat(const char* path, mode_t mode) {
+    return OpenCommon("open", AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, mode);
+}
 
 static FILE* FopenCommon(const char* path, const char* mode, int sixtyFour) {
     int k;
@@ -208,10 +221,10 @@ static FILE* FopenCommon(const char* path, const char* mode, int sixtyFour) {
     }
     FILE* f;
     if (sixtyFour) {
-        REAL(fopen64, FILE* (*)(const char*, const char*));
+        REAL(fopen64, FILE * (*)(const char*, const char*));
         f = real_fopen64(path, mode);
     } else {
-        REAL(fopen, FILE* (*)(const char*, const char*));
+        REAL(fopen, FILE * (*)(const char*, const char*));
         f = real_fopen(path, mode);
     }
     After(k);
@@ -245,17 +258,17 @@ char* mkdtemp(char* pattern) {
     return made;
 }
 
-#define PATH_CALL(name, counted, params, args)                  \
-    int name params {                                           \
-        int k;                                                  \
-        if (Count(#name, counted, &k)) {                        \
-            errno = faultErrno;                                 \
-            return -1;                                          \
-        }                                                       \
-        REAL(name, int(*) params);                              \
-        int r = real_##name args;                               \
-        After(k);                                               \
-        return r;                                               \
+#define PATH_CALL(name, counted, params, args) \
+    int name params {                          \
+        int k;                                 \
+        if (Count(#name, counted, &k)) {       \
+            errno = faultErrno;                \
+            return -1;                         \
+        }                                      \
+        REAL(name, int(*) params);             \
+        int r = real_##name args;              \
+        After(k);                              \
+        return r;                              \
     }
 
 PATH_CALL(rename, from, (const char* from, const char* to), (from, to))
@@ -341,17 +354,17 @@ ssize_t pwrite(int fd, const void* data, size_t size, off_t at) {
 }
 ssize_t pwrite64(int fd, const void* data, size_t size, off_t at) { return pwrite(fd, data, size, at); }
 
-#define FD_CALL(name, params, args)                 \
-    int name params {                               \
-        int k;                                      \
-        if (CountFd(#name, fd, &k)) {               \
-            errno = faultErrno;                     \
-            return -1;                              \
-        }                                           \
-        REAL(name, int(*) params);                  \
-        int r = real_##name args;                   \
-        After(k);                                   \
-        return r;                                   \
+#define FD_CALL(name, params, args)   \
+    int name params {                 \
+        int k;                        \
+        if (CountFd(#name, fd, &k)) { \
+            errno = faultErrno;       \
+            return -1;                \
+        }                             \
+        REAL(name, int(*) params);    \
+        int r = real_##name args;     \
+        After(k);                     \
+        return r;                     \
     }
 
 FD_CALL(fsync, (int fd), (fd))
@@ -378,12 +391,11 @@ int close(int fd) {
 size_t fwrite(const void* data, size_t size, size_t count, FILE* f) {
     int k;
     REAL(fwrite, size_t(*)(const void*, size_t, size_t, FILE*));
-    if (f && CountFd("fwrite", fileno(f), &k)) {
+    if (CountFd("fwrite", fileno(f), &k)) {
         if (faultShort && count > 1) return real_fwrite(data, size, count / 2, f);
         errno = faultErrno;
         return 0;
     }
-    if (!f) k = 0;
     size_t r = real_fwrite(data, size, count, f);
     After(k);
     return r;
@@ -391,11 +403,10 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* f) {
 
 int fputs(const char* text, FILE* f) {
     int k;
-    if (f && CountFd("fputs", fileno(f), &k)) {
+    if (CountFd("fputs", fileno(f), &k)) {
         errno = faultErrno;
         return EOF;
     }
-    if (!f) k = 0;
     REAL(fputs, int (*)(const char*, FILE*));
     int r = real_fputs(text, f);
     After(k);
