@@ -36,9 +36,10 @@ void CatchStops(const std::filesystem::path& outDir) {
     action.sa_handler = OnStop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    // One the build was started with ignored (nohup, a background job) stays ignored.
     for (int number : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction before {};
-        if (number == SIGHUP && sigaction(SIGHUP, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(number, &action, nullptr);
     }
 }
