@@ -351,25 +351,33 @@ def desktop_session(display, folder, call=0, mode="EIO", log=None, press=True):
     env["SDL_AUDIODRIVER"] = "dummy"
     env["XDG_RUNTIME_DIR"] = display.folder
     xenv = dict(os.environ, DISPLAY=display.display)
-    err_path = folder + ".err"
-    with open(err_path, "wb") as err:
-        proc = subprocess.Popen([args.desktop], cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=err)
+    err_path, out_path = folder + ".err", folder + ".out"
+    with open(err_path, "wb") as err, open(out_path, "wb") as out:
+        proc = subprocess.Popen([args.desktop], cwd=folder, env=env, stdout=out, stderr=err)
+
+    def said(path):
+        with open(path, "rb") as f:
+            return f.read()
+    # The window, and the program running in it (its start-up prompt on standard output).
     window = ""
     deadline = time.time() + 60
-    while time.time() < deadline and proc.poll() is None and not window:
-        found = subprocess.run(["xdotool", "search", "--name", "Corvanta"], env=xenv, capture_output=True)
-        window = found.stdout.decode().split("\n")[0]
+    while time.time() < deadline and proc.poll() is None and not (window and b"Mouse" in said(out_path)):
+        if not window:
+            found = subprocess.run(["xdotool", "search", "--name", "Corvanta"], env=xenv, capture_output=True)
+            window = found.stdout.decode().split("\n")[0]
         time.sleep(0.1)
     if window and press:
-        subprocess.run(["xdotool", "key", "--window", window, "F12"], env=xenv, capture_output=True)
-        deadline = time.time() + 20
+        deadline = time.time() + 30
+        pressed = 0
         while time.time() < deadline and proc.poll() is None:
+            if time.time() - pressed > 3:  # again, should a key have come before the window took keys
+                subprocess.run(["xdotool", "key", "--window", window, "F12"], env=xenv, capture_output=True)
+                pressed = time.time()
             title = subprocess.run(["xdotool", "getwindowname", window], env=xenv, capture_output=True)
-            with open(err_path, "rb") as f:
-                said = f.read()
-            if b"Saved" in title.stdout or b"cannot write" in said:
+            if b"Saved" in title.stdout or b"cannot write" in said(err_path):
                 break
             time.sleep(0.1)
+    os.unlink(out_path)
     if proc.poll() is None:
         proc.send_signal(signal.SIGTERM)
     try:

@@ -86,6 +86,22 @@ bool StagingName(std::string_view name, const std::string& dir) {
            TemporaryName(name.substr(1));
 }
 
+// Removes an export's folder (a staging folder, an earlier export) with its mark last,
+// so that what a failed or killed removal leaves is still known for an export's and the
+// next export's sweep takes it. False with `error`.
+bool RemoveExport(const std::string& path, std::error_code& error) {
+    error.clear();
+    for (const auto& entry : fs::directory_iterator(path, error)) {
+        if (entry.path().filename() == kMarkName) continue;
+        fs::remove_all(entry.path(), error);
+        if (error) return false;
+    }
+    if (error) return false;
+    fs::remove(fs::path(path) / kMarkName, error);
+    if (!error) fs::remove(path, error);
+    return !error;
+}
+
 // Empty, or an earlier export.
 bool Replaceable(const fs::path& dir) {
     std::error_code ec;
@@ -132,7 +148,7 @@ bool BeginExportFolder(const std::string& dir, std::string& error) {
     if (!RemoveDeadFolders(
             target.parent_path().string(), [&](std::string_view entry) { return StagingName(entry, name); },
             [](const std::string& path) { return fs::is_regular_file(fs::symlink_status(path + "/" + kMarkName)); },
-            swept)) {
+            swept, RemoveExport)) {
         error = "cannot be exported to: a dead export's staging folder cannot be removed: " + swept;
         return false;
     }
@@ -225,7 +241,7 @@ bool CommitExportFolder(std::string& error) {
     bool ok = SyncFolder(parent);
     if (!ok) error = "is in place, but its folder cannot be synced: " + Reason(errno);
     if (earlier >= 0) {
-        fs::remove_all(folder.staging, ec);
+        RemoveExport(folder.staging, ec);
         if (ec && ok) {
             error =
                 "is in place, but the earlier export cannot be removed from " + folder.staging + ": " + ec.message();
@@ -246,7 +262,7 @@ void AbandonExportFolder() {
     }
     if (!folder.staging.empty()) {
         std::error_code ec;
-        fs::remove_all(folder.staging, ec);
+        RemoveExport(folder.staging, ec);
         // Said, not left silently: the next export removes what is left.
         if (ec)
             std::fprintf(stderr, "corvanta-headless: cannot remove the staging folder %s: %s\n", folder.staging.c_str(),
