@@ -286,7 +286,9 @@ bool FinishHostOutput(HostOutput& output, bool written, std::string& error) {
         why = errno;
     }
     const bool renamed = ok && !output.temporary.empty();
-    if (std::fclose(output.file) != 0 && ok) {
+    // After the sync and the rename the file is whole in its place: a close can lose
+    // nothing of it then, so only a direct output's close is judged.
+    if (std::fclose(output.file) != 0 && ok && !renamed) {
         ok = false;
         why = errno;
     }

@@ -143,7 +143,8 @@ static void After(int killAfter) {
 
 static int CountFd(const char* what, int fd, int* killAfter) {
     char path[PATH_MAX];
-    if (!faultDir || !FdPath(fd, path, sizeof path)) {
+    /* A pipe, a socket or an anonymous file ("pipe:[1234]") is under no folder. */
+    if (!faultDir || !FdPath(fd, path, sizeof path) || path[0] != '/') {
         *killAfter = 0;
         return 0;
     }

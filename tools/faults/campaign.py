@@ -183,8 +183,10 @@ def review_check(folder, status, err, mode):
         return "shots/page.png is neither the earlier shot nor the new one (%s bytes)" % (len(shot) if shot else "no")
     if report != REPORT_EARLIER:
         try:
-            if json.loads(report or b"")["exit_status"] != status:
-                return "the report's exit status is not the run's"
+            said = json.loads(report or b"")["exit_status"]
+            # (A run killed once its report was in place wrote its own status there.)
+            if said != status and not (status == KILLED and said == review_reference["status"]):
+                return "the report's exit status (%d) is not the run's (%d)" % (said, status)
         except (ValueError, KeyError, TypeError):
             return "r.json is neither the earlier report nor a whole one"
     if normal and (review != ref_review or shot != ref_shot or report == REPORT_EARLIER):
@@ -580,6 +582,11 @@ def main():
             trials += 1
             if f.result():
                 findings.append(f.result())
+                print("finding: " + f.result())
+            if trials % 500 == 0:
+                print("campaign: %d of %d trials, %d findings, %.0f s" % (trials, len(futures), len(findings),
+                                                                         time.time() - started))
+            sys.stdout.flush()
 
     if "shot" in only and args.desktop and shutil.which("Xvfb") and shutil.which("xdotool"):
         display = Display()
