@@ -458,6 +458,8 @@ SCENARIOS = {
 # that they stay on the same calls as the code changes.
 SUBSET = [
     ("review", "pwrite", r"\.corvanta\.lock$", 0, "EIO"),
+    ("review", "pwrite", r"\.corvanta\.lock$", 0, "short"),
+    ("review", "fclose", r"(^|/)r\.json$", 0, "EIO"),
     ("review", "fwrite", r"/keb\.snd$", 0, "ENOSPC"),
     ("review", "fwrite", r"/keb\.snd$", 0, "kill-after"),
     ("review", "fwrite", r"/\.Dragonmo\.rev\.[A-Za-z0-9]{6}$", 0, "ENOSPC"),
@@ -468,6 +470,7 @@ SUBSET = [
     ("review", "fwrite", r"/shots/\.page\.png\.[A-Za-z0-9]{6}$", 0, "kill-after"),
     ("review", "unlink", r"keb\.snd$", 0, "kill-before"),
     ("export", "open", r"/keb\.snd$", 0, "ENOSPC"),
+    ("export", "open", r"(^|/)keb\.snd$", 2, "EIO"),
     ("export", "write", r"/reviews/", 3, "ENOSPC"),
     ("export", "write", r"/reviews/", 3, "kill-after"),
     ("export", "renameat2", r"/\.out\.[A-Za-z0-9]{6}$", 0, "kill-after"),
