@@ -81,6 +81,17 @@ test: deps-test deps-web deps-web-test debug
 	cd $(BUILD_DEBUG) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory web-test
 
+# The whole fault campaign on the debug build (tools/faults/campaign.py): every file call
+# of each writer (a run's data files, review, shot and report, the export, kebpack build,
+# the desktop's F12 under Xvfb) failed in turn with EIO, ENOSPC, EINTR and a short write,
+# and the writer killed before and after it, and two runs started together in one folder;
+# prints trials, survived and findings. make test runs a short, fixed subset of it.
+FAULT_JOBS ?= 8
+faults: debug
+	python3 tools/faults/campaign.py --shim $(CURDIR)/$(BUILD_DEBUG)/tests/libfault_shim.so \
+	  --headless $(CURDIR)/$(BUILD_DEBUG)/corvanta-headless --kebpack $(CURDIR)/$(BUILD_DEBUG)/tools/kebpack/kebpack \
+	  --desktop $(CURDIR)/$(BUILD_DEBUG)/corvanta --issue $(CURDIR)/issue --jobs $(FAULT_JOBS)
+
 bench: deps-bench web
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCORVANTA_BENCH=ON >/dev/null
 	cmake --build build/bench -j $(JOBS)

@@ -2,7 +2,8 @@
 # The headless program's peak memory against the length of its input: the mouse button
 # held at the main menu with sound on, which changes the speaker's tone some 140 times a
 # virtual second, for about 1,000 changes and for about 1,000,000 (two virtual hours).
-# Goal: the long run within 1 MB of the short one. It measures only; it never fails.
+# Goal: the long run within 1 MB of the short one. Then the largest script the bounds
+# allow (goal: under 100 MB). It measures only; it never fails.
 # Usage: bench/headless_memory.sh BUILD_DIR
 set -u
 build=${1:-build/bench}
@@ -33,4 +34,20 @@ printf '  %-44s %8s KB\n' "$short_changes speaker changes" "$short_kb" "$long_ch
 growth=$((long_kb - short_kb))
 verdict=$([ "$growth" -le 1024 ] && echo met || echo "NOT met")
 printf '  %-44s %8s KB  (goal: <= 1024 KB: %s)\n' "growth" "$growth" "$verdict"
+
+# The largest script the bounds allow (256 KiB of the longest type texts, some 260,000
+# key events), and an endless one (/dev/zero, refused at its bound). Goal: under 100 MB.
+python3 -c "
+import sys
+line = 'type ' + 'a' * 256 + '\\n'
+sys.stdout.write('wait 1\\nkey n\\n' + line * (262144 // len(line) - 1))" > largest.script
+largest_kb=$(/usr/bin/time -f %M "$headless" --script largest.script --max-time 5 2>&1 > /dev/null | tail -n 1)
+endless_kb=$(/usr/bin/time -f %M "$headless" --script /dev/zero 2>&1 > /dev/null | tail -n 1)
+echo
+echo "The headless program's peak resident memory for the largest scripts:"
+for row in "the largest script ($(stat -c %s largest.script) bytes):$largest_kb" "--script /dev/zero (refused):$endless_kb"; do
+    kb=${row##*:}
+    verdict=$([ "$kb" -lt 102400 ] && echo met || echo "NOT met")
+    printf '  %-44s %8s KB  (goal: < 100 MB: %s)\n' "${row%:*}" "$kb" "$verdict"
+done
 exit 0

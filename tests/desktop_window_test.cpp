@@ -2,11 +2,19 @@
 // as keys, and the screenshots' names that never replace a file.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "platform/host_files.h"
 #include "platform/sdl/unused_file.h"
 #include "platform/sdl/wheel_keys.h"
 #include "platform/sdl/window_title.h"
@@ -82,25 +90,39 @@ std::string Contents(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// SaveUnusedFile with `text` as the file's bytes: the name, or "" with `error`.
+std::string SaveText(const std::string& stem, const std::string& text, std::string& error) {
+    std::string name;
+    const bool saved = SaveUnusedFile(
+        stem, ".png", [&](std::FILE* f) { return std::fputs(text.c_str(), f) >= 0; }, name, error);
+    return saved ? name : std::string();
+}
+
+std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(UnusedFile, TakesTheFirstFreeNameAndLeavesEveryOtherFileAsItWas) {
     TempDirectory dir;
     std::ofstream("shot.png") << "first";
     std::ofstream("shot-2.png") << "second";
     std::ofstream("shot-4.png") << "fourth";
-    std::string names[3];
-    for (auto& name : names) {
-        std::FILE* f = CreateUnusedFile("shot", ".png", name);
-        ASSERT_NE(f, nullptr);
-        std::fputs(name.c_str(), f);
-        std::fclose(f);
+    std::string names[3], error;
+    for (int i = 0; i < 3; ++i) {
+        names[i] = SaveText("shot", "shot " + std::to_string(i), error);
+        ASSERT_FALSE(names[i].empty()) << error;
     }
     EXPECT_EQ(names[0], "shot-3.png");
     EXPECT_EQ(names[1], "shot-5.png");
     EXPECT_EQ(names[2], "shot-6.png");
-    for (const auto& name : names) EXPECT_EQ(Contents(name), name);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Contents(names[i]), "shot " + std::to_string(i));
     EXPECT_EQ(Contents("shot.png"), "first");
     EXPECT_EQ(Contents("shot-2.png"), "second");
     EXPECT_EQ(Contents("shot-4.png"), "fourth");
+    EXPECT_EQ(Names().size(), 6u);  // no temporary file left
 }
 
 TEST(UnusedFile, NeverWritesThroughALinkStandingUnderTheName) {
@@ -108,22 +130,44 @@ TEST(UnusedFile, NeverWritesThroughALinkStandingUnderTheName) {
     std::ofstream("target") << "kept";
     std::filesystem::create_symlink("target", "shot.png");
     std::filesystem::create_symlink("missing", "shot-2.png");  // a dangling link is a taken name too
-    std::string name;
-    std::FILE* f = CreateUnusedFile("shot", ".png", name);
-    ASSERT_NE(f, nullptr);
-    std::fputs("new", f);
-    std::fclose(f);
-    EXPECT_EQ(name, "shot-3.png");
+    std::string error;
+    EXPECT_EQ(SaveText("shot", "new", error), "shot-3.png");
     EXPECT_EQ(Contents("target"), "kept");
     EXPECT_FALSE(std::filesystem::exists("missing"));
 }
 
-TEST(UnusedFile, AFolderThatCannotBeWrittenGivesNoFile) {
+TEST(UnusedFile, AFailedOrKilledWriteLeavesNoFileUnderAShotsName) {
     TempDirectory dir;
-    std::string name;
-    errno = 0;
-    EXPECT_EQ(CreateUnusedFile("no-such-folder/shot", ".png", name), nullptr);
-    EXPECT_EQ(errno, ENOENT);
+    std::string name, error;
+    EXPECT_FALSE(SaveUnusedFile(
+        "shot", ".png", [](std::FILE*) { return false; }, name, error));
+    EXPECT_TRUE(Names().empty());
+    EXPECT_FALSE(SaveUnusedFile(
+        "no-such-folder/shot", ".png", [](std::FILE*) { return true; }, name, error));
+    EXPECT_FALSE(error.empty());
+    // Killed half way through the picture: no shot's name taken, only the temporary file,
+    // which the next run's sweep removes.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SaveUnusedFile(
+            "shot", ".png",
+            [](std::FILE* f) {
+                std::fputs("half a picture", f);
+                std::fflush(f);
+                std::raise(SIGKILL);
+                return true;
+            },
+            name, error);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const auto left = Names();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".shot.png.", 0), 0u) << left[0];
+    RemoveStaleTemporaries("", [](std::string_view t) { return UnusedFileTemporaryTarget(t, "shot", ".png"); });
+    EXPECT_TRUE(Names().empty());
 }
 
 }  // namespace

@@ -38,3 +38,8 @@ set_tests_properties(run_folder_one_run PROPERTIES TIMEOUT 600)
 # A stop signal while a write to a slow pipe is blocked: 128 + the signal, the WAV whole.
 add_test(NAME blocked_write_stop COMMAND ${hardening_scripts}/blocked_write_stop.sh $<TARGET_FILE:corvanta-headless>)
 set_tests_properties(blocked_write_stop PROPERTIES TIMEOUT 300)
+
+# kebpack build stopped at moments spread over the build: OUT as it was or whole.
+add_test(NAME kebpack_build_stops
+         COMMAND ${hardening_scripts}/kebpack_build_stops.sh $<TARGET_FILE:kebpack> ${CMAKE_SOURCE_DIR}/issue)
+set_tests_properties(kebpack_build_stops PROPERTIES TIMEOUT 600)

@@ -182,7 +182,8 @@ void RemoveStaleTemporaries(const std::string& folder, const std::function<bool(
 }
 
 bool RemoveDeadFolders(const std::string& parent, const std::function<bool(std::string_view name)>& ours,
-                       const std::function<bool(const std::string& path)>& contentsOurs, std::string& error) {
+                       const std::function<bool(const std::string& path)>& contentsOurs, std::string& error,
+                       const RemoveFolder& remove) {
     const std::string dir = parent.empty() ? "." : parent;
     std::vector<std::string> names;
     if (DIR* d = ::opendir(dir.c_str())) {
@@ -201,7 +202,11 @@ bool RemoveDeadFolders(const std::string& parent, const std::function<bool(std::
         if (fd < 0) continue;
         if (::rmdir(path.c_str()) != 0 && (errno == ENOTEMPTY || errno == EEXIST) && contentsOurs(path)) {
             std::error_code ec;
-            std::filesystem::remove_all(path, ec);
+            if (remove) {
+                remove(path, ec);
+            } else {
+                std::filesystem::remove_all(path, ec);
+            }
             if (ec && ok) {
                 error = path + ": " + ec.message();
                 ok = false;
@@ -278,7 +283,9 @@ bool FinishHostOutput(HostOutput& output, bool written, std::string& error) {
         why = errno;
     }
     const bool renamed = ok && !output.temporary.empty();
-    if (std::fclose(output.file) != 0 && ok) {
+    // After the sync and the rename the file is whole in its place: a close can lose
+    // nothing of it then, so only a direct output's close is judged.
+    if (std::fclose(output.file) != 0 && ok && !renamed) {
         ok = false;
         why = errno;
     }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 struct HostOutput {
     std::string path;
@@ -73,7 +74,11 @@ bool SyncFolder(const std::string& path);
 // Removes from `parent` the folders whose names `ours` accepts and that no live process
 // holds locked: the staging folders of dead writers. An empty one is always removed;
 // one with contents only when `contentsOurs(path)` says they are a writer's own (a mark
-// file). A link or a file under such a name is left alone. False with `error` naming the
-// first folder that could not be removed and why; the sweep goes on past it.
+// file). A link or a file under such a name is left alone. `remove` removes one with
+// its contents (by default std::filesystem::remove_all; a writer whose mark must go last
+// gives its own). False with `error` naming the first folder that could not be removed
+// and why; the sweep goes on past it.
+using RemoveFolder = std::function<bool(const std::string& path, std::error_code& error)>;
 bool RemoveDeadFolders(const std::string& parent, const std::function<bool(std::string_view name)>& ours,
-                       const std::function<bool(const std::string& path)>& contentsOurs, std::string& error);
+                       const std::function<bool(const std::string& path)>& contentsOurs, std::string& error,
+                       const RemoveFolder& remove = {});

@@ -65,6 +65,30 @@ status=$?
     fail "SIGTERM: the export left $(ls -A "$work/plain")"
 echo "ok: SIGTERM: $(head -n 1 "$work/err.txt")"
 
+# SIGKILL at moments spread over the export leaves staging folders (and perhaps an
+# earlier export swapped out); the next export removes them all, and only them: a
+# reader's folder named like a staging folder but without the export's mark stays, and
+# so does what two exports running at once hold.
+mkdir -p "$work/killed" "$work/killed/.site.Reader" && echo "the reader's" > "$work/killed/.site.Reader/notes.txt"
+for delay in 0.05 0.2 0.4 0.6 0.8 1.0 1.2; do
+    "$headless" --export "$work/killed/site" > /dev/null 2>&1 &
+    pid=$!
+    sleep $delay
+    kill -KILL $pid 2>/dev/null
+    wait $pid 2>/dev/null
+done
+left=$(cd "$work/killed" && ls -A | grep -c '^\.site\.')
+"$headless" --export "$work/killed/site" > /dev/null 2> "$work/err.txt" & a=$!
+"$headless" --export "$work/killed/site" > /dev/null 2>> "$work/err.txt" & b=$!
+wait $a; sa=$?
+wait $b; sb=$?
+[ $sa = 0 ] && [ $sb = 0 ] || fail "two exports after the kills: status $sa and $sb: $(cat "$work/err.txt")"
+[ "$(cd "$work/killed" && ls -A | sort | tr '\n' ' ')" = ".site.Reader site " ] ||
+    fail "the kills' staging folders were not all swept (or too much was): $(ls -A "$work/killed")"
+[ "$(cat "$work/killed/.site.Reader/notes.txt")" = "the reader's" ] || fail "a reader's folder was touched"
+[ -f "$work/killed/site/index.html" ] && [ -f "$work/killed/site/.corvanta-export" ] || fail "no export after the kills"
+echo "ok: SIGKILLs: what they left swept ($((left - 1)) staging folders at the end), a reader's look-alike kept, two exports at once"
+
 # mount_tmpfs DIR OPTIONS: a tmpfs at DIR, or false when this test may not mount.
 mount_tmpfs() {
     mkdir -p "$1"

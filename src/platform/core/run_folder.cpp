@@ -46,9 +46,12 @@ std::vector<std::string> ReadRecord(int fd) {
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
+        const bool whole = end < text.size();  // a line cut short by a kill is no name
         std::string line = text.substr(start, end - start);
         start = end + 1;
-        if (line.empty() || line == kRecordTitle || line.find('/') != std::string::npos) continue;
+        if (!whole || line.empty() || line == kRecordTitle || line.size() > 12 ||
+            line.find_first_of("/ ") != std::string::npos)
+            continue;
         if (std::find(names.begin(), names.end(), line) == names.end()) names.push_back(line);
     }
     return names;
@@ -57,8 +60,12 @@ std::vector<std::string> ReadRecord(int fd) {
 bool WriteRecord() {
     std::string text = std::string(kRecordTitle) + "\n";
     for (const std::string& name : runFolder.record) text += name + "\n";
-    // One write from the start, then the rest cut: a run killed in between leaves a
-    // record that still names every file it named before.
+    const size_t length = text.size();
+    // One write from the start, as long as what stood there (the rest blank lines), then
+    // the rest cut: a run killed in between leaves a record of whole names.
+    struct stat st {};
+    if (::fstat(runFolder.fd, &st) == 0 && st.st_size > static_cast<off_t>(length))
+        text.append(static_cast<size_t>(st.st_size) - length, '\n');
     ssize_t put = 0;
     do {
         put = ::pwrite(runFolder.fd, text.data(), text.size(), 0);
@@ -67,7 +74,7 @@ bool WriteRecord() {
         if (put >= 0) errno = ENOSPC;
         return false;
     }
-    if (::ftruncate(runFolder.fd, static_cast<off_t>(text.size())) != 0) return false;
+    if (::ftruncate(runFolder.fd, static_cast<off_t>(length)) != 0) return false;
     return ::fdatasync(runFolder.fd) == 0;
 }
 
@@ -123,6 +130,12 @@ FolderClaim ClaimRunFolder(std::span<const char* const> dataFiles, std::string& 
     }
     if (fd < 0) return FolderClaim::Claimed;
     std::vector<std::string> record = ReadRecord(fd);
+    // A name whose file has gone since (a run killed while it deleted its files) is
+    // nothing to take over.
+    std::erase_if(record, [](const std::string& name) {
+        struct stat st {};
+        return ::lstat(name.c_str(), &st) != 0;
+    });
     for (const char* name : dataFiles) {
         struct stat st {};
         if (::lstat(name, &st) != 0 || !S_ISREG(st.st_mode)) continue;

@@ -16,6 +16,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/host_files.h"
 
 namespace fs = std::filesystem;
 
@@ -24,9 +25,12 @@ namespace {
 // Marks a folder as an export, so that a later export may replace it.
 constexpr const char* kMarkName = ".corvanta-export";
 
+constexpr const char* kMarkText = "Written by corvanta-headless --export; a later export replaces this folder.\n";
+
 struct ExportFolderState {
-    std::string target;   // DIR, absolute
-    std::string staging;  // beside it, absolute
+    std::string target;    // DIR, absolute
+    std::string staging;   // beside it, absolute
+    int stagingLock = -1;  // the staging folder, locked while this export lives
     std::string failure;
     std::set<std::string, std::less<>> written;
     bool audioOpen = false;
@@ -74,18 +78,28 @@ std::string NewFilePath(std::string_view name, pc::CallSite where) {
     return path.string();
 }
 
-bool WriteAll(int fd, const char* p, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
+bool WriteAll(int fd, const char* p, size_t size) { return WriteAllTo(fd, p, size); }
+
+// Whether `name` is the name of a staging folder of an export into `dir`: ".DIR.XXXXXX".
+bool StagingName(std::string_view name, const std::string& dir) {
+    return name.size() == dir.size() + 8 && name[0] == '.' && name.substr(1, dir.size()) == dir &&
+           TemporaryName(name.substr(1));
+}
+
+// Removes an export's folder (a staging folder, an earlier export) with its mark last,
+// so that what a failed or killed removal leaves is still known for an export's and the
+// next export's sweep takes it. False with `error`.
+bool RemoveExport(const std::string& path, std::error_code& error) {
+    error.clear();
+    for (const auto& entry : fs::directory_iterator(path, error)) {
+        if (entry.path().filename() == kMarkName) continue;
+        fs::remove_all(entry.path(), error);
+        if (error) return false;
     }
-    return true;
+    if (error) return false;
+    fs::remove(fs::path(path) / kMarkName, error);
+    if (!error) fs::remove(path, error);
+    return !error;
 }
 
 // Empty, or an earlier export.
@@ -126,9 +140,38 @@ bool BeginExportFolder(const std::string& dir, std::string& error) {
         error = "cannot make its parent folder: " + ec.message();
         return false;
     }
-    std::string pattern = (target.parent_path() / (std::string(".") + target.filename().string() + ".XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) {
+    // What killed exports into DIR left beside it: their staging folders, and an earlier
+    // export swapped out and not yet removed. Only folders no live export holds, and only
+    // empty ones or those that carry the export's mark.
+    const std::string name = target.filename().string();
+    std::string swept;
+    if (!RemoveDeadFolders(
+            target.parent_path().string(), [&](std::string_view entry) { return StagingName(entry, name); },
+            [](const std::string& path) { return fs::is_regular_file(fs::symlink_status(path + "/" + kMarkName)); },
+            swept, RemoveExport)) {
+        error = "cannot be exported to: a dead export's staging folder cannot be removed: " + swept;
+        return false;
+    }
+    std::string pattern = (target.parent_path() / (std::string(".") + name + ".XXXXXX")).string();
+    const int lock = CreateLockedFolder(pattern);
+    if (lock < 0) {
         error = "cannot make a staging folder beside it: " + Reason(errno);
+        return false;
+    }
+    folder.stagingLock = lock;
+    folder.staging = pattern;
+    // The mark first, so that a staging folder a killed export leaves is known for one.
+    const std::string mark = pattern + "/" + kMarkName;
+    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool marked = fd >= 0 && WriteAll(fd, kMarkText, std::strlen(kMarkText));
+    int why = errno;
+    if (fd >= 0 && ::close(fd) != 0 && marked) {
+        marked = false;
+        why = errno;
+    }
+    if (!marked) {
+        error = "cannot make a staging folder beside it: " + Reason(why);
+        AbandonExportFolder();
         return false;
     }
     ::chmod(
@@ -138,7 +181,6 @@ bool BeginExportFolder(const std::string& dir, std::string& error) {
             return m;
         }());
     folder.target = target.string();
-    folder.staging = pattern;
     return true;
 }
 
@@ -163,35 +205,53 @@ bool CopyIntoExportFolder(const std::string& from, const std::vector<std::string
 }
 
 bool CommitExportFolder(std::string& error) {
-    const std::string mark = folder.staging + "/" + kMarkName;
-    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const std::string text = "Written by corvanta-headless --export; a later export replaces this folder.\n";
-    bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size());
-    if (fd >= 0) {
-        ok = ::syncfs(fd) == 0 && ok;
-        ok = ::close(fd) == 0 && ok;
-    }
-    if (!ok) {
+    // Everything on the disk before the folder takes DIR's place.
+    if (::syncfs(folder.stagingLock) != 0) {
         error = "cannot be completed: " + Reason(errno);
         AbandonExportFolder();
         return false;
     }
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(folder.target, ec))) {
-        // The earlier export and the new one change places in one step; the earlier one
-        // then stands at the staging name and is removed.
-        if (::renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD, folder.target.c_str(), RENAME_EXCHANGE) != 0) {
-            error = "cannot be replaced: " + Reason(errno);
+    const std::string parent = fs::path(folder.target).parent_path().string();
+    int earlier = -1;  // DIR as it was, locked until it is removed
+    // A DIR that another export put in place meanwhile is exchanged as an earlier one.
+    bool placed = false;
+    if (!fs::exists(fs::symlink_status(folder.target, ec))) {
+        int done = ::renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD, folder.target.c_str(), RENAME_NOREPLACE);
+        if (done != 0 && errno == EINVAL) done = ::rename(folder.staging.c_str(), folder.target.c_str());
+        placed = done == 0;
+        if (!placed && errno != EEXIST && errno != ENOTEMPTY) {
+            error = "cannot be put in place: " + Reason(errno) + "; it stays as it was";
             AbandonExportFolder();
             return false;
         }
-    } else if (::rename(folder.staging.c_str(), folder.target.c_str()) != 0) {
-        error = "cannot be put in place: " + Reason(errno);
-        AbandonExportFolder();
-        return false;
     }
+    if (!placed) {
+        earlier = ::open(folder.target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (earlier >= 0) LockDescriptor(earlier, true);
+        // The earlier export and the new one change places in one step; the earlier one
+        // then stands at the staging name and is removed.
+        if (::renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD, folder.target.c_str(), RENAME_EXCHANGE) != 0) {
+            error = "cannot be replaced: " + Reason(errno) + "; it stays as it was";
+            if (earlier >= 0) ::close(earlier);
+            AbandonExportFolder();
+            return false;
+        }
+    }
+    bool ok = SyncFolder(parent);
+    if (!ok) error = "is in place, but its folder cannot be synced: " + Reason(errno);
+    if (earlier >= 0) {
+        RemoveExport(folder.staging, ec);
+        if (ec && ok) {
+            error =
+                "is in place, but the earlier export cannot be removed from " + folder.staging + ": " + ec.message();
+            ok = false;
+        }
+        ::close(earlier);
+    }
+    folder.staging.clear();
     AbandonExportFolder();
-    return true;
+    return ok;
 }
 
 void AbandonExportFolder() {
@@ -200,10 +260,17 @@ void AbandonExportFolder() {
         HeadlessFinishAudio(ignored);
         folder.audioOpen = false;
     }
-    if (folder.staging.empty()) return;
-    std::error_code ec;
-    fs::remove_all(folder.staging, ec);
-    folder.staging.clear();
+    if (!folder.staging.empty()) {
+        std::error_code ec;
+        RemoveExport(folder.staging, ec);
+        // Said, not left silently: the next export removes what is left.
+        if (ec)
+            std::fprintf(stderr, "corvanta-headless: cannot remove the staging folder %s: %s\n", folder.staging.c_str(),
+                         ec.message().c_str());
+        folder.staging.clear();
+    }
+    if (folder.stagingLock >= 0) ::close(folder.stagingLock);
+    folder.stagingLock = -1;
 }
 
 // ----- the virtual PC's export services

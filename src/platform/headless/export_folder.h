@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-// Checks DIR and makes the staging folder beside it (DIR's parents are made as needed).
+// Checks DIR and makes the staging folder beside it (DIR's parents are made as needed),
+// locked for as long as this export lives and marked as an export's at once. First
+// removes what dead exports into DIR left beside it (their staging folders); one that
+// cannot be removed is an error.
 // DIR may be missing, an empty folder or an earlier export (it holds the export's mark
 // file); anything else (a file, a link, a folder of other files) is refused, so an export
 // never removes what it did not write. False with `error`, the reason.
@@ -20,9 +23,10 @@ const std::string& ExportFailure();
 // Copies the files `names` of the host folder `from` into the staging folder's top (the
 // browser build beside the pages that link to it). False with `error`.
 bool CopyIntoExportFolder(const std::string& from, const std::vector<std::string>& names, std::string& error);
-// Writes the mark file and puts the staging folder in DIR's place (an earlier export is
-// exchanged with it and then removed). False with `error`; the staging folder is then
-// removed and DIR stays as it was.
+// Syncs the staging folder's files and puts it in DIR's place (an earlier export is
+// exchanged with it in one step and then removed). False with `error`, which says
+// whether DIR stays as it was (the staging folder is then removed) or the export is in
+// place and only the earlier export's removal or the sync of DIR's folder failed.
 bool CommitExportFolder(std::string& error);
 // Removes the staging folder and everything in it.
 void AbandonExportFolder();

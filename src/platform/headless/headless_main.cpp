@@ -223,11 +223,20 @@ int RunExport(const std::string& dir, const std::string& web) {
         AbandonExportFolder();
         return kExportStatus;
     }
-    if (status != 0 && !RuntimeErrorDetail().empty()) {
+    const uint16_t runtimeError = pc::RuntimeErrorCode();
+    const bool fileError = runtimeError == pc::kFileNotFound || runtimeError == pc::kPathNotFound ||
+                           runtimeError == pc::kAccessDenied || runtimeError == pc::kDiskReadError ||
+                           runtimeError == pc::kDiskWriteError || runtimeError == pc::kFileNotOpen;
+    if (status != 0 && (fileError || !RuntimeErrorDetail().empty())) {
         // A file of its own in the staging folder (a data file) that could not be
-        // written: the folder cannot take the export, whatever the runtime error's number.
-        std::cerr << "corvanta-headless: cannot write the export folder " << dir << ": " << RuntimeErrorDetail() << "; "
-                  << dir << " stays as it was\n";
+        // written or read back: the folder cannot take the export, whatever the runtime
+        // error's number.
+        const std::string detail = !RuntimeErrorDetail().empty()
+                                       ? RuntimeErrorDetail()
+                                       : "one of its data files failed (runtime error " + std::to_string(runtimeError) +
+                                             "): " + pc::FileFailureReason();
+        std::cerr << "corvanta-headless: cannot write the export folder " << dir << ": " << detail << "; " << dir
+                  << " stays as it was\n";
         AbandonExportFolder();
         return kExportStatus;
     }
@@ -244,7 +253,7 @@ int RunExport(const std::string& dir, const std::string& web) {
         return kExportStatus;
     }
     if (!CommitExportFolder(error)) {
-        std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "; it stays as it was\n";
+        std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "\n";
         return kExportStatus;
     }
     std::cout << "corvanta-headless: the issue is exported to " << dir << "\n";

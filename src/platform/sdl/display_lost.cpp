@@ -7,6 +7,12 @@
 // ends the ordinary way at its next platform call (the audio device closed first, the
 // data files deleted), and main says so in one line and ends with kDisplayLostStatus.
 //
+// A request the X server refuses (an X protocol error, such as a window that went away
+// between a look and a use) is, to Xlib's own handler, a reason to print and exit(1)
+// from inside whatever call received the reply: a run ended with status 1 and its data
+// files left. The desktop's handler says so in one line on standard error instead, and
+// the run goes on; SDL's own handlers for the requests it expects to fail stay its own.
+//
 // Xlib is the one SDL has already loaded: asked for by name without loading it, so a
 // desktop on another video driver is left alone, and the program needs no X11 at build
 // time. Without the exit handler (an older libX11) Xlib's own handling stays.
@@ -23,6 +29,18 @@
 namespace {
 
 // Xlib's handlers, as <X11/Xlib.h> declares them, with the display left opaque.
+// XErrorEvent as <X11/Xlib.h> lays it out.
+struct XErrorEventLayout {
+    int type;
+    void* display;
+    unsigned long resourceid;
+    unsigned long serial;
+    unsigned char error_code;
+    unsigned char request_code;
+    unsigned char minor_code;
+};
+using ErrorHandler = int (*)(void* display, XErrorEventLayout* event);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler handler);
 using IoErrorHandler = int (*)(void* display);
 using IoErrorExitHandler = void (*)(void* display, void* data);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler handler);
@@ -39,6 +57,15 @@ int OnIoError(void*) {
 // Returning tells Xlib not to end the process: the run ends at its next platform call.
 void CarryOn(void*, void*) {}
 
+std::atomic<bool> refusalSaid{false};
+
+int OnRefusedRequest(void*, XErrorEventLayout* event) {
+    if (!refusalSaid.exchange(true))
+        std::fprintf(stderr, "corvanta: the display refused a request (X error %u, request %u.%u); the run goes on\n",
+                     event->error_code, event->request_code, event->minor_code);
+    return 0;
+}
+
 }  // namespace
 
 void WatchDisplay(SDL_Window* window) {
@@ -53,6 +80,8 @@ void WatchDisplay(SDL_Window* window) {
         setHandler(OnIoError);
         setExitHandler(info.info.x11.display, CarryOn, nullptr);
     }
+    if (auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler")))
+        setErrorHandler(OnRefusedRequest);
     dlclose(xlib);  // SDL's own reference keeps the library loaded
 }
 

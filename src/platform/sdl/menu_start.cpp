@@ -8,10 +8,12 @@
 #include <string>
 
 #include "platform/core/backend.h"
+#include "platform/host_files.h"
 #include "platform/program.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/library_chatter.h"
 #include "platform/sdl/menu_folder.h"
+#include "platform/sdl/unused_file.h"
 
 bool EnterMenuFolder() {
     std::string error;
@@ -27,7 +29,12 @@ bool EnterMenuFolder() {
 int ClaimDesktopFolder() {
     std::string message;
     const FolderClaim claim = ClaimRunFolder(ProgramDataFiles(), message);
-    if (claim == FolderClaim::Claimed) return 0;
+    if (claim == FolderClaim::Claimed) {
+        // The screenshots' temporaries that dead runs left (a live writer's is locked).
+        RemoveStaleTemporaries(
+            "", [](std::string_view target) { return UnusedFileTemporaryTarget(target, "corvanta-", ".png"); });
+        return 0;
+    }
     std::fprintf(stderr, "corvanta: %s\n", message.c_str());
     // The run's folder is the reader's to sort out: said where a reader started from the
     // menu looks, as a sentence.

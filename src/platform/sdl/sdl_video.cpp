@@ -431,16 +431,12 @@ void SaveScreenshot() {
     char stem[64];
     std::time_t now = std::time(nullptr);
     std::strftime(stem, sizeof stem, "corvanta-%Y%m%d-%H%M%S", std::localtime(&now));
-    std::string name;
-    std::FILE* out = CreateUnusedFile(stem, ".png", name);
-    if (!out) {
-        std::fprintf(stderr, "corvanta: cannot write %s.png: %s\n", stem, std::strerror(errno));
-        return;
-    }
-    const bool written = WritePng(out, rgb, w, h);
-    if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "corvanta: cannot write %s\n", name.c_str());
-        std::remove(name.c_str());  // the file is this call's own, made a moment ago
+    // Written whole under a temporary name and then named: a shot cut short (a full disk,
+    // a killed run) never stands under a shot's name.
+    std::string name, error;
+    if (!SaveUnusedFile(
+            stem, ".png", [&](std::FILE* out) { return WritePng(out, rgb, w, h); }, name, error)) {
+        std::fprintf(stderr, "corvanta: cannot write %s.png: %s\n", stem, error.c_str());
         return;
     }
     ConfirmSaved(name);
