@@ -65,7 +65,8 @@ release: deps-run
 	cmake --build $(BUILD_RELEASE) -j $(JOBS)
 
 # DEBUG_CMAKE_FLAGS: more settings of the debug build (CI: -DCORVANTA_REQUIRE_ALL_TESTS=ON,
-# so that a test group whose tools are missing fails instead of being left out).
+# so that a test group whose tools are missing fails instead of being left out, and
+# -DCORVANTA_WERROR=ON, so that any warning fails the build).
 debug: deps-test
 	cmake -S . -B $(BUILD_DEBUG) -DCMAKE_BUILD_TYPE=Debug -DCORVANTA_SANITIZE=ON $(DEBUG_CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD_DEBUG) -j $(JOBS)
@@ -162,6 +163,18 @@ format-check:
 	off=$$(for f in $(FORMAT_FILES); do clang-format --dry-run --Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
 	if [ -n "$$off" ]; then echo "make format-check: these files differ from .clang-format (make format):"; \
 	  echo "$$off"; exit 1; fi; echo "make format-check: every source as .clang-format states"
+
+# The whole tree, the tests included, built by clang with every warning an error
+# (CORVANTA_WERROR), into build/clang, without the sanitizers: GCC's debug build has them.
+# clang's -Wconversion reaches further than GCC's (-Wshorten-64-to-32,
+# -Wimplicit-int-conversion and the like). CLANG_CMAKE_FLAGS: more settings (CI:
+# -DCORVANTA_REQUIRE_ALL_TESTS=ON, so that every test group is built).
+BUILD_CLANG := build/clang
+.PHONY: clang-werror
+clang-werror: deps-test
+	cmake -S . -B $(BUILD_CLANG) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCORVANTA_WERROR=ON $(CLANG_CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD_CLANG) -j $(JOBS)
 
 # clang-tidy over src/ and tools/ with the checks .clang-tidy names (every finding is an
 # error), on the debug build's compile commands.

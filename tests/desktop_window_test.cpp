@@ -24,8 +24,15 @@ namespace {
 
 const std::string kName = "Corvanta  Issue# 2 '93";
 
+// The window's title for the issue's name, with nothing confirmed yet.
+WindowTitle IssueTitle() {
+    WindowTitle title;
+    title.name = kName;
+    return title;
+}
+
 TEST(WindowTitle, ConfirmsASaveForTwoSeconds) {
-    WindowTitle title{kName};
+    WindowTitle title = IssueTitle();
     EXPECT_EQ(TitleText(title, 0), kName);
     Confirm(title, "Saved Vault_Ru.rev", 1000);
     struct Case {
@@ -42,7 +49,7 @@ TEST(WindowTitle, ConfirmsASaveForTwoSeconds) {
 }
 
 TEST(WindowTitle, ALaterSaveReplacesTheConfirmationAndStartsItsTwoSecondsAgain) {
-    WindowTitle title{kName};
+    WindowTitle title = IssueTitle();
     Confirm(title, "Saved a.png", 0);
     Confirm(title, "Saved b.png", 1500);
     EXPECT_EQ(TitleText(title, 1600), "Saved b.png - " + kName);
@@ -51,7 +58,7 @@ TEST(WindowTitle, ALaterSaveReplacesTheConfirmationAndStartsItsTwoSecondsAgain) 
 }
 
 TEST(WindowTitle, AfterTheRunItSaysAKeyClosesTheWindow) {
-    WindowTitle title{kName};
+    WindowTitle title = IssueTitle();
     title.closing = true;
     EXPECT_EQ(TitleText(title, 0), kName + " - press a key to close");
     Confirm(title, "Saved x.png", 10);

@@ -41,7 +41,9 @@ fs::path FreshDirectory(const std::string& stem) {
 Outcome Kebpack(const std::vector<std::string>& args) {
     static const fs::path outputs = FreshDirectory("corvanta-kit-run");
     std::string command = KEBPACK_PROGRAM;
-    for (const auto& a : args) command += " " + Quoted(a);
+    // Appended piece by piece: GCC 12 at -O2 takes " " + a temporary string for an
+    // overlapping copy inside std::string (a false -Wrestrict).
+    for (const auto& a : args) command.append(" ").append(Quoted(a));
     command += " >" + Quoted((outputs / "out").string()) + " 2>" + Quoted((outputs / "err").string());
     Outcome r;
     const int status = std::system(command.c_str());

@@ -79,7 +79,9 @@ TEST(HeadlessOpen, AReviewOpensAsTheKeysReachItWithItsWordsInTheReport) {
 
     EXPECT_EQ(link.report["screen"]["link"], "review=Dragonmo");
     std::string saved = Slurp("Dragonmo.rev");
-    for (size_t at; (at = saved.find("\r\n")) != std::string::npos;) saved.replace(at, 2, "\n");
+    // Each CR of a CR LF erased (GCC 12 at -O2 takes a replace here for an overlapping
+    // copy inside std::string, a false -Wrestrict).
+    for (size_t at; (at = saved.find("\r\n")) != std::string::npos;) saved.erase(at, 1);
     EXPECT_EQ(link.report["screen"]["text"], saved);
 }
 

@@ -231,7 +231,9 @@ TEST(ScreenText, AReviewIsToldAsItsSavedFileHoldsItAndAMenuMarksItsSelection) {
 
     std::string saved = ReadFile("Dragonmo.rev");
     ASSERT_FALSE(saved.empty());
-    for (size_t at; (at = saved.find("\r\n")) != std::string::npos;) saved.replace(at, 2, "\n");
+    // Each CR of a CR LF erased (GCC 12 at -O2 takes a replace here for an overlapping
+    // copy inside std::string, a false -Wrestrict).
+    for (size_t at; (at = saved.find("\r\n")) != std::string::npos;) saved.erase(at, 1);
     EXPECT_EQ(reviewText, saved);
     EXPECT_EQ(reviewText.rfind("Game Name:Dragonmoor Chronicles II\n\nGame Type         : Role Playing\n", 0), 0u)
         << reviewText;

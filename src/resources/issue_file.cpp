@@ -91,7 +91,7 @@ struct Refused {
 };
 [[noreturn]] void Refuse(std::string why) { throw Refused{std::move(why)}; }
 
-uint32_t Get16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
+uint32_t Get16(const std::vector<uint8_t>& b, size_t at) { return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8; }
 uint32_t Get32(const std::vector<uint8_t>& b, size_t at) { return Get16(b, at) | Get16(b, at + 2) << 16; }
 
 uint32_t Crc32(const uint8_t* data, size_t size) {

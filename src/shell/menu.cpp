@@ -7,6 +7,7 @@
 #include "shell/menu.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "content/backdrop.h"
 #include "content/issue_files.h"
@@ -63,7 +64,8 @@ void DrawStatisticsPanel(int top, int n) {
     const int top2 = top + kLineHeight * n + 30;
     DrawPanel(static_cast<int16_t>(width), 45, static_cast<int16_t>(left), static_cast<int16_t>(top2));
     for (int k = 0; k < 5; ++k)
-        DrawText(static_cast<int16_t>(left + 15), static_cast<int16_t>(top2 + kLineHeight * k + 5), lines[k]);
+        DrawText(static_cast<int16_t>(left + 15), static_cast<int16_t>(top2 + kLineHeight * k + 5),
+                 lines[static_cast<std::size_t>(k)]);
 }
 
 // Back one menu; false when the main menu was left (the loop ends).

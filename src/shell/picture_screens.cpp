@@ -2,6 +2,7 @@
 #include "shell/picture_screens.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -43,16 +44,24 @@ void RotateColourTable() {
     std::rotate(StartupColourTable.begin(), StartupColourTable.begin() + 3, StartupColourTable.end());
 }
 
+// The colour table's entry k (0..255) starts at byte 3 x k: red, green, blue.
+std::size_t ColourTableByte(int k) { return 3 * static_cast<std::size_t>(k); }
+
+// The cycle ramp's entry k (0..511).
+uint8_t RampValue(int k) { return CycleRamp[static_cast<std::size_t>(k)]; }
+
 void SetFromColourTable(int k) {
-    SetDacEntry(static_cast<uint8_t>(k + 1), StartupColourTable[3 * k], StartupColourTable[3 * k + 1],
-                StartupColourTable[3 * k + 2]);
+    const std::size_t at = ColourTableByte(k);
+    SetDacEntry(static_cast<uint8_t>(k + 1), StartupColourTable[at], StartupColourTable[at + 1],
+                StartupColourTable[at + 2]);
 }
 
 // Entries 1..200 all set to table entry j, each component limited to level.
 void SetAllCycledLimited(int j, int level) {
     auto limit = [level](uint8_t v) { return static_cast<uint8_t>(std::min<int>(v, level)); };
-    uint8_t r = limit(StartupColourTable[3 * j]), g = limit(StartupColourTable[3 * j + 1]),
-            b = limit(StartupColourTable[3 * j + 2]);
+    const std::size_t at = ColourTableByte(j);
+    uint8_t r = limit(StartupColourTable[at]), g = limit(StartupColourTable[at + 1]),
+            b = limit(StartupColourTable[at + 2]);
     WaitVerticalRetrace();
     for (int k = 1; k <= kCycledEntries; ++k) SetDacEntry(static_cast<uint8_t>(k), r, g, b);
 }
@@ -96,8 +105,8 @@ void RunColourPhase() {
 }  // namespace
 
 void BuildCycleRamp() {
-    for (int k = 0; k < 512; ++k) {
-        int v = 0;
+    for (std::size_t k = 0; k < CycleRamp.size(); ++k) {
+        std::size_t v = 0;
         if (k >= 255 && k <= 382) v = (k - 255) / 2;
         if (k >= 383 && k <= 510) v = (510 - k) / 2;
         CycleRamp[k] = static_cast<uint8_t>(v);
@@ -120,13 +129,13 @@ void ShowStartupScreen() {
     }
     for (int frame = 0; frame < kCycleFrames; ++frame) {
         RotateCycleRamp();
-        CycleFrame([](int k) { SetDacEntry(static_cast<uint8_t>(k + 1), 0, 0, CycleRamp[k]); });
+        CycleFrame([](int k) { SetDacEntry(static_cast<uint8_t>(k + 1), 0, 0, RampValue(k)); });
     }
     if (!pc::KeyWaiting()) {
         for (int frame = 0; frame < kCycleFrames; ++frame) {
             RotateCycleRamp();
             WaitVerticalRetrace();
-            CycleFrame([](int k) { SetDacEntry(static_cast<uint8_t>(k + 1), CycleRamp[k], 0, 0); });
+            CycleFrame([](int k) { SetDacEntry(static_cast<uint8_t>(k + 1), RampValue(k), 0, 0); });
         }
         if (!pc::KeyWaiting()) RunColourPhase();
     }

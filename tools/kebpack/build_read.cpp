@@ -111,7 +111,7 @@ bool FindDuplicateKey(const std::vector<uint8_t>& text, std::string& key, int& l
             ++line;
         } else if (c == '"') {
             size_t end = i + 1;
-            while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+            while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2u : 1u;
             if (!open.empty() && open.back().object && open.back().keyNext) {
                 const auto name =
                     json::parse(text.begin() + static_cast<long>(i), text.begin() + static_cast<long>(end) + 1)
@@ -624,7 +624,9 @@ void CheckReviewPageLines(const Release& r, const IssueData& issue, JsonContext&
     const auto t = [&](std::string_view key) { return r.text.find(key)->second; };
     const int64_t type = r.number.find("gameTypeIndex")->second;
     const int64_t group = r.number.find("groupIndex")->second;
-    std::string groupName = group == 0 ? t("groupText") : group == 15 ? std::string("Other") : issue.groups[group].tag;
+    std::string groupName = group == 0    ? t("groupText")
+                            : group == 15 ? std::string("Other")
+                                          : issue.groups[static_cast<size_t>(group)].tag;
     const std::string c1 =
         "\xFA"
         "1";
@@ -774,7 +776,9 @@ void CheckLists(const std::vector<Release>& parsed, JsonContext& top) {
             std::string what = (key == otherKey ? other : one + " " + std::to_string(key)) + " holds " +
                                std::to_string(members.size()) + " releases; its list has room for " +
                                std::to_string(cap) + " (releases";
-            for (int m : members) what += " " + std::to_string(m);
+            // Appended piece by piece: GCC 12 at -O2 takes " " + a temporary string for an
+            // overlapping copy inside std::string (a false -Wrestrict).
+            for (int m : members) what.append(" ").append(std::to_string(m));
             top.Error(field, what + ")");
         }
     };

@@ -32,7 +32,7 @@ bool Real6FromDouble(double value, std::array<uint8_t, 6>& real) {
     auto fraction = static_cast<uint64_t>(whole);
     if (negative) fraction |= uint64_t{1} << 39;
     real[0] = static_cast<uint8_t>(biased);
-    for (int k = 1; k <= 5; ++k) real[k] = static_cast<uint8_t>(fraction >> (8 * (k - 1)));
+    for (size_t k = 1; k <= 5; ++k) real[k] = static_cast<uint8_t>(fraction >> (8 * (k - 1)));
     return true;
 }
 

@@ -150,7 +150,10 @@ void CheckReviews(const fs::path& dir, std::vector<IssueWarning>& warnings) {
 }
 
 std::string ColourText(Colour6 c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    // Started as a string, not "(" + a temporary: GCC 12 at -O2 takes that for an
+    // overlapping copy inside std::string (a false -Wrestrict).
+    std::string text = "(";
+    return text.append(std::to_string(c.r)) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
 void CheckPictures(const fs::path& dir, std::vector<IssueWarning>& warnings) {

@@ -131,7 +131,7 @@ MatchTable FindMatches(const uint8_t* input, size_t n, const Format& f) {
             prev[p] = head[h];
             head[h] = static_cast<int32_t>(p);
         }
-        if (p + 1 < total) last2[data[p] | data[p + 1] << 8] = static_cast<int32_t>(p);
+        if (p + 1 < total) last2[size_t{data[p]} | size_t{data[p + 1]} << 8] = static_cast<int32_t>(p);
     };
     for (size_t p = 0; p < front; ++p) insert(p);
     std::vector<Step> found;
@@ -144,10 +144,10 @@ MatchTable FindMatches(const uint8_t* input, size_t n, const Format& f) {
             const int32_t* link = prev.data();
             int32_t j = head[hash3(i)];
             for (unsigned chain = kMaxChain; j >= 0 && chain > 0; --chain, j = link[j]) {
-                const size_t distance = i - static_cast<size_t>(j);
+                const size_t at = static_cast<size_t>(j), distance = i - at;
                 if (distance > f.window) break;
-                if (data[j + bestLen] != data[i + bestLen]) continue;
-                const uint32_t len = MatchLength(data + j, data + i, maxLen);
+                if (data[at + bestLen] != data[i + bestLen]) continue;
+                const uint32_t len = MatchLength(data + at, data + i, maxLen);
                 if (len > bestLen) {
                     found.push_back({static_cast<uint16_t>(len), static_cast<uint16_t>(distance)});
                     bestLen = len;
@@ -156,7 +156,7 @@ MatchTable FindMatches(const uint8_t* input, size_t n, const Format& f) {
             }
         }
         if (f.minMatch == 2 && maxLen >= 2) {
-            const int32_t j = last2[data[i] | data[i + 1] << 8];
+            const int32_t j = last2[size_t{data[i]} | size_t{data[i + 1]} << 8];
             if (j >= 0 && i - static_cast<size_t>(j) <= f.window) {
                 const size_t distance = i - static_cast<size_t>(j);
                 if (found.empty() || distance < found.front().distance) {
@@ -320,7 +320,7 @@ Costs CostsFor(const Format& f, const Lengths& lengths) {
     Costs c;
     for (unsigned s = 0; s < kImplodeLiteralSymbols; ++s) c.literal[s] = 1 + (f.threeTrees ? lengths.literal[s] : 8);
     for (unsigned s = 0; s < kImplodeDistanceSymbols; ++s) c.distance[s] = 1 + f.lowBits + lengths.distance[s];
-    for (unsigned s = 0; s < kImplodeLengthSymbols; ++s) c.length[s] = lengths.length[s] + (s == 63 ? 8 : 0);
+    for (unsigned s = 0; s < kImplodeLengthSymbols; ++s) c.length[s] = lengths.length[s] + (s == 63 ? 8u : 0u);
     return c;
 }
 

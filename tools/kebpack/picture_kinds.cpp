@@ -232,6 +232,13 @@ bool ReadPngFile(const fs::path& file, PngImage& image, std::string& problem) {
 
 bool WriteIndexedPngFile(const fs::path& file, int width, int height, const std::vector<uint8_t>& pixels,
                          const std::vector<uint8_t>& palette, std::string& error) {
+    // The palette's entries and the rows live out here, so that nothing in the frame of
+    // the setjmp below is left undefined when libpng jumps back to it.
+    std::vector<png_color> entries(palette.size() / 3);
+    for (size_t i = 0; i < entries.size(); ++i) entries[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+    const auto rowCount = static_cast<size_t>(height), rowBytes = static_cast<size_t>(width);
+    std::vector<png_bytep> rows(rowCount);
+    for (size_t y = 0; y < rowCount; ++y) rows[y] = const_cast<png_bytep>(pixels.data()) + y * rowBytes;
     return WriteFileWith(
         file,
         [&](std::FILE* out, std::string& why) {
@@ -243,12 +250,6 @@ bool WriteIndexedPngFile(const fs::path& file, int width, int height, const std:
                 why = "out of memory";
                 return false;
             }
-            std::vector<png_color> entries(palette.size() / 3);
-            for (size_t i = 0; i < entries.size(); ++i)
-                entries[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
-            std::vector<png_bytep> rows(static_cast<size_t>(height));
-            for (int y = 0; y < height; ++y)
-                rows[static_cast<size_t>(y)] = const_cast<png_bytep>(pixels.data()) + static_cast<size_t>(y) * width;
             if (setjmp(png_jmpbuf(png))) {
                 png_destroy_write_struct(&png, &info);
                 why = std::string("cannot be written as PNG: ") + state.error;

@@ -37,7 +37,7 @@ void RenderAudio(float* samples, int count) {
     {
         std::lock_guard devices(deviceMutex);
         installed = TimerInterruptInstalled();
-        rate = static_cast<double>(kTimerClock) / TimerInterruptPeriod();
+        rate = static_cast<double>(kTimerClock) / static_cast<double>(TimerInterruptPeriod());
     }
     out.levels.clear();
     if (installed && machine.interruptsEnabled) {

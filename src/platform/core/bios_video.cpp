@@ -22,16 +22,16 @@ void VideoInterrupt(pc::Registers& r) {
             break;
         case kSetDacRegister: {
             uint8_t i = pc::LowByte(r.bx);
-            machine.dac[i * 3] = pc::HighByte(r.dx) & 0x3F;
-            machine.dac[i * 3 + 1] = pc::HighByte(r.cx) & 0x3F;
-            machine.dac[i * 3 + 2] = pc::LowByte(r.cx) & 0x3F;
+            machine.dac[std::size_t{i} * 3] = pc::HighByte(r.dx) & 0x3F;
+            machine.dac[std::size_t{i} * 3 + 1] = pc::HighByte(r.cx) & 0x3F;
+            machine.dac[std::size_t{i} * 3 + 2] = pc::LowByte(r.cx) & 0x3F;
             machine.screenChanged = true;
             break;
         }
         case kReadDacRegister: {
             uint8_t i = pc::LowByte(r.bx);
-            r.dx = pc::MakeWord(machine.dac[i * 3], pc::LowByte(r.dx));
-            r.cx = pc::MakeWord(machine.dac[i * 3 + 1], machine.dac[i * 3 + 2]);
+            r.dx = pc::MakeWord(machine.dac[std::size_t{i} * 3], pc::LowByte(r.dx));
+            r.cx = pc::MakeWord(machine.dac[std::size_t{i} * 3 + 1], machine.dac[std::size_t{i} * 3 + 2]);
             break;
         }
         default:

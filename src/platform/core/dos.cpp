@@ -213,7 +213,7 @@ void Mirror(std::string_view utf8) {
 void ScrollIfNeeded() {
     if (machine.cursorRow < 25) return;
     std::memmove(machine.textBuffer.data(), machine.textBuffer.data() + 80, 80 * 24 * sizeof(uint16_t));
-    for (int c = 0; c < 80; ++c) machine.textBuffer[24 * 80 + c] = 0x0720;
+    for (std::size_t c = 0; c < 80; ++c) machine.textBuffer[24 * 80 + c] = 0x0720;
     machine.cursorRow = 24;
 }
 

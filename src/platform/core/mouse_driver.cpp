@@ -31,7 +31,7 @@ MousePoll MouseInterrupt(pc::Registers& r) {
             r.bx = machine.mouseButtons;
             machine.pressUnread = false;
             if (machine.releasePending) {
-                machine.mouseButtons &= ~1;
+                machine.mouseButtons &= static_cast<uint16_t>(~1u);
                 machine.releasePending = false;
             }
             r.cx = static_cast<uint16_t>(machine.mouseX);
@@ -79,7 +79,7 @@ void SetMouseButton(bool down) {
     } else if (machine.pressUnread) {
         machine.releasePending = true;  // released before any read saw the press
     } else {
-        machine.mouseButtons &= ~1;
+        machine.mouseButtons &= static_cast<uint16_t>(~1u);
     }
 }
 

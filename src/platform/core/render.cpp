@@ -107,7 +107,7 @@ void RenderScreen(std::vector<uint8_t>& rgb, int& width, int& height) {
     for (int row = 0; row < 25; ++row) {
         for (int col = 0; col < 80; ++col) {
             uint16_t cell = machine.textBuffer[static_cast<size_t>(row * 80 + col)];
-            uint8_t ch = cell & 0xFF, attr = static_cast<uint8_t>(cell >> 8);
+            uint8_t ch = static_cast<uint8_t>(cell & 0xFF), attr = static_cast<uint8_t>(cell >> 8);
             const uint8_t* fg = &dac[machine.attributePalette[attr & 0x0F] * 3u];
             const uint8_t* bg = &dac[machine.attributePalette[(attr >> 4) & 0x07] * 3u];
             for (int y = 0; y < 16; ++y) {

@@ -20,15 +20,15 @@ void LoadMode13Colours() {
         {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
         {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
     auto& dac = machine.dac;
-    for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 3; ++c) dac[i * 3 + c] = cga[i][c];
+    for (std::size_t i = 0; i < 16; ++i)
+        for (std::size_t c = 0; c < 3; ++c) dac[i * 3 + c] = cga[i][c];
     static const uint8_t greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-    for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 3; ++c) dac[(16 + i) * 3 + c] = greys[i];
+    for (std::size_t i = 0; i < 16; ++i)
+        for (std::size_t c = 0; c < 3; ++c) dac[(16 + i) * 3 + c] = greys[i];
     // Each block of 24 walks the colour circle: blue, magenta, red, yellow, green, cyan.
     const uint8_t levels[3][2] = {{63, 0}, {63, 31}, {63, 45}};  // full, low and lowest saturation
     const int intensity[3] = {63, 28, 16};
-    int entry = 32;
+    std::size_t entry = 32;
     for (int in = 0; in < 3; ++in) {
         for (int sat = 0; sat < 3; ++sat) {
             int hi = levels[sat][0] * intensity[in] / 63, lo = levels[sat][1] * intensity[in] / 63;
@@ -88,9 +88,10 @@ void LoadTextColours() {
         int r = ((i >> 2) & 1) * 42 + ((i >> 5) & 1) * 21;
         int g = ((i >> 1) & 1) * 42 + ((i >> 4) & 1) * 21;
         int b = (i & 1) * 42 + ((i >> 3) & 1) * 21;
-        dac[i * 3] = static_cast<uint8_t>(r);
-        dac[i * 3 + 1] = static_cast<uint8_t>(g);
-        dac[i * 3 + 2] = static_cast<uint8_t>(b);
+        const std::size_t at = static_cast<std::size_t>(i) * 3;
+        dac[at] = static_cast<uint8_t>(r);
+        dac[at + 1] = static_cast<uint8_t>(g);
+        dac[at + 2] = static_cast<uint8_t>(b);
     }
     static const uint8_t registers[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
     std::copy(std::begin(registers), std::end(registers), machine.attributePalette.begin());
@@ -129,7 +130,7 @@ uint8_t InputStatusRead() {
 
 uint8_t VgaRead(uint16_t port) {
     if (port == kDacWriteIndexPort) return machine.dacWriteIndex;
-    uint8_t v = machine.dac[machine.dacReadIndex * 3 + machine.dacReadComponent];
+    uint8_t v = machine.dac[std::size_t{machine.dacReadIndex} * 3 + machine.dacReadComponent];
     if (++machine.dacReadComponent == 3) {
         machine.dacReadComponent = 0;
         ++machine.dacReadIndex;
@@ -148,7 +149,7 @@ void VgaWrite(uint16_t port, uint8_t value) {
             machine.dacReadComponent = 0;
             return;
         default:
-            machine.dac[machine.dacWriteIndex * 3 + machine.dacWriteComponent] = value & 0x3F;
+            machine.dac[std::size_t{machine.dacWriteIndex} * 3 + machine.dacWriteComponent] = value & 0x3F;
             if (++machine.dacWriteComponent == 3) {
                 machine.dacWriteComponent = 0;
                 ++machine.dacWriteIndex;
