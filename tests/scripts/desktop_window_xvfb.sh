@@ -87,12 +87,18 @@ press() {
 }
 keep current
 for key in Return Return Return; do press Return; done
+# The review page stays still once the jingle is over, so nothing but the title's own
+# timer ends its confirmation: it must go two seconds after it came, not at the next key.
 xdotool key --window "$window" e
 await 'title | grep -q "^Saved [^ ]*\.rev - $name\$"' || fail "no confirmation of the saved review in the title: \"$(title)\""
+seen=$(date +%s.%N)
 saved=$(title | sed 's/^Saved \([^ ]*\) - .*/\1/')
 [ -s "$saved" ] || fail "the title names $saved, which is not there"
 await '[ "$(title)" = "$name" ]' || fail "the confirmation stays in the title: \"$(title)\""
-echo "  a saved review: \"Saved $saved\" in the title, then the name again"
+stayed=$(echo "$(date +%s.%N) - $seen" | bc)
+[ "$(echo "$stayed >= 1.5 && $stayed <= 3" | bc)" = 1 ] ||
+  fail "the confirmation stayed ${stayed} s on the still review page, not two seconds"
+echo "  a saved review: \"Saved $saved\" in the title for $(printf %.2f "$stayed") s on the still page, then the name again"
 
 # F12 takes no name that is taken: with every name of the coming minute there already,
 # two shots get names of their own and the files stay as they were.
@@ -139,15 +145,17 @@ echo "  the end: the closing text in the window (title \"$closing_title\") until
 
 # ----- the error screen: a folder where the music cannot be written (its name is a
 # folder) ends the run at once with runtime error 5, which stays until a click, the
-# window's close, or a stop signal, each ending with status 5.
+# window's close, or a stop signal, each ending with status 5. The screen shows the
+# error's number and address only; the title says what went wrong.
 mkdir keb.snd
+error_title="Runtime error 5: cannot create keb.snd: is a folder - press a key to close"
 for closing in click close sigterm; do
   start_error_run() {
     ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >stdout.txt 2>stderr.txt &
     pid=$!
-    await '[ -n "$(xdotool search --name Corvanta 2>/dev/null | head -n 1)" ]' || fail "no window"
-    window=$(xdotool search --name Corvanta | head -n 1)
-    await '[ "$(title)" = "$closing_title" ]' || fail "$closing: the title after the error is \"$(title)\""
+    await '[ -n "$(program_window)" ]' || fail "no window"
+    window=$(program_window)
+    await '[ "$(title)" = "$error_title" ]' || fail "$closing: the title after the error is \"$(title)\""
     grep -q "Runtime error 5 at" stdout.txt || fail "$closing: no runtime error on standard output"
   }
   start_error_run
@@ -166,5 +174,5 @@ for closing in click close sigterm; do
   status=$?
   [ $status -eq 5 ] || fail "$closing: exit status $status, not the error's 5"
 done
-echo "  the error screen: stays with the runtime error until a click, the window's close or SIGTERM; status 5"
+echo "  the error screen: stays with the runtime error (title \"$error_title\") until a click, the window's close or SIGTERM; status 5"
 echo "desktop window: icon, least size, wheel, confirmations in the title, F12 names, the closing and error screens held"

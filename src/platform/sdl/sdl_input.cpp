@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -219,7 +220,7 @@ void HoldClosingScreen() {
     // From here on a key closes the window; the title says so.
     ShowClosingTitle();
     // The wait sleeps until the window system has an event, and looks up every tenth of
-    // a second for a stop signal and for the end of a confirmation in the title. SDL's
+    // a second for a stop signal, and at the end of a confirmation in the title. SDL's
     // wait is woken early by an event another thread posts, sent to the window over a
     // second connection that can reach the X server after the window is gone (Xlib then
     // ends the program at SDL_Quit); no other thread posts one here: the audio device is
@@ -228,12 +229,13 @@ void HoldClosingScreen() {
     // 20 ms instead.
     while (!StopRequested()) {
         RefreshTitle();
+        const int ms = SleepBeforeTitleChange(100);
         if (!WindowSystemWaits()) {
             if (!SDL_PollEvent(&e)) {
-                SDL_Delay(20);
+                SDL_Delay(static_cast<Uint32>(std::min(ms, 20)));
                 continue;
             }
-        } else if (!SDL_WaitEventTimeout(&e, 100)) {
+        } else if (!SDL_WaitEventTimeout(&e, ms)) {
             continue;
         }
         if (ClosesWindow(e)) return;

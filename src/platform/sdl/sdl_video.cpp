@@ -334,6 +334,12 @@ void SetWindowIcon() {
 bool OpenVideo() {
     // The window's own pixels, not a texture behind them: the surface path draws there.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The window's class (X11's WM_CLASS, Wayland's app id) is the application's id, the
+    // desktop entry's name and its StartupWMClass, so that a desktop groups the window
+    // with its launcher and shows the entry's icon and name for it. A class the reader
+    // set in the environment stays.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
     if (WithoutLibraryChatter([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }) != 0) {
         std::fprintf(stderr, "corvanta: no display to open the window on: %s\n", SDL_GetError());
         return false;
@@ -453,7 +459,17 @@ void ConfirmSaved(const std::string& name) {
 
 void ShowClosingTitle() {
     desktop.title.closing = true;
+    // A runtime error's screen gives its number and address only: the title says what
+    // went wrong, for a reader who has no terminal to read standard error in.
+    if (const unsigned code = pc::RuntimeErrorCode())
+        desktop.title.error = RuntimeErrorWords(code, RuntimeErrorDetail());
     RefreshTitle();
+}
+
+int SleepBeforeTitleChange(int mostMs) {
+    const uint64_t now = SDL_GetTicks64(), due = TitleChangeDue(desktop.title, now);
+    const uint64_t most = static_cast<uint64_t>(std::max(mostMs, 1));
+    return static_cast<int>(due == 0 ? most : std::clamp<uint64_t>(due - now, 1, most));
 }
 
 void RefreshTitle() {
