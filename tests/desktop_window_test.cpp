@@ -106,48 +106,54 @@ std::string Contents(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A finished file under `temporary` holding `text`.
+void Finished(const std::string& temporary, const std::string& text) { std::ofstream(temporary) << text; }
+
 TEST(UnusedFile, TakesTheFirstFreeNameAndLeavesEveryOtherFileAsItWas) {
     TempDirectory dir;
     std::ofstream("shot.png") << "first";
     std::ofstream("shot-2.png") << "second";
     std::ofstream("shot-4.png") << "fourth";
     std::string names[3];
-    for (auto& name : names) {
-        std::FILE* f = CreateUnusedFile("shot", ".png", name);
-        ASSERT_NE(f, nullptr);
-        std::fputs(name.c_str(), f);
-        std::fclose(f);
+    for (int i = 0; i < 3; ++i) {
+        Finished(".shot.png.tmp", "new " + std::to_string(i));
+        ASSERT_TRUE(MoveToUnusedName(".shot.png.tmp", "shot", ".png", names[i]));
+        EXPECT_EQ(Contents(names[i]), "new " + std::to_string(i));
     }
     EXPECT_EQ(names[0], "shot-3.png");
     EXPECT_EQ(names[1], "shot-5.png");
     EXPECT_EQ(names[2], "shot-6.png");
-    for (const auto& name : names) EXPECT_EQ(Contents(name), name);
+    EXPECT_FALSE(std::filesystem::exists(".shot.png.tmp")) << "the temporary name is gone";
     EXPECT_EQ(Contents("shot.png"), "first");
     EXPECT_EQ(Contents("shot-2.png"), "second");
     EXPECT_EQ(Contents("shot-4.png"), "fourth");
 }
 
-TEST(UnusedFile, NeverWritesThroughALinkStandingUnderTheName) {
+TEST(UnusedFile, NeverReplacesOrWritesThroughALinkStandingUnderTheName) {
     TempDirectory dir;
     std::ofstream("target") << "kept";
     std::filesystem::create_symlink("target", "shot.png");
     std::filesystem::create_symlink("missing", "shot-2.png");  // a dangling link is a taken name too
+    Finished(".shot.png.tmp", "new");
     std::string name;
-    std::FILE* f = CreateUnusedFile("shot", ".png", name);
-    ASSERT_NE(f, nullptr);
-    std::fputs("new", f);
-    std::fclose(f);
+    ASSERT_TRUE(MoveToUnusedName(".shot.png.tmp", "shot", ".png", name));
     EXPECT_EQ(name, "shot-3.png");
+    EXPECT_EQ(Contents(name), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink("shot.png"));
     EXPECT_EQ(Contents("target"), "kept");
     EXPECT_FALSE(std::filesystem::exists("missing"));
 }
 
-TEST(UnusedFile, AFolderThatCannotBeWrittenGivesNoFile) {
+TEST(UnusedFile, AFileThatCannotBeMovedStaysWhereItIs) {
     TempDirectory dir;
     std::string name;
     errno = 0;
-    EXPECT_EQ(CreateUnusedFile("no-such-folder/shot", ".png", name), nullptr);
+    EXPECT_FALSE(MoveToUnusedName(".none.png.tmp", "shot", ".png", name)) << "no temporary file";
     EXPECT_EQ(errno, ENOENT);
+    Finished(".shot.png.tmp", "new");
+    EXPECT_FALSE(MoveToUnusedName(".shot.png.tmp", "no-such-folder/shot", ".png", name));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(Contents(".shot.png.tmp"), "new");
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ echo "  corvanta-headless: each data file's folder named on standard error, stat
 rm -rf ./* && mkdir kebissue.idx
 . "$here/xvfb_start.sh"
 error_title="Runtime error 5: cannot create kebissue.idx: is a folder - press a key to close"
-"$desktop" >stdout.txt 2>stderr.txt &
+"$desktop" --raw-screenshots >stdout.txt 2>stderr.txt &
 pid=$!
 title_closing() { window=$(program_window) && [ -n "$window" ] && [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$error_title" ]; }
 wait_for "$LIMIT" title_closing || fail "desktop: the window does not wait at the error screen with the error in its title"

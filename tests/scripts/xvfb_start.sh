@@ -27,8 +27,9 @@ export DISPLAY=:$(head -n 1 display.txt)
 export XDG_RUNTIME_DIR="$PWD"
 wait_for "$LIMIT" xdpyinfo >/dev/null 2>&1 || { echo "FAIL: the X server does not answer"; exit 1; }
 
-# The desktop program's own screenshots (F12, 320 x 200), for tests that read what the
-# window shows. shot WINDOW prints the name of a fresh one; pixel FILE X Y its colour.
+# The desktop program's own screenshots (F12; started with --raw-screenshots the screen's
+# own 320 x 200 pixels), for tests that read what the window shows. shot WINDOW prints
+# the name of a fresh one; pixel FILE X Y its colour.
 shot() {
   rm -f corvanta-*.png
   xdotool key --window "$1" F12

@@ -29,8 +29,12 @@ void PresentIfChanged();
 void RedrawWindow();  // the window was resized or uncovered: the next present draws it all
 void ToggleFullscreen();
 // corvanta-DATE-TIME.png in the current directory, or corvanta-DATE-TIME-2.png and on
-// when that name is taken: no file is ever replaced. Confirmed in the title.
+// when that name is taken: no file is ever replaced. The picture the window shows, 4:3
+// at 1280 x 960, or with SaveRawScreenshots the screen's own pixels (320 x 200, the
+// text screen 640 x 400). Written whole under a temporary name, then given its own.
+// Confirmed in the title.
 void SaveScreenshot();
+void SaveRawScreenshots(bool raw);
 // "Saved NAME" in the window's title for two seconds.
 void ConfirmSaved(const std::string& name);
 // The title says that the run has ended and a key closes the window, and after a

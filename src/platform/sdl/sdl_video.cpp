@@ -2,6 +2,7 @@
 // 4:3 and letterboxed with crisp pixels, by the CPU into the window's own pixels or by
 // the GPU's textures; Alt+Enter's fullscreen, F12's screenshot and the window's title.
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/host_files.h"
 #include "platform/program.h"
 #include "platform/sdl/crisp_scale.h"
 #include "platform/sdl/desktop.h"
@@ -60,7 +62,8 @@ struct DesktopVideo {
     PresentedScreen presented;
     bool fullscreen = false;
     WindowTitle title;
-    std::string titleShown;  // what the window's title says now
+    std::string titleShown;       // what the window's title says now
+    bool rawScreenshots = false;  // F12 saves the screen's own pixels, not the window's picture
 };
 
 DesktopVideo desktop;
@@ -329,6 +332,35 @@ void SetWindowIcon() {
     SDL_FreeSurface(icon);
 }
 
+// The picture F12 saves: the screen as the window shows it, 4:3 with crisp pixels, at
+// four times 320 x 240 (whole pixels across, the rows' seams blended as in the window).
+constexpr int kScreenshotWidth = 1280, kScreenshotHeight = 960;
+
+void ScaleToScreenshot(std::vector<uint8_t>& rgb, int& w, int& h) {
+    std::vector<uint32_t> source(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] =
+            static_cast<uint32_t>(rgb[i * 3]) << 16 | static_cast<uint32_t>(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+    CrispScaler scaler;
+    PrepareCrispScale(scaler, w, h, kScreenshotWidth, kScreenshotHeight);
+    std::vector<uint32_t> scaled(static_cast<size_t>(kScreenshotWidth) * kScreenshotHeight);
+    CrispScale(scaler, source.data(), scaled.data(), kScreenshotWidth);
+    rgb.resize(scaled.size() * 3);
+    for (size_t i = 0; i < scaled.size(); ++i) {
+        rgb[i * 3] = static_cast<uint8_t>(scaled[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(scaled[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(scaled[i]);
+    }
+    w = kScreenshotWidth;
+    h = kScreenshotHeight;
+}
+
+// Whether `target` is a name F12 gives (corvanta-DATE-TIME.png, -2.png and on): its
+// temporary files' targets.
+bool ScreenshotTarget(std::string_view target) {
+    return target.size() > 13 && target.substr(0, 9) == "corvanta-" && target.substr(target.size() - 4) == ".png";
+}
+
 }  // namespace
 
 bool OpenVideo() {
@@ -430,25 +462,48 @@ bool WindowToScreen(int wx, int wy, int& sx, int& sy) {
     return true;
 }
 
+void SaveRawScreenshots(bool raw) { desktop.rawScreenshots = raw; }
+
 void SaveScreenshot() {
     std::vector<uint8_t> rgb;
     int w = 0, h = 0;
     RenderScreen(rgb, w, h);
+    if (!desktop.rawScreenshots) ScaleToScreenshot(rgb, w, h);
     char stem[64];
     std::time_t now = std::time(nullptr);
     std::strftime(stem, sizeof stem, "corvanta-%Y%m%d-%H%M%S", std::localtime(&now));
-    std::string name;
-    std::FILE* out = CreateUnusedFile(stem, ".png", name);
-    if (!out) {
+    // Written whole under a temporary name, locked while it is written, then given the
+    // first free name: a killed run leaves only a temporary file, which a later F12
+    // removes (RemoveStaleTemporaries: no live writer holds it).
+    RemoveStaleTemporaries("", ScreenshotTarget);
+    std::string temporary = std::string(".") + stem + ".png.XXXXXX";
+    const int fd = CreateLockedTemporary(temporary);
+    if (fd < 0) {
         std::fprintf(stderr, "corvanta: cannot write %s.png: %s\n", stem, std::strerror(errno));
         return;
     }
-    const bool written = WritePng(out, rgb, w, h);
-    if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "corvanta: cannot write %s\n", name.c_str());
-        std::remove(name.c_str());  // the file is this call's own, made a moment ago
+    const mode_t mask = ::umask(0);  // the picture gets the mode a new file would
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    std::FILE* out = ::fdopen(fd, "wb");
+    bool written = out && WritePng(out, rgb, w, h) && std::fflush(out) == 0 && ::fsync(fd) == 0;
+    int error = written ? 0 : errno;
+    std::string name;
+    if (written && !MoveToUnusedName(temporary, stem, ".png", name)) {
+        written = false;
+        error = errno;
+    }
+    if (out) {
+        std::fclose(out);  // the lock goes only now that the file has its name
+    } else {
+        ::close(fd);
+    }
+    if (!written) {
+        std::fprintf(stderr, "corvanta: cannot write %s.png: %s\n", stem, std::strerror(error ? error : EIO));
+        ::unlink(temporary.c_str());  // this call's own file, made a moment ago
         return;
     }
+    SyncFolder("");
     ConfirmSaved(name);
 }
 

@@ -4,30 +4,31 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
 constexpr int kMostNumbers = 9999;
 
+// Renames `from` to `to` unless `to` is taken (EEXIST). A file system that cannot rename
+// so gets a hard link to the new name and the old one removed, which is as safe.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
 }  // namespace
 
-std::FILE* CreateUnusedFile(const std::string& stem, const std::string& extension, std::string& name) {
+bool MoveToUnusedName(const std::string& temporary, const std::string& stem, const std::string& extension,
+                      std::string& name) {
     for (int n = 1; n <= kMostNumbers; ++n) {
         name = n == 1 ? stem + extension : stem + "-" + std::to_string(n) + extension;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return nullptr;
-        }
-        std::FILE* file = ::fdopen(fd, "wb");
-        if (!file) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(name.c_str());
-            errno = error;
-        }
-        return file;
+        if (RenameWithoutReplacing(temporary, name)) return true;
+        if (errno != EEXIST) return false;
     }
     errno = EEXIST;
-    return nullptr;
+    return false;
 }

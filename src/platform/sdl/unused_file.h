@@ -1,11 +1,14 @@
-// A new file under a name no file has yet: STEM.EXT, else STEM-2.EXT, STEM-3.EXT and so
-// on. The name is taken by creating the file exclusively, so no existing file (nor one
-// another process makes meanwhile) is ever opened, truncated or written through.
+// A finished file put under a name no file has yet: STEM.EXT, else STEM-2.EXT, STEM-3.EXT
+// and so on. The file is written whole under a temporary name first and then given its
+// name in one step that never replaces a file (nor one another process makes meanwhile),
+// so no existing file is ever opened, truncated or written through, and a name never
+// leads to half a file.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
-// The new file open for writing, its name in `name`; null (with errno) when none can
-// be made: a failure other than the name's being taken, or every numbered name taken.
-std::FILE* CreateUnusedFile(const std::string& stem, const std::string& extension, std::string& name);
+// Gives the file at `temporary` the first free name, in `name`. False (with errno) when
+// none can be given: a failure other than the name's being taken, or every numbered
+// name taken; the file then stays at `temporary`.
+bool MoveToUnusedName(const std::string& temporary, const std::string& stem, const std::string& extension,
+                      std::string& name);
