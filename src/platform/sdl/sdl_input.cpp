@@ -154,12 +154,12 @@ void TypeText(const char* text) {
         i += length;
         const uint8_t c = Cp437Byte(character);
         if (c == 0) continue;
-        KeyStroke key;
         // With the right Alt held, the key's own character is Alt+key; another is AltGr's.
         const bool alt = input.rightAlt && input.characterKey < 127 &&
                          std::tolower(c) == std::tolower(static_cast<int>(input.characterKey));
-        if (c < 128 ? TypedKeyStroke(static_cast<char>(c), alt, false, key) : (key = KeyStroke{c, 0}, true))
-            TypeKey(key);
+        KeyStroke key{c, 0};
+        if (c < 128 && !TypedKeyStroke(static_cast<char>(c), alt, false, key)) continue;
+        TypeKey(key);
     }
 }
 

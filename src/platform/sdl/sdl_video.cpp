@@ -64,9 +64,29 @@ struct DesktopVideo {
     WindowTitle title;
     std::string titleShown;       // what the window's title says now
     bool rawScreenshots = false;  // F12 saves the screen's own pixels, not the window's picture
+    // CORVANTA_PRESENT_LOG: each present's window pixels and rectangles, for the bench.
+    bool presentLogOpened = false;
+    std::FILE* presentLog = nullptr;
+    int presentsUnflushed = 0;
 };
 
 DesktopVideo desktop;
+
+// With CORVANTA_PRESENT_LOG naming a file, each present is a line there: the window
+// pixels it handed to the window system and in how many rectangles (the bench's floor
+// presents as much). The lines reach the file half a second at a time.
+void LogPresent(long pixels, int rects) {
+    if (!desktop.presentLogOpened) {
+        desktop.presentLogOpened = true;
+        if (const char* path = std::getenv("CORVANTA_PRESENT_LOG")) desktop.presentLog = std::fopen(path, "we");
+    }
+    if (!desktop.presentLog) return;
+    std::fprintf(desktop.presentLog, "%ld %d\n", pixels, rects);
+    if (++desktop.presentsUnflushed >= kRetraceHz / 2) {
+        std::fflush(desktop.presentLog);
+        desktop.presentsUnflushed = 0;
+    }
+}
 
 // The 4:3 picture area of a window ww x wh, letterboxed: 320 x 200 and 640 x 400
 // pixels are both taller than wide on the monitors of the time.
@@ -204,10 +224,16 @@ void PresentOnSurface() {
     if (!desktop.surfaceCleared) {
         SDL_UpdateWindowSurface(desktop.window);
         desktop.surfaceCleared = true;
+        LogPresent(static_cast<long>(surface->w) * surface->h, 1);
     } else if (changes.whole) {
         SDL_UpdateWindowSurfaceRects(desktop.window, &v, 1);
+        LogPresent(static_cast<long>(v.w) * v.h, 1);
     } else if (count > 0) {
         SDL_UpdateWindowSurfaceRects(desktop.window, updated.data(), count);
+        long pixels = 0;
+        for (int k = 0; k < count; ++k)
+            pixels += static_cast<long>(updated[static_cast<size_t>(k)].w) * updated[static_cast<size_t>(k)].h;
+        LogPresent(pixels, count);
     }
 }
 
@@ -251,6 +277,7 @@ void PresentWithRenderer() {
         SDL_RenderCopy(desktop.renderer, desktop.screen, nullptr, &desktop.viewport);
     }
     SDL_RenderPresent(desktop.renderer);
+    LogPresent(static_cast<long>(ww) * wh, 1);
 }
 
 void Present() {
