@@ -27,6 +27,10 @@ BENCH_PACKAGES := libbenchmark-dev
 PACKAGE_PACKAGES := dpkg-dev fakeroot file lintian desktop-file-utils appstream
 # The desktop entry's start as a desktop makes it: a window manager, and gio launch.
 TEST_PACKAGES += openbox libglib2.0-bin
+# The desktop's keyboard layouts: setxkbmap and the layouts it sets.
+TEST_PACKAGES += x11-xkb-utils xkb-data
+# The package's copyright file read as Debian's machine-readable format.
+TEST_PACKAGES += python3-debian
 INSTALL := tools/install-packages.sh
 
 # One recipe at a time: two package installs never run at once.

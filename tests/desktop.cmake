@@ -1,8 +1,9 @@
 # The real desktop program under Xvfb: its window, its menus driven with the mouse, its
 # pacing against the headless clock, its redraws of only what changed, and its sound
 # through SDL's disk audio driver; the window's own behaviour (its icon, the wheel, the
-# title's confirmations, the screen a run ends on). Each script starts an X server of
-# its own. Without any display the program refuses to start, and says so.
+# title's confirmations, the screen a run ends on) and the reader's keyboard layout. Each
+# script starts an X server of its own. Without any display the program refuses to
+# start, and says so.
 if(TARGET corvanta)
   add_test(NAME desktop_without_a_display COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/desktop_no_display.sh $<TARGET_FILE:corvanta>)
   set_tests_properties(desktop_without_a_display PROPERTIES TIMEOUT 300)
@@ -30,6 +31,16 @@ if(TARGET corvanta)
     set_tests_properties(desktop_window_under_xvfb desktop_menu_clicks_under_xvfb desktop_retraces_match_headless
                          desktop_audio_under_xvfb desktop_partial_presents_under_xvfb desktop_window_behaviour_under_xvfb
                          PROPERTIES TIMEOUT 600)
+    # The reader's keyboard layout: the X server's set to German (setxkbmap, package
+    # x11-xkb-utils).
+    find_program(SETXKBMAP setxkbmap)
+    if(SETXKBMAP)
+      add_test(NAME desktop_keyboard_layout_under_xvfb
+               COMMAND ${scripts}/desktop_keyboard_layout.sh $<TARGET_FILE:corvanta>)
+      set_tests_properties(desktop_keyboard_layout_under_xvfb PROPERTIES TIMEOUT 600)
+    else()
+      message(WARNING "setxkbmap missing: the keyboard layout's test is not registered")
+    endif()
   else()
     corvanta_tests_not_registered("X11, Xvfb, xdotool, convert or sox missing: the desktop tests are not registered")
   endif()

@@ -66,6 +66,30 @@ TEST(WindowTitle, AfterTheRunItSaysAKeyClosesTheWindow) {
     EXPECT_EQ(TitleText(title, 2010), kName + " - press a key to close");
 }
 
+TEST(WindowTitle, AfterARuntimeErrorItSaysWhatWentWrongAndThatAKeyCloses) {
+    WindowTitle title{kName};
+    title.error = RuntimeErrorWords(5, "cannot create keb.snd: permission denied");
+    EXPECT_EQ(TitleText(title, 0), kName) << "the error shows once the run has ended";
+    title.closing = true;
+    EXPECT_EQ(TitleText(title, 0), "Runtime error 5: cannot create keb.snd: permission denied - press a key to close");
+    Confirm(title, "Saved x.png", 10);
+    EXPECT_EQ(TitleText(title, 20),
+              "Saved x.png - Runtime error 5: cannot create keb.snd: permission denied - press a key to close");
+    // Without a failed file operation the number's meaning.
+    EXPECT_EQ(RuntimeErrorWords(203, ""), "Runtime error 203: out of memory");
+    EXPECT_EQ(RuntimeErrorWords(201, ""), "Runtime error 201: range check error");
+    EXPECT_EQ(RuntimeErrorWords(7, ""), "Runtime error 7");
+}
+
+TEST(WindowTitle, ItsNextChangeIsTheConfirmationsEnd) {
+    WindowTitle title{kName};
+    EXPECT_EQ(TitleChangeDue(title, 500), 0u) << "nothing to wake for";
+    Confirm(title, "Saved a.rev", 1000);
+    EXPECT_EQ(TitleChangeDue(title, 1000), 3000u);
+    EXPECT_EQ(TitleChangeDue(title, 2999), 3000u);
+    EXPECT_EQ(TitleChangeDue(title, 3000), 0u) << "once it has gone, nothing more is due";
+}
+
 TEST(WheelKeys, ANotchIsUpOrDownAndAFlickTypesAFew) {
     struct Case {
         int notches;
@@ -132,7 +156,7 @@ TEST(UnusedFile, TakesTheFirstFreeNameAndLeavesEveryOtherFileAsItWas) {
     EXPECT_EQ(Names().size(), 6u);  // no temporary file left
 }
 
-TEST(UnusedFile, NeverWritesThroughALinkStandingUnderTheName) {
+TEST(UnusedFile, NeverReplacesOrWritesThroughALinkStandingUnderTheName) {
     TempDirectory dir;
     std::ofstream("target") << "kept";
     std::filesystem::create_symlink("target", "shot.png");

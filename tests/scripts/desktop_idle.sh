@@ -35,7 +35,7 @@ pacing() {
 }
 machine_now() { tail -n 1 retrace.log | awk '{ print $2 }'; }
 
-start_program "$program" || fail "no window or no input prompt"
+start_program "$program" --raw-screenshots || fail "no window or no input prompt"
 xdotool key --window "$window" n
 await 'grep -q "Please wait" stdout.txt' || fail "the prompt took no answer"
 sleep 1

@@ -15,7 +15,7 @@ cd "$work"
 
 fail() { echo "FAIL: $* (in $work)"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; exit 1; }
 # Waits up to the deadline for a condition (a shell command line).
-start_program "$program" || fail "no window or no input prompt"
+start_program "$program" --raw-screenshots || fail "no window or no input prompt"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool mousemove --window "$window" 480 360
 xdotool key --window "$window" m

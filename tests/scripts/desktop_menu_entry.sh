@@ -10,7 +10,8 @@
 #    SIGTERM removes them; the root folder is as it was;
 #  - with a file named Corvanta in the home folder: a message box says the folder
 #    cannot be had, the run ends with status 73, and nothing is written.
-# The installed tree is unchanged by the runs.
+# The window's class is the entry's StartupWMClass. The installed tree is unchanged by
+# the runs.
 # usage: desktop_menu_entry.sh BUILD_DIR
 set -u
 build=$(realpath "$1")
@@ -102,6 +103,12 @@ menu_showing() {
 launch "$home"
 window=$(xdotool search --sync --name "Issue# 2" | head -n 1)
 xdotool windowactivate --sync "$window" 2>/dev/null
+# The desktop groups the window with its launcher by the entry's StartupWMClass, which
+# must be the window's class (WM_CLASS's second string).
+wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ -n "$wm_class" ] && [ "$wm_class" = "$startup_class" ] ||
+  fail "the window's class \"$wm_class\" is not the entry's StartupWMClass \"$startup_class\""
 await 'grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt' || fail "no start-up prompt"
 [ -z "$(ls -A "$home" | grep -vx Corvanta)" ] || fail "the home folder has files of its own: $(ls -A "$home")"
 xdotool key n
@@ -136,7 +143,7 @@ pid=""
 [ -s "$home/Corvanta/$shot" ] || fail "the screenshot $shot is not in ~/Corvanta"
 left=$(cd "$home" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./Corvanta ./Corvanta/$review ./Corvanta/$shot " ] || fail "the home folder holds more: $left"
-echo "  from the home folder: $review and $shot in ~/Corvanta, nothing else in the home folder"
+echo "  from the home folder: the window of class $wm_class, as the entry's StartupWMClass; $review and $shot in ~/Corvanta, nothing else in the home folder"
 
 # ----- from the root folder: the data files in ~/Corvanta, removed by a SIGTERM
 

@@ -54,16 +54,10 @@ for c in "${cases[@]}"; do
   echo "  ${settings:-nothing set}: $expect"
 done
 
-# --version needs no display; any other argument is refused before anything runs.
+# --version needs no display (the other command lines: command_lines.sh).
 env -u DISPLAY "$program" --version >stdout.txt 2>stderr.txt || fail "--version failed"
 grep -qx "corvanta [0-9]*\.[0-9]*\.[0-9]*" stdout.txt && [ ! -s stderr.txt ] || fail "--version printed something else"
-status=0
-env -u DISPLAY "$program" --fullscreen >stdout.txt 2>stderr.txt || status=$?
-[ $status -eq 64 ] && grep -q "^usage: corvanta \[--issue FILE|DIR \[--watch\]\] \[--open PAGE\] | --version" stderr.txt || fail "an unknown argument: status $status"
-# A page link of no known form is refused the same way, naming it; a well-formed one gets as far as the display.
-status=0
-env -u DISPLAY "$program" --open revew=Dragonmo >stdout.txt 2>stderr.txt || status=$?
-[ $status -eq 64 ] && grep -q "^corvanta: --open revew=Dragonmo: " stderr.txt && [ ! -e keb.snd ] || fail "a malformed --open: status $status"
+# A well-formed page link gets as far as the display.
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" --open review=Dragonmo >stdout.txt 2>stderr.txt || status=$?
 [ $status -eq 69 ] || fail "a well-formed --open without a display: status $status"

@@ -30,7 +30,7 @@ printf 'mouse 160 100\nwait 5\nshot article\n' >headless/script.txt
 (cd headless && "$headless" --open article=1 --script script.txt --capture . --max-time 6 >/dev/null 2>&1)
 [ -s headless/article.png ] || fail "corvanta-headless --open article=1 took no shot"
 
-start_program "$program" --open article=1 || fail "no window or no input prompt"
+start_program "$program" --raw-screenshots --open article=1 || fail "no window or no input prompt"
 xdotool mousemove --window "$window" $((160 * 3 + 1)) $(((100 * 36 + 18) / 10))
 await 'shows headless/article.png' || fail "--open article=1 does not show what corvanta-headless --open shows"
 xdotool key --window "$window" Escape
@@ -46,7 +46,7 @@ status=$?
 pid=""
 [ $status -eq 0 ] || fail "exit status $status"
 
-start_program "$program" --open review=Nothing || fail "no window or no input prompt"
+start_program "$program" --raw-screenshots --open review=Nothing || fail "no window or no input prompt"
 await 'grep -q "^corvanta: cannot open \"review=Nothing\": the issue has no review of that name; the main menu is open instead$" stderr.txt' ||
   fail "a review the issue lacks is not named on standard error"
 await 'menu_up "$window"' || fail "a review the issue lacks did not open the main menu"

@@ -16,7 +16,7 @@ cd "$work"
 . "$here/xvfb_start.sh"
 
 fail() { echo "FAIL: $* (in $work)"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; cat stderr.txt; exit 1; }
-start_program "$program" || fail "no window or no input prompt"
+start_program "$program" --raw-screenshots || fail "no window or no input prompt"
 xdotool key --window "$window" n
 sleep 1
 xdotool key --window "$window" space

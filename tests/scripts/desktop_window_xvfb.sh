@@ -40,7 +40,7 @@ shows() { local f; f=$(shot "$window") && cmp -s "$f" "$1.png"; }
 
 # ----- the window: its icon and its least size
 
-start_program "$program" || fail "no window or no input prompt"
+start_program "$program" --raw-screenshots || fail "no window or no input prompt"
 [ "$(title)" = "$name" ] || fail "the title is \"$(title)\""
 xprop -id "$window" WM_NORMAL_HINTS | grep -q "minimum size: 320 by 240" || fail "no least size of 320 x 240: $(xprop -id "$window" WM_NORMAL_HINTS)"
 # _NET_WM_ICON: width, height, then each pixel as alpha, red, green, blue in one number.
@@ -87,12 +87,18 @@ press() {
 }
 keep current
 for key in Return Return Return; do press Return; done
+# The review page stays still once the jingle is over, so nothing but the title's own
+# timer ends its confirmation: it must go two seconds after it came, not at the next key.
 xdotool key --window "$window" e
 await 'title | grep -q "^Saved [^ ]*\.rev - $name\$"' || fail "no confirmation of the saved review in the title: \"$(title)\""
+seen=$(date +%s.%N)
 saved=$(title | sed 's/^Saved \([^ ]*\) - .*/\1/')
 [ -s "$saved" ] || fail "the title names $saved, which is not there"
 await '[ "$(title)" = "$name" ]' || fail "the confirmation stays in the title: \"$(title)\""
-echo "  a saved review: \"Saved $saved\" in the title, then the name again"
+stayed=$(echo "$(date +%s.%N) - $seen" | bc)
+[ "$(echo "$stayed >= 1.5 && $stayed <= 3" | bc)" = 1 ] ||
+  fail "the confirmation stayed ${stayed} s on the still review page, not two seconds"
+echo "  a saved review: \"Saved $saved\" in the title for $(printf %.2f "$stayed") s on the still page, then the name again"
 
 # F12 takes no name that is taken: with every name of the coming minute there already,
 # two shots get names of their own and the files stay as they were.
@@ -139,21 +145,35 @@ echo "  the end: the closing text in the window (title \"$closing_title\") until
 
 # ----- the error screen: a folder where the music cannot be written (its name is a
 # folder) ends the run at once with runtime error 5, which stays until a click, the
-# window's close, or a stop signal, each ending with status 5.
+# window's close, or a stop signal, each ending with status 5. The screen shows the
+# error's number and address only; the title says what went wrong.
 mkdir keb.snd
+error_title="Runtime error 5: cannot create keb.snd: is a folder - press a key to close"
+# The first run's F12 saves the picture the window shows (4:3, 1280 x 960), the others'
+# the screen's own pixels (--raw-screenshots): the one is the other scaled.
 for closing in click close sigterm; do
-  start_error_run() {
-    ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" >stdout.txt 2>stderr.txt &
-    pid=$!
-    await '[ -n "$(xdotool search --name Corvanta 2>/dev/null | head -n 1)" ]' || fail "no window"
-    window=$(xdotool search --name Corvanta | head -n 1)
-    await '[ "$(title)" = "$closing_title" ]' || fail "$closing: the title after the error is \"$(title)\""
-    grep -q "Runtime error 5 at" stdout.txt || fail "$closing: no runtime error on standard output"
-  }
-  start_error_run
+  raw=--raw-screenshots
+  [ $closing = click ] && raw=""
+  ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$program" $raw >stdout.txt 2>stderr.txt &
+  pid=$!
+  await '[ -n "$(program_window)" ]' || fail "no window"
+  window=$(program_window)
+  await '[ "$(title)" = "$error_title" ]' || fail "$closing: the title after the error is \"$(title)\""
+  grep -q "Runtime error 5 at" stdout.txt || fail "$closing: no runtime error on standard output"
   f=$(shot "$window") || fail "no screenshot of the error screen"
-  [ "$(identify -format %wx%h "$f")" = 640x400 ] || fail "the window does not show the error's text screen"
-  [ "$(convert "$f" -colorspace gray -format '%[fx:maxima]' info:)" != 0 ] || fail "the error screen is blank"
+  if [ -z "$raw" ]; then
+    mv "$f" error-4x3.png
+    [ "$(identify -format %wx%h error-4x3.png)" = 1280x960 ] || fail "F12 did not save the 4:3 picture: $(identify error-4x3.png)"
+    [ -z "$(ls -A | grep '^\.corvanta-.*\.png\.')" ] || fail "F12 left a temporary file: $(ls -A)"
+  else
+    [ "$(identify -format %wx%h "$f")" = 640x400 ] || fail "the window does not show the error's text screen"
+    [ "$(convert "$f" -colorspace gray -format '%[fx:maxima]' info:)" != 0 ] || fail "the error screen is blank"
+    # The 4:3 picture brought back to the screen's size is that screen, but for the
+    # blended seams between rows.
+    convert error-4x3.png -resize '640x400!' error-back.png
+    difference=$(compare -metric RMSE error-back.png "$f" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    [ "$(echo "$difference < 0.05" | bc 2>/dev/null)" = 1 ] || fail "the 4:3 picture is not the screen scaled (RMSE $difference)"
+  fi
   sleep 1
   running || fail "$closing: the error screen did not stay"
   case $closing in
@@ -166,5 +186,6 @@ for closing in click close sigterm; do
   status=$?
   [ $status -eq 5 ] || fail "$closing: exit status $status, not the error's 5"
 done
-echo "  the error screen: stays with the runtime error until a click, the window's close or SIGTERM; status 5"
+echo "  the error screen: stays with the runtime error (title \"$error_title\") until a click, the window's close or SIGTERM; status 5"
+echo "  F12 by default: the 4:3 picture the window shows, 1280 x 960, no temporary file left"
 echo "desktop window: icon, least size, wheel, confirmations in the title, F12 names, the closing and error screens held"

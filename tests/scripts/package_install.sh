@@ -25,7 +25,7 @@ usr=$dest/usr
 
 expected=(bin/corvanta-headless bin/kebpack
   share/man/man1/corvanta-headless.1.gz share/man/man1/kebpack.1.gz
-  share/doc/corvanta/copyright share/doc/corvanta/changelog.gz
+  share/doc/corvanta/copyright share/doc/corvanta/changelog.gz share/doc/corvanta/README.md.gz
   share/doc/corvanta/authors-guide.md share/doc/corvanta/your-own-issue.md)
 for schema in adverts groups issue releases startup-colour-table; do
   expected+=("share/corvanta/schemas/$schema.schema.json")
@@ -64,6 +64,29 @@ command -v man >/dev/null || echo "skipped: man is not installed; the pages' for
 
 zcat "$usr/share/doc/corvanta/changelog.gz" | head -n 1 | grep -q "^corvanta ($version) " \
   || fail "the changelog does not start with version $version"
+[ "$(zcat "$usr/share/doc/corvanta/README.md.gz" | sed -n 1p)" = "# Corvanta" ] || fail "README.md.gz is not the README"
+# The copyright in Debian's machine-readable format (python3-debian's reader, strict, in
+# Debian's Python, which another python3 on the PATH may not be): the code MIT and the
+# issue's content CC-BY-4.0, each licence with its text.
+debian_python=/usr/bin/python3
+if "$debian_python" -c 'import debian.copyright' 2>/dev/null; then
+  "$debian_python" - "$usr/share/doc/corvanta/copyright" <<'END' || fail "the copyright file is not in the machine-readable format, or lacks a licence"
+import sys
+from debian import copyright
+with open(sys.argv[1], encoding="utf-8") as f:
+    c = copyright.Copyright(f, strict=True)
+def licence(path):
+    return c.find_files_paragraph(path).license.synopsis
+assert licence("src/shell/main.cpp") == "MIT", licence("src/shell/main.cpp")
+assert licence("issue/reviews/02-vault-runner.txt") == "CC-BY-4.0"
+assert licence("issue/generators/music.cpp") == "MIT"
+texts = {p.license.synopsis: p.license.text for p in c.all_license_paragraphs()}
+assert "Permission is hereby granted" in texts["MIT"]
+assert "Attribution 4.0 International Public License" in texts["CC-BY-4.0"]
+END
+else
+  echo "skipped: python3-debian is not installed; the copyright's format was not checked"
+fi
 
 [ "$desktop" = desktop ] || { echo "package_install: passed (without the desktop program)"; exit 0; }
 

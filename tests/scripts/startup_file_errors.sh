@@ -3,8 +3,8 @@
 # run ends with runtime error 5, and standard error says which file and what failed in
 # one line ("cannot create kebissue.idx: is a folder") besides the runtime error's own
 # line on standard output. corvanta-headless for each of the three data files; the
-# desktop window for the issue's index, whose error screen stays shown (the title says a
-# key closes it) until a key, and ends with status 5.
+# desktop window for the issue's index, whose error screen stays shown (the title says
+# what went wrong and that a key closes it) until a key, and ends with status 5.
 # usage: startup_file_errors.sh CORVANTA_HEADLESS [CORVANTA]
 set -u
 headless=$(realpath "$1")
@@ -37,12 +37,11 @@ echo "  corvanta-headless: each data file's folder named on standard error, stat
 
 rm -rf ./* && mkdir kebissue.idx
 . "$here/xvfb_start.sh"
-closing_title="Corvanta  Issue# 2 '93 - press a key to close"
-"$desktop" >stdout.txt 2>stderr.txt &
+error_title="Runtime error 5: cannot create kebissue.idx: is a folder - press a key to close"
+"$desktop" --raw-screenshots >stdout.txt 2>stderr.txt &
 pid=$!
-title_closing() { [ "$(xdotool search --name Corvanta getwindowname 2>/dev/null | head -n 1)" = "$closing_title" ]; }
-wait_for "$LIMIT" title_closing || fail "desktop: the window does not wait at the error screen"
-window=$(xdotool search --name Corvanta | head -n 1)
+title_closing() { window=$(program_window) && [ -n "$window" ] && [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$error_title" ]; }
+wait_for "$LIMIT" title_closing || fail "desktop: the window does not wait at the error screen with the error in its title"
 grep -q "^Runtime error 5 at " stdout.txt || fail "desktop: no runtime error on standard output"
 [ "$(wc -l <stderr.txt)" = 1 ] && grep -q "$(error_line corvanta kebissue.idx)" stderr.txt ||
   fail "desktop: standard error does not name the file and the operation"

@@ -27,8 +27,9 @@ export DISPLAY=:$(head -n 1 display.txt)
 export XDG_RUNTIME_DIR="$PWD"
 wait_for "$LIMIT" xdpyinfo >/dev/null 2>&1 || { echo "FAIL: the X server does not answer"; exit 1; }
 
-# The desktop program's own screenshots (F12, 320 x 200), for tests that read what the
-# window shows. shot WINDOW prints the name of a fresh one; pixel FILE X Y its colour.
+# The desktop program's own screenshots (F12; started with --raw-screenshots the screen's
+# own 320 x 200 pixels), for tests that read what the window shows. shot WINDOW prints
+# the name of a fresh one; pixel FILE X Y its colour.
 shot() {
   rm -f corvanta-*.png
   xdotool key --window "$1" F12
@@ -69,6 +70,9 @@ balls_off_at_main_menu() {
   await '! options_up && menu_up "$window"' || { echo "the main menu did not come back"; return 1; }
   sleep 2
 }
+# The program's window, found by its class (the application's id), which its title does
+# not always name (after a runtime error the title is the error's).
+program_window() { xdotool search --class '^org\.corvanta\.Corvanta$' 2>/dev/null | head -n 1; }
 # start_program PROGRAM [ARGUMENT...]: runs it (sound through the dummy driver, its output into
 # stdout.txt and stderr.txt) and waits for its window and the start-up prompt; leaves the
 # process id in $pid and the window in $window. False when either does not come.
@@ -76,13 +80,13 @@ start_program() {
   : >stdout.txt; : >stderr.txt  # the waits below read these files, never an earlier run's
   ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$@" >stdout.txt 2>stderr.txt &
   pid=$!
-  if ! wait_for "$LIMIT" eval '[ -n "$(xdotool search --name Corvanta 2>/dev/null | head -n 1)" ]'; then
+  if ! wait_for "$LIMIT" eval '[ -n "$(program_window)" ]'; then
     # Which windows the server has, for a run that finds none of the program's.
-    echo "no window named Corvanta; the X server's windows:"
+    echo "no window of the class org.corvanta.Corvanta; the X server's windows:"
     xwininfo -root -tree 2>&1 | head -n 20
     kill -0 "$pid" 2>/dev/null && echo "(the program is running)" || echo "(the program has ended)"
     return 1
   fi
-  window=$(xdotool search --name Corvanta | head -n 1)
+  window=$(program_window)
   wait_for "$LIMIT" grep -q "Use:  \[M\]ouse \[N\]one" stdout.txt || { echo "no start-up prompt"; return 1; }
 }

@@ -37,6 +37,38 @@ constexpr const char* kUsage =
     "                         [--open PAGE] [--issue FILE|DIR]\n"
     "       corvanta-headless --export DIR [--with-web WEBDIR] [--issue FILE|DIR]\n"
     "       corvanta-headless --help | --version\n";
+constexpr const char* kHelp =
+    "\n"
+    "The disk magazine on a virtual clock, without a window or a sound device: a script\n"
+    "types the keys and moves the mouse, the screen is saved as PNG pictures, the sound as\n"
+    "a WAV file and the state at the end as a JSON report. Ten minutes take a second.\n"
+    "\n"
+    "  --script FILE|-      the timed input, one command a line (wait S, key NAME,\n"
+    "                       type TEXT, mouse X Y, press, release, click X Y, shot NAME,\n"
+    "                       remove NAME), from FILE or standard input\n"
+    "  --capture DIR        the folder the script's shots go to (default: the current)\n"
+    "  --report FILE        the JSON report at the end of the run\n"
+    "  --wav FILE           the sound output, 16-bit mono at 22,050 Hz\n"
+    "  --no-sound-card      a PC without a Sound Blaster\n"
+    "  --no-mouse           a PC without a mouse driver\n"
+    "  --heap BYTES         the heap budget in whole bytes (default 409600)\n"
+    "  --max-time SECONDS   the virtual-time limit (default 3600); status 124 past it\n"
+    "  --open PAGE          open the issue at PAGE: review=NAME, article=N (1 to 5),\n"
+    "                       rankings or rankings-cumulative (=size: by size), or\n"
+    "                       menu=main, groups, notes, adverts or scoring\n"
+    "  --issue FILE|DIR     show the issue file FILE, or the issue built from the sources\n"
+    "                       in DIR, in place of the issue the program carries\n"
+    "  --export DIR         instead of a run, write the issue into DIR as plain web pages,\n"
+    "                       their text, the pictures, the music and an EPUB book\n"
+    "  --with-web WEBDIR    with --export: copy the browser build in beside the pages\n"
+    "  -h, --help           print this help and exit\n"
+    "  --version            print the version and exit\n"
+    "\n"
+    "Options may come in any order. Exit status: the run's own (0 a normal end, the\n"
+    "magazine's errors as corvanta(6) lists them); 64 a bad option or script line; 65 an\n"
+    "issue that cannot be opened; 73 an export folder that cannot take the export, or a\n"
+    "file of the reader's under a data file's name; 74 an output not written; 76 another\n"
+    "run holds the folder; 124 the time limit; 128 + N stopped by signal N.\n";
 
 // The signal that asked the run to stop, 0 while none has.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -84,7 +116,10 @@ int Usage(const std::string& why) {
     return kUsageStatus;
 }
 
-bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& error) {
+// Reads every option. False with `error` for an option the program does not take or one
+// without its value; a value of the wrong form is said in `badValue` instead (the first
+// one), so that --help and --version answer whatever else the line holds.
+bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& error, std::string& badValue) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -123,28 +158,28 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
             if (!value(v)) return false;
             double n = 0;
             if (!ParseDecimal(v, false, n) || n == 0 || n > 0xFFFFFFFFu) {
-                error = "--heap takes a number of bytes";
-                return false;
+                if (badValue.empty()) badValue = "--heap takes a number of bytes";
+            } else {
+                o.machine.heapBytes = static_cast<uint32_t>(n);
             }
-            o.machine.heapBytes = static_cast<uint32_t>(n);
         } else if (a == "--max-time") {
             if (!value(v)) return false;
             double s = 0;
             if (!ParseDecimal(v, true, s) || !(s > 0) || !(s <= 1e9)) {
-                error = "--max-time takes a number of seconds up to 1000000000";
-                return false;
+                if (badValue.empty()) badValue = "--max-time takes a number of seconds up to 1000000000";
+            } else {
+                o.machine.maxSeconds = s;
             }
-            o.machine.maxSeconds = s;
         } else if (a == "--open") {
             // The issue opens at that page, the prompt answered with the mouse (when
             // there is one: --no-mouse opens it for the keyboard).
             if (!value(v)) return false;
             std::string why;
             if (!PageLinkWellFormed(v, why)) {
-                error = "--open " + v + ": " + why;
-                return false;
+                if (badValue.empty()) badValue = "--open " + v + ": " + why;
+            } else {
+                o.machine.commandLine = "/M " + v;
             }
-            o.machine.commandLine = "/M " + v;
         } else {
             error = "unknown option " + a;
             return false;
@@ -268,16 +303,18 @@ int main(int argc, char** argv) {
     CatchStopSignals(false);
     Options o;
     std::string error;
+    std::string badValue;
     bool help = false;
-    if (!ParseOptions(argc, argv, o, help, error)) return Usage(error);
+    if (!ParseOptions(argc, argv, o, help, error, badValue)) return Usage(error);
     if (help) {
-        std::cout << kUsage;
+        std::cout << kUsage << kHelp;
         return 0;
     }
     if (o.version) {
         std::cout << "corvanta-headless " << kCorvantaVersion << "\n";
         return 0;
     }
+    if (!badValue.empty()) return Usage(badValue);
     if (!o.withWeb.empty() && !o.exporting) return Usage("--with-web goes with --export");
     // The issue named by --issue is opened before anything runs: a damaged one is refused
     // with its one line, before a screen is drawn or a file written.

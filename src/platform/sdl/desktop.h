@@ -12,6 +12,10 @@ constexpr int kMinimumWindowWidth = 320, kMinimumWindowHeight = 240;
 
 // ----- sdl_video.cpp
 
+// The application's id: the desktop entry's name (org.corvanta.Corvanta.desktop) and the
+// window's class.
+constexpr const char* kApplicationId = "org.corvanta.Corvanta";
+
 // Starts SDL's video and opens the window, with its icon and its least size, and the
 // way frames reach it. False, said on standard error, when there is no window to be
 // had: no display, or only SDL's offscreen or dummy driver when SDL_VIDEODRIVER does
@@ -25,14 +29,22 @@ void PresentIfChanged();
 void RedrawWindow();  // the window was resized or uncovered: the next present draws it all
 void ToggleFullscreen();
 // corvanta-DATE-TIME.png in the current directory, or corvanta-DATE-TIME-2.png and on
-// when that name is taken: no file is ever replaced. Confirmed in the title.
+// when that name is taken: no file is ever replaced. The picture the window shows, 4:3
+// at 1280 x 960, or with SaveRawScreenshots the screen's own pixels (320 x 200, the
+// text screen 640 x 400). Written whole under a temporary name, then given its own.
+// Confirmed in the title.
 void SaveScreenshot();
+void SaveRawScreenshots(bool raw);
 // "Saved NAME" in the window's title for two seconds.
 void ConfirmSaved(const std::string& name);
-// The title says that the run has ended and a key closes the window.
+// The title says that the run has ended and a key closes the window, and after a
+// runtime error what went wrong.
 void ShowClosingTitle();
 // The title as it should be now: a confirmation whose two seconds are over goes.
 void RefreshTitle();
+// How long a sleep of up to `mostMs` may last before the title changes by itself (a
+// confirmation's end): the sleeps wake for it. At least 1.
+int SleepBeforeTitleChange(int mostMs);
 // The screen pixel under window point (wx, wy), held within the screen. False while the
 // window shows no picture.
 bool WindowToScreen(int wx, int wy, int& sx, int& sy);

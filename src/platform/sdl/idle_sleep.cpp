@@ -5,8 +5,9 @@
 //
 // Once the screen has stayed still for kStillAfterTicks (no present that showed a change,
 // no event from the window system, a silent speaker), a sleep lasts up to
-// kIdleSleepTicks instead, and ends as soon as the window system has an event. The
-// retraces slept through are not lost: machine time goes through them in a quick run
+// kIdleSleepTicks instead, and ends as soon as the window system has an event, or when
+// the window's title is due to change (a save's confirmation ends), which it then shows.
+// The retraces slept through are not lost: machine time goes through them in a quick run
 // when the sleep ends (they changed nothing, or the screen would not have been still),
 // as many as the program would have seen. The event that ended the sleep is taken only
 // once machine time has caught up with the wall clock, so what it starts (a tone, a
@@ -73,13 +74,15 @@ void SleepUntilWall(int64_t t) {
         SDL_Delay(Milliseconds(t - now));
         return;
     }
-    // Still: sleep long, or until the window system has something.
-    const Uint32 ms = Milliseconds(std::max(t, now + kIdleSleepTicks) - now);
+    // Still: sleep long, until the window system has something or the title is due to
+    // change by itself (a confirmation's end).
+    const int ms = SleepBeforeTitleChange(static_cast<int>(Milliseconds(std::max(t, now + kIdleSleepTicks) - now)));
     if (!WindowSystemWaits()) {
-        SDL_Delay(ms);
-    } else if (SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) == 1) {
+        SDL_Delay(static_cast<Uint32>(ms));
+    } else if (SDL_WaitEventTimeout(nullptr, ms) == 1) {
         idle.lastActivity = BackendWallTicks();
     }
+    RefreshTitle();
     const int64_t woke = BackendWallTicks();
     if (woke > t) idle.catchUpTo = woke;
 }

@@ -1,12 +1,19 @@
 // The desktop's input: the window system's events, the keys as the PC's keyboard gives
-// them, the pointer on the picture, the wheel as Up and Down, the window's own keys
-// (Alt+Enter, F12, Ctrl+C), and the wait at the closing screen.
+// them (the characters as the reader's keyboard layout types them, from SDL's text
+// events; the keys without one from the key events), the pointer on the picture, the wheel as Up and Down, the window's
+// own keys (Alt+Enter, F12, Ctrl+C), and the wait at the closing screen.
 #include <SDL.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/core/backend.h"
 #include "platform/sdl/desktop.h"
@@ -16,73 +23,147 @@ namespace {
 
 struct DesktopInput {
     int64_t lastInputFrame = -1;  // the displayed frame (by the wall clock) of the last look at the window system
+    // The key pressed last, for the text event that follows it: a key typed from its key
+    // event gives no text (`textTaken`); a character key waits for its text, which with
+    // the right Alt held tells Alt+key (its own character) from AltGr's character.
+    bool textTaken = false;
+    SDL_Keycode characterKey = 0;
+    bool rightAlt = false;
+    // CORVANTA_KEY_LOG: every keystroke typed into the PC, for the tests.
+    bool keyLogOpened = false;
+    std::FILE* keyLog = nullptr;
 };
 
 DesktopInput input;
 
-// A key of the window as the BIOS would have stored it; false for keys the PC lacks.
-bool KeyForEvent(const SDL_KeyboardEvent& e, KeyStroke& key) {
-    SDL_Keycode sym = e.keysym.sym;
-    Uint16 mod = e.keysym.mod;
-    bool shift = mod & KMOD_SHIFT, alt = mod & KMOD_ALT, ctrl = mod & KMOD_CTRL;
+// What a key event gives the PC.
+enum class KeyEventGives {
+    Nothing,    // a key the PC lacks, or one that only modifies
+    Keystroke,  // `key`, typed from the key event: a key without a character (Enter, the
+                // arrows, F1..F10, the keypad), or a character key with Ctrl or the left Alt
+    Text,       // a character: its text event follows, typed as the layout gives it
+};
+
+KeyEventGives ForKeyEvent(const SDL_KeyboardEvent& e, KeyStroke& key) {
+    const SDL_Keycode sym = e.keysym.sym;
+    const Uint16 mod = e.keysym.mod;
+    const bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL, leftAlt = mod & KMOD_LALT;
+    auto named = [&](const char* name) {
+        return KeyStrokeByName(name, key) ? KeyEventGives::Keystroke : KeyEventGives::Nothing;
+    };
     switch (sym) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return KeyStrokeByName("Enter", key);
+            return named("Enter");
         case SDLK_ESCAPE:
-            return KeyStrokeByName("Escape", key);
+            return named("Escape");
         case SDLK_TAB:
-            return KeyStrokeByName(shift ? "ShiftTab" : "Tab", key);
+            return named(shift ? "ShiftTab" : "Tab");
         case SDLK_BACKSPACE:
-            return KeyStrokeByName("Backspace", key);
+            return named("Backspace");
         case SDLK_UP:
-            return KeyStrokeByName("Up", key);
+            return named("Up");
         case SDLK_DOWN:
-            return KeyStrokeByName("Down", key);
+            return named("Down");
         case SDLK_LEFT:
-            return KeyStrokeByName("Left", key);
+            return named("Left");
         case SDLK_RIGHT:
-            return KeyStrokeByName("Right", key);
+            return named("Right");
         case SDLK_PAGEUP:
-            return KeyStrokeByName("PageUp", key);
+            return named("PageUp");
         case SDLK_PAGEDOWN:
-            return KeyStrokeByName("PageDown", key);
+            return named("PageDown");
         case SDLK_HOME:
-            return KeyStrokeByName("Home", key);
+            return named("Home");
         case SDLK_END:
-            return KeyStrokeByName("End", key);
+            return named("End");
         case SDLK_INSERT:
-            return KeyStrokeByName("Insert", key);
+            return named("Insert");
         case SDLK_DELETE:
-            return KeyStrokeByName("Delete", key);
+            return named("Delete");
         case SDLK_KP_PLUS:
-            return KeyStrokeByName("KeypadPlus", key);
+            return named("KeypadPlus");
         case SDLK_KP_MINUS:
-            return KeyStrokeByName("KeypadMinus", key);
-        case SDLK_PLUS:
-            return KeyStrokeForCharacter('+', key);
+            return named("KeypadMinus");
         default:
             break;
     }
     // The name appended to "F", not "F" + a temporary: GCC 12 at -O2 takes that for an
     // overlapping copy inside std::string (a false -Wrestrict).
     if (sym >= SDLK_F1 && sym <= SDLK_F10)
-        return KeyStrokeByName(std::string("F").append(std::to_string(sym - SDLK_F1 + 1)), key);
+        return named(std::string("F").append(std::to_string(sym - SDLK_F1 + 1)).c_str());
     if (sym >= SDLK_KP_1 && sym <= SDLK_KP_0) {
-        char c = sym == SDLK_KP_0 ? '0' : static_cast<char>('1' + (sym - SDLK_KP_1));
-        return KeyStrokeForCharacter(c, key);
+        const char c = sym == SDLK_KP_0 ? '0' : static_cast<char>('1' + (sym - SDLK_KP_1));
+        return KeyStrokeForCharacter(c, key) ? KeyEventGives::Keystroke : KeyEventGives::Nothing;
     }
-    if (sym < 32 || sym > 126) return false;
-    // The key's character as typed: SDL names the key by its unshifted character.
-    char c = static_cast<char>(sym);
-    if (c >= 'a' && c <= 'z') {
-        if (shift != static_cast<bool>(mod & KMOD_CAPS)) c = static_cast<char>(c - 32);
-    } else if (shift) {
-        static const char* plainRow = "1234567890-=[];'`\\,./";
-        static const char* shiftRow = "!@#$%^&*()_+{}:\"~|<>?";
-        if (const char* p = std::strchr(plainRow, c)) c = shiftRow[p - plainRow];
+    if ((sym & SDLK_SCANCODE_MASK) || sym < 32 || sym == 127) return KeyEventGives::Nothing;
+    // A character key. With Ctrl or the left Alt the PC's keyboard gives a control code
+    // or the key's scan code alone, found from the key's own character in the reader's
+    // layout (SDL names the key by it); otherwise the text event says what was typed.
+    if (ctrl || leftAlt) {
+        if (sym > 126) return KeyEventGives::Nothing;
+        char c = static_cast<char>(sym);
+        if (c >= 'a' && c <= 'z' && shift != static_cast<bool>(mod & KMOD_CAPS)) c = static_cast<char>(c - 32);
+        return TypedKeyStroke(c, leftAlt, ctrl && !leftAlt, key) ? KeyEventGives::Keystroke : KeyEventGives::Nothing;
     }
-    return TypedKeyStroke(c, alt, ctrl, key);
+    return KeyEventGives::Text;
+}
+
+// Code page 437's byte for one character of UTF-8 text, 0 for one it lacks.
+uint8_t Cp437Byte(std::string_view character) {
+    static const auto table = [] {
+        std::array<std::string, 256> utf8;
+        for (int b = 128; b < 256; ++b)
+            utf8[static_cast<size_t>(b)] = Cp437ToUtf8(std::string(1, static_cast<char>(b)));
+        return utf8;
+    }();
+    if (character.size() == 1) {
+        const auto c = static_cast<uint8_t>(character[0]);
+        return c >= 32 && c < 127 ? c : 0;
+    }
+    for (size_t b = 128; b < 256; ++b)
+        if (table[b] == character) return static_cast<uint8_t>(b);
+    return 0;
+}
+
+void TypeKey(KeyStroke key) {
+    if (!input.keyLogOpened) {
+        input.keyLogOpened = true;
+        if (const char* path = std::getenv("CORVANTA_KEY_LOG")) input.keyLog = std::fopen(path, "ae");
+    }
+    if (input.keyLog) {
+        std::fprintf(input.keyLog, "%02X %02X\n", key.character, key.scan);
+        std::fflush(input.keyLog);
+    }
+    TypeKeyStroke(key);
+}
+
+// Typed text: each character as the PC's keyboard gives it, the scan code of its place
+// on the PC's own keyboard; a character of code page 437 that keyboard lacks (an umlaut)
+// comes with scan code 0, as one typed with Alt and the keypad does.
+void TypeText(const char* text) {
+    const std::string_view all = text;
+    for (size_t i = 0; i < all.size();) {
+        size_t length = 1;
+        const auto lead = static_cast<uint8_t>(all[i]);
+        if (lead >= 0xF0) {
+            length = 4;
+        } else if (lead >= 0xE0) {
+            length = 3;
+        } else if (lead >= 0xC0) {
+            length = 2;
+        }
+        const std::string_view character = all.substr(i, length);
+        i += length;
+        const uint8_t c = Cp437Byte(character);
+        if (c == 0) continue;
+        // With the right Alt held, the key's own character is Alt+key; another is AltGr's.
+        const bool alt = input.rightAlt && input.characterKey < 127 &&
+                         std::tolower(c) == std::tolower(static_cast<int>(input.characterKey));
+        KeyStroke key{c, 0};
+        if (c < 128 && !TypedKeyStroke(static_cast<char>(c), alt, false, key)) continue;
+        TypeKey(key);
+    }
 }
 
 void MouseToScreen(int wx, int wy) {
@@ -96,7 +177,7 @@ void TypeWheel(const SDL_MouseWheelEvent& wheel) {
     const WheelKeys keys = KeysForWheel(wheel.y, wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
     KeyStroke key;
     if (!keys.name || !KeyStrokeByName(keys.name, key)) return;
-    for (int i = 0; i < keys.count; ++i) TypeKeyStroke(key);
+    for (int i = 0; i < keys.count; ++i) TypeKey(key);
 }
 
 bool ClosesWindow(const SDL_Event& e) {
@@ -157,15 +238,36 @@ void HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN: {
             const auto& k = e.key.keysym;
+            input.textTaken = true;
+            input.characterKey = 0;
             if (WindowKey(e.key)) break;
             if (k.sym == SDLK_c && (k.mod & KMOD_CTRL)) {
                 RequestStop();
                 break;
             }
             KeyStroke key;
-            if (KeyForEvent(e.key, key)) TypeKeyStroke(key);
+            switch (ForKeyEvent(e.key, key)) {
+                case KeyEventGives::Keystroke:
+                    TypeKey(key);
+                    break;
+                case KeyEventGives::Text:
+                    input.textTaken = false;
+                    input.characterKey = k.sym;
+                    input.rightAlt = (k.mod & KMOD_RALT) && !(k.mod & KMOD_MODE);
+                    break;
+                case KeyEventGives::Nothing:
+                    input.textTaken = false;  // what it types, if anything (the keypad's /), is text
+                    break;
+            }
             break;
         }
+        case SDL_TEXTINPUT:
+            // The text of a key typed from its key event (the keypad's +) is not typed
+            // again; text without a key event before it (an input method's) is.
+            if (!input.textTaken) TypeText(e.text.text);
+            input.textTaken = false;
+            input.characterKey = 0;
+            break;
         case SDL_MOUSEMOTION:
             MouseToScreen(e.motion.x, e.motion.y);
             break;
@@ -222,7 +324,7 @@ void HoldClosingScreen() {
     // From here on a key closes the window; the title says so.
     ShowClosingTitle();
     // The wait sleeps until the window system has an event, and looks up every tenth of
-    // a second for a stop signal and for the end of a confirmation in the title. SDL's
+    // a second for a stop signal, and at the end of a confirmation in the title. SDL's
     // wait is woken early by an event another thread posts, sent to the window over a
     // second connection that can reach the X server after the window is gone (Xlib then
     // ends the program at SDL_Quit); no other thread posts one here: the audio device is
@@ -231,12 +333,13 @@ void HoldClosingScreen() {
     // 20 ms instead.
     while (!StopRequested()) {
         RefreshTitle();
+        const int ms = SleepBeforeTitleChange(100);
         if (!WindowSystemWaits()) {
             if (!SDL_PollEvent(&e)) {
-                SDL_Delay(20);
+                SDL_Delay(static_cast<Uint32>(std::min(ms, 20)));
                 continue;
             }
-        } else if (!SDL_WaitEventTimeout(&e, 100)) {
+        } else if (!SDL_WaitEventTimeout(&e, ms)) {
             continue;
         }
         if (ClosesWindow(e)) return;

@@ -40,7 +40,81 @@ void CatchStopSignals() {
 }
 
 constexpr int kUsageStatus = 64;  // an argument the program does not take: nothing ran
-constexpr const char* kUsage = "usage: corvanta [--issue FILE|DIR [--watch]] [--open PAGE] | --version\n";
+constexpr const char* kUsage =
+    "usage: corvanta [--menu] [--issue FILE|DIR [--watch]] [--open PAGE] [--raw-screenshots]\n"
+    "       corvanta --help | --version\n";
+constexpr const char* kHelp =
+    "\n"
+    "The disk magazine in a window with sound. Escape at the main menu ends the run;\n"
+    "F12 saves the screen as corvanta-DATE-TIME.png, Alt+Enter is fullscreen.\n"
+    "\n"
+    "  --open PAGE        open the issue at PAGE: review=NAME (a saved review's name\n"
+    "                     without .rev), article=N (1 to 5), rankings or\n"
+    "                     rankings-cumulative (=size for the ranking by size), or\n"
+    "                     menu=main, groups, notes, adverts or scoring\n"
+    "  --issue FILE|DIR   show the issue file FILE (kebpack build writes one), or the\n"
+    "                     issue built from the sources in DIR, in place of the issue\n"
+    "                     the program carries\n"
+    "  --watch            with --issue FILE: the live preview; the run starts again at\n"
+    "                     its page each time a new issue file takes FILE's place\n"
+    "                     (kebpack watch writes one on every save)\n"
+    "  --raw-screenshots  F12 saves the screen's own pixels (320 x 200; the text screen\n"
+    "                     640 x 400) instead of the 1280 x 960 picture the window shows\n"
+    "  --menu             keep the run's files in ~/Corvanta, whatever the working\n"
+    "                     folder (the desktop entry's command)\n"
+    "  -h, --help         print this help and exit\n"
+    "  --version          print the version and exit\n"
+    "\n"
+    "Arguments may come in any order. Exit status: 0 a normal end or a closed window;\n"
+    "64 a bad argument; 65 an issue that cannot be opened; 69 no display; 73 no folder\n"
+    "for the run's files; 75 the display lost; 76 another run holds the folder; else the\n"
+    "magazine's own errors, which corvanta(6) lists.\n";
+
+// The command line: options in any order, each of them at most once.
+struct Arguments {
+    bool menu = false;            // --menu: the run's files go into ~/Corvanta
+    bool help = false;            // -h, --help
+    bool version = false;         // --version
+    bool rawScreenshots = false;  // --raw-screenshots
+    bool watch = false;           // --watch: the live preview of the --issue file
+    bool openGiven = false;
+    std::string open;   // --open PAGE
+    std::string issue;  // --issue FILE|DIR
+};
+
+// False with `error` naming the argument that is not one the program takes.
+bool ReadArguments(int argc, char** argv, Arguments& a, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        bool* flag = arg == "--menu"                  ? &a.menu
+                     : arg == "--help" || arg == "-h" ? &a.help
+                     : arg == "--version"             ? &a.version
+                     : arg == "--raw-screenshots"     ? &a.rawScreenshots
+                     : arg == "--watch"               ? &a.watch
+                                                      : nullptr;
+        if (flag) {
+            *flag = true;
+            continue;
+        }
+        if (arg == "--open" || arg == "--issue") {
+            const bool open = arg == "--open";
+            if (i + 1 >= argc || (!open && argv[i + 1][0] == '\0')) {
+                error = open ? "--open needs a page" : "--issue needs an issue file or a sources folder";
+                return false;
+            }
+            if (open ? a.openGiven : !a.issue.empty()) {
+                error = arg + " is given twice";
+                return false;
+            }
+            (open ? a.open : a.issue) = argv[++i];
+            a.openGiven = a.openGiven || open;
+            continue;
+        }
+        error = "unknown argument " + arg;
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -87,45 +161,46 @@ void BackendErrorLine(const std::string& line) { std::fprintf(stderr, "corvanta:
 
 int main(int argc, char** argv) {
     char* const self = argv[0];
-    // --menu, first: started from the application menu (its desktop entry's command), the
-    // run goes into the reader's Corvanta folder (menu_folder.h); from a terminal it
-    // stays in the current one. The arguments after it are read as without it.
-    const bool fromMenu = argc >= 2 && std::strcmp(argv[1], "--menu") == 0;
-    if (fromMenu) {
-        argv[1] = argv[0];
-        ++argv;
-        --argc;
+    // Started from the application menu (--menu, its desktop entry's command), the run
+    // goes into the reader's Corvanta folder (menu_folder.h); from a terminal it stays
+    // in the current one. --help and --version answer before anything else is looked
+    // at; a bad argument is named and nothing runs.
+    Arguments args;
+    std::string error;
+    if (!ReadArguments(argc, argv, args, error)) {
+        std::fprintf(stderr, "corvanta: %s\n%s(corvanta --help tells more)\n", error.c_str(), kUsage);
+        return kUsageStatus;
     }
-    // --issue FILE|DIR, anywhere: the run shows that issue file, or the issue built from
-    // that sources folder, in place of the one the program carries. A damaged one is
-    // refused before the window opens.
-    std::string issuePath;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--issue") != 0) continue;
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "corvanta: --issue needs an issue file or a sources folder\n%s", kUsage);
+    if (args.help) {
+        std::printf("%s%s", kUsage, kHelp);
+        return 0;
+    }
+    if (args.version) {
+        std::printf("corvanta %s\n", kCorvantaVersion);
+        return 0;
+    }
+    const bool fromMenu = args.menu;
+    // --open PAGE: the issue opens at that page (the prompt answered with the mouse).
+    std::string commandLine;
+    if (args.openGiven) {
+        std::string why;
+        if (!PageLinkWellFormed(args.open, why)) {
+            std::fprintf(stderr, "corvanta: --open %s: %s\n%s", args.open.c_str(), why.c_str(), kUsage);
             return kUsageStatus;
         }
-        issuePath = argv[i + 1];
-        for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
-        argc -= 2;
-        break;
+        commandLine = "/M " + args.open;
     }
-    // --watch, with --issue FILE: the live preview (issue_watch.cpp).
-    bool watch = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--watch") != 0) continue;
-        if (issuePath.empty()) {
-            std::fprintf(stderr, "corvanta: --watch goes with --issue FILE\n%s", kUsage);
-            return kUsageStatus;
-        }
-        watch = true;
-        for (int k = i; k + 1 <= argc; ++k) argv[k] = argv[k + 1];
-        --argc;
-        break;
+    if (args.watch && args.issue.empty()) {
+        std::fprintf(stderr, "corvanta: --watch goes with --issue FILE\n%s(corvanta --help tells more)\n", kUsage);
+        return kUsageStatus;
     }
-    if (watch) WatchIssue(issuePath);
-    if (!issuePath.empty()) {
+    SaveRawScreenshots(args.rawScreenshots);
+    if (args.watch) WatchIssue(args.issue);
+    // --issue FILE|DIR: the run shows that issue file, or the issue built from that
+    // sources folder, in place of the one the program carries. A damaged one is refused
+    // before the window opens.
+    if (!args.issue.empty()) {
+        const std::string& issuePath = args.issue;
         std::vector<uint8_t> bytes;
         std::string why;
         if (!ReadIssueSource(issuePath, bytes, why) || !OpenIssue(bytes.data(), bytes.size(), why)) {
@@ -133,27 +208,6 @@ int main(int argc, char** argv) {
                          why.find(issuePath) == std::string::npos ? (issuePath + ": ").c_str() : "", why.c_str());
             return kIssueStatus;
         }
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("corvanta %s\n", kCorvantaVersion);
-        return 0;
-    }
-    // --open PAGE: the issue opens at that page (the prompt answered with the mouse).
-    std::string commandLine;
-    if (argc == 3 && std::strcmp(argv[1], "--open") == 0) {
-        std::string why;
-        if (!PageLinkWellFormed(argv[2], why)) {
-            std::fprintf(stderr, "corvanta: --open %s: %s\n%s", argv[2], why.c_str(), kUsage);
-            return kUsageStatus;
-        }
-        commandLine = std::string("/M ") + argv[2];
-    } else if (argc == 2 && std::strcmp(argv[1], "--open") == 0) {
-        std::fprintf(stderr, "corvanta: --open needs a page\n%s", kUsage);
-        return kUsageStatus;
-    } else if (argc > 1) {
-        const char* unknown = argc > 3 && std::strcmp(argv[1], "--open") == 0 ? argv[3] : argv[1];
-        std::fprintf(stderr, "corvanta: unknown argument %s\n%s", unknown, kUsage);
-        return kUsageStatus;
     }
     // From here on, before any file is written, a stop signal ends the run cleanly.
     CatchStopSignals();

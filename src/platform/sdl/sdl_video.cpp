@@ -2,6 +2,7 @@
 // 4:3 and letterboxed with crisp pixels, by the CPU into the window's own pixels or by
 // the GPU's textures; Alt+Enter's fullscreen, F12's screenshot and the window's title.
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/host_files.h"
 #include "platform/program.h"
 #include "platform/sdl/crisp_scale.h"
 #include "platform/sdl/desktop.h"
@@ -60,10 +62,31 @@ struct DesktopVideo {
     PresentedScreen presented;
     bool fullscreen = false;
     WindowTitle title;
-    std::string titleShown;  // what the window's title says now
+    std::string titleShown;       // what the window's title says now
+    bool rawScreenshots = false;  // F12 saves the screen's own pixels, not the window's picture
+    // CORVANTA_PRESENT_LOG: each present's window pixels and rectangles, for the bench.
+    bool presentLogOpened = false;
+    std::FILE* presentLog = nullptr;
+    int presentsUnflushed = 0;
 };
 
 DesktopVideo desktop;
+
+// With CORVANTA_PRESENT_LOG naming a file, each present is a line there: the window
+// pixels it handed to the window system and in how many rectangles (the bench's floor
+// presents as much). The lines reach the file half a second at a time.
+void LogPresent(long pixels, int rects) {
+    if (!desktop.presentLogOpened) {
+        desktop.presentLogOpened = true;
+        if (const char* path = std::getenv("CORVANTA_PRESENT_LOG")) desktop.presentLog = std::fopen(path, "we");
+    }
+    if (!desktop.presentLog) return;
+    std::fprintf(desktop.presentLog, "%ld %d\n", pixels, rects);
+    if (++desktop.presentsUnflushed >= kRetraceHz / 2) {
+        std::fflush(desktop.presentLog);
+        desktop.presentsUnflushed = 0;
+    }
+}
 
 // The 4:3 picture area of a window ww x wh, letterboxed: 320 x 200 and 640 x 400
 // pixels are both taller than wide on the monitors of the time.
@@ -201,10 +224,16 @@ void PresentOnSurface() {
     if (!desktop.surfaceCleared) {
         SDL_UpdateWindowSurface(desktop.window);
         desktop.surfaceCleared = true;
+        LogPresent(static_cast<long>(surface->w) * surface->h, 1);
     } else if (changes.whole) {
         SDL_UpdateWindowSurfaceRects(desktop.window, &v, 1);
+        LogPresent(static_cast<long>(v.w) * v.h, 1);
     } else if (count > 0) {
         SDL_UpdateWindowSurfaceRects(desktop.window, updated.data(), count);
+        long pixels = 0;
+        for (int k = 0; k < count; ++k)
+            pixels += static_cast<long>(updated[static_cast<size_t>(k)].w) * updated[static_cast<size_t>(k)].h;
+        LogPresent(pixels, count);
     }
 }
 
@@ -248,6 +277,7 @@ void PresentWithRenderer() {
         SDL_RenderCopy(desktop.renderer, desktop.screen, nullptr, &desktop.viewport);
     }
     SDL_RenderPresent(desktop.renderer);
+    LogPresent(static_cast<long>(ww) * wh, 1);
 }
 
 void Present() {
@@ -329,11 +359,46 @@ void SetWindowIcon() {
     SDL_FreeSurface(icon);
 }
 
+// The picture F12 saves: the screen as the window shows it, 4:3 with crisp pixels, at
+// four times 320 x 240 (whole pixels across, the rows' seams blended as in the window).
+constexpr int kScreenshotWidth = 1280, kScreenshotHeight = 960;
+
+void ScaleToScreenshot(std::vector<uint8_t>& rgb, int& w, int& h) {
+    std::vector<uint32_t> source(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] =
+            static_cast<uint32_t>(rgb[i * 3]) << 16 | static_cast<uint32_t>(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+    CrispScaler scaler;
+    PrepareCrispScale(scaler, w, h, kScreenshotWidth, kScreenshotHeight);
+    std::vector<uint32_t> scaled(static_cast<size_t>(kScreenshotWidth) * kScreenshotHeight);
+    CrispScale(scaler, source.data(), scaled.data(), kScreenshotWidth);
+    rgb.resize(scaled.size() * 3);
+    for (size_t i = 0; i < scaled.size(); ++i) {
+        rgb[i * 3] = static_cast<uint8_t>(scaled[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(scaled[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(scaled[i]);
+    }
+    w = kScreenshotWidth;
+    h = kScreenshotHeight;
+}
+
+// Whether `target` is a name F12 gives (corvanta-DATE-TIME.png, -2.png and on): its
+// temporary files' targets.
+bool ScreenshotTarget(std::string_view target) {
+    return target.size() > 13 && target.substr(0, 9) == "corvanta-" && target.substr(target.size() - 4) == ".png";
+}
+
 }  // namespace
 
 bool OpenVideo() {
     // The window's own pixels, not a texture behind them: the surface path draws there.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The window's class (X11's WM_CLASS, Wayland's app id) is the application's id, the
+    // desktop entry's name and its StartupWMClass, so that a desktop groups the window
+    // with its launcher and shows the entry's icon and name for it. A class the reader
+    // set in the environment stays.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
     if (WithoutLibraryChatter([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }) != 0) {
         std::fprintf(stderr, "corvanta: no display to open the window on: %s\n", SDL_GetError());
         return false;
@@ -424,13 +489,17 @@ bool WindowToScreen(int wx, int wy, int& sx, int& sy) {
     return true;
 }
 
+void SaveRawScreenshots(bool raw) { desktop.rawScreenshots = raw; }
+
 void SaveScreenshot() {
     std::vector<uint8_t> rgb;
     int w = 0, h = 0;
     RenderScreen(rgb, w, h);
+    if (!desktop.rawScreenshots) ScaleToScreenshot(rgb, w, h);
     char stem[64];
     std::time_t now = std::time(nullptr);
     std::strftime(stem, sizeof stem, "corvanta-%Y%m%d-%H%M%S", std::localtime(&now));
+    RemoveStaleTemporaries("", ScreenshotTarget);  // what a killed run left
     // Written whole under a temporary name and then named: a shot cut short (a full disk,
     // a killed run) never stands under a shot's name.
     std::string name, error;
@@ -439,6 +508,7 @@ void SaveScreenshot() {
         std::fprintf(stderr, "corvanta: cannot write %s.png: %s\n", stem, error.c_str());
         return;
     }
+    SyncFolder("");
     ConfirmSaved(name);
 }
 
@@ -449,7 +519,17 @@ void ConfirmSaved(const std::string& name) {
 
 void ShowClosingTitle() {
     desktop.title.closing = true;
+    // A runtime error's screen gives its number and address only: the title says what
+    // went wrong, for a reader who has no terminal to read standard error in.
+    if (const unsigned code = pc::RuntimeErrorCode())
+        desktop.title.error = RuntimeErrorWords(code, RuntimeErrorDetail());
     RefreshTitle();
+}
+
+int SleepBeforeTitleChange(int mostMs) {
+    const uint64_t now = SDL_GetTicks64(), due = TitleChangeDue(desktop.title, now);
+    const uint64_t most = static_cast<uint64_t>(std::max(mostMs, 1));
+    return static_cast<int>(due == 0 ? most : std::clamp<uint64_t>(due - now, 1, most));
 }
 
 void RefreshTitle() {
