@@ -172,7 +172,7 @@ void ShowAdvertPicture(uint8_t n) {
                           .append(AdvertCaptions[n])
                           .append("\nAny key or a click goes back to the adverts.\n"));
     DrawAdvertPicture(n);
-    while (!pc::KeyWaiting() && PumpEvents(kPumpClicksOnly) == 0) {
+    while (!pc::KeyWaiting() && PumpEvents(kPumpClicksOnly) == 0 && pc::RequestedLink().empty()) {
     }
     if (pc::KeyWaiting()) ConsumeKey();
     BlackOutMenuColours();

@@ -19,15 +19,20 @@
 //   web_page_hidden()          the page is not shown (another tab, a minimised window); later
 //                              changes come through corvanta_page_hidden (below)
 //   web_mouse_reading(on)      whether the program follows the pointer now (see MouseFollowed)
+//
+// Before the run the page may open an issue file in place of the carried one
+// (corvanta_open_issue) and reads the open issue's title (corvanta_issue_title).
 #include <emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/program.h"
 #include "platform/web/web_links.h"
 
 // ----- the page's side
@@ -50,8 +55,9 @@ EM_JS(void, web_mouse_reading, (int on), { Module.corvantaMouseReading(on); });
 
 namespace {
 
-// Input events as the page queues them: out[0..4].
-enum WebEvent { kNoEvent = 0, kKeyEvent = 1, kPointerMove = 2, kButtonDown = 3, kButtonUp = 4 };
+// Input events as the page queues them: out[0..4]. kPointerHidden: out[1] 1 when a finger
+// lifted (the magazine then draws no pointer), 0 when the pointer moves or touches again.
+enum WebEvent { kNoEvent = 0, kKeyEvent = 1, kPointerMove = 2, kButtonDown = 3, kButtonUp = 4, kPointerHidden = 5 };
 // A key event: out[1] the key's character (1..126) or a named key below, out[2] the
 // modifiers (1 Shift, 2 Ctrl, 4 Alt).
 enum NamedKeyCode {
@@ -204,6 +210,9 @@ void TakePageEvents() {
             case kButtonUp:
                 SetMouseScreenPosition(out[1], out[2]);
                 SetMouseButton(kind == kButtonDown);
+                break;
+            case kPointerHidden:
+                SetPointerHidden(out[1] != 0);
                 break;
             default:
                 break;
@@ -385,6 +394,23 @@ int main() {
     web_mouse_reading(0);
     web_run_ended(end.status);
     return end.status;
+}
+
+// An issue file opened before the run in place of the carried one (program.h): 1 when it
+// opened, else 0 with the loader's line in corvanta_issue_refusal, the carried issue kept.
+namespace {
+std::string issueRefusal, issueTitle;
+}  // namespace
+extern "C" EMSCRIPTEN_KEEPALIVE int corvanta_open_issue(const uint8_t* bytes, int size) {
+    issueRefusal.clear();
+    if (size < 0) return 0;
+    return OpenIssue(bytes, static_cast<size_t>(size), issueRefusal) ? 1 : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* corvanta_issue_refusal() { return issueRefusal.c_str(); }
+// The open issue's title line, UTF-8: the page's title and the canvas's name.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* corvanta_issue_title() {
+    issueTitle = IssueTitleText();
+    return issueTitle.c_str();
 }
 
 // The page is hidden or shown again (its visibilitychange).
