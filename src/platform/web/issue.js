@@ -12,8 +12,8 @@
 //    file's Last-Modified and ETag every 300 ms and, when they change, loads itself again at
 //    its own link, the screen and page it shows. The last issue that opened is kept in
 //    sessionStorage: when the file cannot be fetched or does not open, that one is opened
-//    instead. issue.corvanta.log beside the file, when the server has it and it is not
-//    empty, is the builder's message, shown above the picture.
+//    instead. issue.corvanta.log beside the file (asked for once a second), when the server
+//    has it and it is not empty, is the builder's message, shown above the picture.
 // The page's title, its heading and the canvas's name are the open issue's title.
 //
 // window.corvanta gains issue: {source ('carried', 'link', 'file', 'last good'), name, title,
@@ -252,7 +252,7 @@
       return null;
     }
   }
-  let logText = null;
+  let logText = null, logAsked = -Infinity;
   async function watchOnce() {
     let r = await look(watchUrl, 'HEAD');
     if (r && (r.status === 405 || r.status === 501)) r = await look(watchUrl, 'GET');  // a server without HEAD
@@ -265,11 +265,15 @@
         return false;
       }
     }
-    const log = await look(watchUrl + '.log', 'GET');
-    const text = log && log.ok ? (await log.text()).trim() : '';
-    if (text !== logText) {
-      logText = text;
-      showBuilderMessage(text);
+    // The builder's message, a second apart (a missing one is a 404 the browser logs).
+    if (performance.now() - logAsked >= 1000) {
+      logAsked = performance.now();
+      const log = await look(watchUrl + '.log', 'GET');
+      const text = log && log.ok ? (await log.text()).trim() : '';
+      if (text !== logText) {
+        logText = text;
+        showBuilderMessage(text);
+      }
     }
     return true;
   }
