@@ -22,14 +22,15 @@ const launchArgs = ['--disable-gpu', '--disable-background-networking', '--disab
 // A headless Chromium with a profile of its own, removed by close(). The page is shown in a
 // 960 x 756 window, so that the canvas fills the 960 x 720 above the page's bar (36 pixels)
 // and each screen pixel is a 3 x 3.6 block.
-export async function openBrowser() {
+// autoplay false: the browser's own policy, a page's sound only after a click on it.
+export async function openBrowser({ autoplay = true } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'corvanta-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
     headless: true,
     acceptDownloads: true,
     viewport: { width: 960, height: 756 },
-    args: launchArgs,
+    args: autoplay ? launchArgs : launchArgs.filter((a) => !a.startsWith('--autoplay-policy')),
   });
   const page = context.pages()[0] || await context.newPage();
   page.on('pageerror', (e) => console.log('page exception:', e.message));
@@ -75,10 +76,15 @@ export async function settled(page, quiet = 400, timeout = 20000) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
-// Loads the page and starts the run as a reader would, with a click on the start button.
-export async function start(page, url) {
+// Loads the page and starts the run as a reader would, with a click on the start button;
+// the options an earlier run of the same browser kept are forgotten first (keep: they stay).
+// (From about:blank: an address that differs from the page's only in its fragment would
+// not load the page again.)
+export async function start(page, url, { keep = false } = {}) {
+  await page.goto('about:blank');
   await page.goto(url);
   await waitFor(page, () => window.corvanta && window.corvanta.state === 'ready' && !document.getElementById('start').disabled);
+  if (!keep) await page.evaluate(() => localStorage.removeItem('corvanta.options'));
   await page.click('#start');
   await waitFor(page, () => window.corvanta.state === 'running' && window.corvanta.painted > 0);
 }

@@ -159,9 +159,11 @@
     try { sessionStorage.setItem(kEntries, JSON.stringify(entries)); } catch (e) { /* the entries live here only */ }
   }
 
-  // The places of screens no link opens, by their signature, as first reached.
+  // The places of screens no link opens, by their signature (sig), as first reached; those
+  // of the entries kept over a reload too.
   const known = new Map();
   const signature = (text, place) => place.kind + '|' + place.of + '|' + text.split('\n')[0];
+  for (const e of entries) if (e && e.sig) known.set(e.sig, { link: e.link, path: e.path, sig: e.sig });
   let shown = null;  // the last description: {link, text, place}; `before` in follow: the one before it
   let expectPop = -1;  // the entry a history.back() of ours goes to
 
@@ -174,8 +176,8 @@
     // Reached from the menu shown before, through its selected entry.
     if (!before || before.place.kind !== 1 || before.place.at === 0 || !page.place) return null;
     const from = page.place;
-    const reached = { link: from.link, path: from.path.concat([before.place.at]), page: 1 };
-    known.set(sig, { link: reached.link, path: reached.path });
+    const reached = { link: from.link, path: from.path.concat([before.place.at]), page: 1, sig: sig };
+    known.set(sig, { link: reached.link, path: reached.path, sig: sig });
     return reached;
   }
 
@@ -213,7 +215,10 @@
     quiet = false;
     if (ok) {
       target.page = shown && shown.place.kind === 2 ? shown.place.at : 1;
-      if (target.path.length && shown) known.set(signature(shown.text, shown.place), { link: target.link, path: target.path });
+      if (target.path.length && shown) {
+        target.sig = signature(shown.text, shown.place);
+        known.set(target.sig, { link: target.link, path: target.path, sig: target.sig });
+      }
       record(target, false);
     }
     if (shown) say(newScreenWords(shown.text, shown.place, shown.link));
