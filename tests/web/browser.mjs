@@ -105,14 +105,17 @@ export async function loadShots(page, dir, names) {
       g.drawImage(image, 0, 0);
       window.__expected[name] = g.getImageData(0, 0, c.width, c.height).data;
     }
-    // Pixels of the canvas that differ from a loaded shot (all of them when the sizes differ).
-    window.__differing = (name) => {
+    // Pixels of the canvas that differ from a loaded shot (all of them when the sizes differ),
+    // but for those of the box `except` ([left, top, right, bottom], inclusive) when given.
+    window.__differing = (name, except) => {
       const canvas = document.getElementById('screen');
       const want = window.__expected[name];
       if (canvas.width * canvas.height * 4 !== want.length) return canvas.width * canvas.height;
       const have = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       let n = 0;
       for (let i = 0; i < have.length; i += 4) {
+        const x = (i / 4) % canvas.width, y = Math.floor(i / 4 / canvas.width);
+        if (except && x >= except[0] && x <= except[2] && y >= except[1] && y <= except[3]) continue;
         if (have[i] !== want[i] || have[i + 1] !== want[i + 1] || have[i + 2] !== want[i + 2]) n++;
       }
       return n;
@@ -124,9 +127,10 @@ export async function loadShots(page, dir, names) {
 // they are still on); false at the deadline. The three balls cover some 400 pixels: in
 // other places on the page than in the shot, twice that.
 export const ballsSlack = 900;
-export async function shows(page, name, slack = 0, timeout = 30000) {
+// `except`: a box of the screen not compared (see __differing).
+export async function shows(page, name, slack = 0, timeout = 30000, except = null) {
   try {
-    await waitFor(page, ([name, slack]) => window.__differing(name) <= slack, [name, slack], timeout);
+    await waitFor(page, ([name, slack, except]) => window.__differing(name, except) <= slack, [name, slack, except], timeout);
     return true;
   } catch {
     return false;

@@ -102,10 +102,13 @@
   }
 
   // Without WebAssembly the runtime is never given a program: it waits, and nothing throws.
+  // (The runtime aborts at once where it finds no WebAssembly object, by throwing one of its
+  // errors: a stand-in with the error types alone lets it wait instead.)
   const noWebAssembly = typeof WebAssembly !== 'object';
   if (noWebAssembly) {
     fail('This browser cannot run the magazine: it has no WebAssembly (or it is switched off). ' +
       'Any current Firefox, Chrome, Edge or Safari has it.');
+    window.WebAssembly = { RuntimeError: Error, CompileError: Error, LinkError: Error };
   }
   Module.instantiateWasm = function (imports, receive) {
     if (noWebAssembly) return {};
