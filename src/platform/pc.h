@@ -13,6 +13,7 @@
 // handler and ends the run. Functions named Try... report the DOS error number instead.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -245,6 +246,13 @@ struct ScreenPlace {
     int of = 0;              // the entries that can be chosen, or the page's screens
     int firstLine = 0;       // a page: the line of the text its shown screen begins with (1..)
     uint32_t choosable = 0;  // a menu: bit n set when line n of the text (0: the first) can be chosen
+    // A screen no link opens (a release list, the options, an advert): the link of the
+    // nearest screen on the way to it that has one ("menu=groups"), and the entries chosen
+    // from there, each as its place among the entries that can be chosen (1..); `from` is
+    // empty where there is none (the prompt, the start-up screen, the closing text).
+    std::string from;
+    std::array<uint8_t, 6> path{};
+    int steps = 0;
     bool operator==(const ScreenPlace&) const = default;
 };
 

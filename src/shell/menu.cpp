@@ -256,6 +256,7 @@ void MoveHighlight(uint8_t oldHotspot, uint8_t newHotspot, uint8_t mode) {
 
 void DispatchEntry(uint8_t entry, int firstLine) {
     BallsOffScreen();
+    menus.openedEntry = entry;
     const MenuEntry& e = Current().entries[entry];
     switch (e.kind) {
         case kMenuOpen:

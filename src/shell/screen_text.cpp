@@ -30,6 +30,40 @@ std::string MenuTitle() {
     return "Menu";
 }
 
+// The place (1..) of entry `e` among the entries of `menu` that can be chosen (DrawMenu
+// gives every entry but a text line a hotspot).
+uint8_t ChoosablePlace(const Menu& menu, uint8_t e) {
+    uint8_t n = 0;
+    for (uint8_t i = 1; i <= e && i <= menu.count; ++i)
+        if (menu.entries[i].kind != kMenuText) ++n;
+    return n;
+}
+
+// For a screen no link opens: the nearest menu on the way to it that has a link, and the
+// entries chosen from there down (ScreenPlace::from, path). `chosen`: the entry of the
+// current menu the screen was opened through, or 0 for the current menu itself.
+void PlaceOnTheWay(pc::ScreenPlace& place, uint8_t chosen) {
+    std::array<uint8_t, 6> up{};  // the entries chosen, from the screen upwards
+    size_t n = 0;
+    if (chosen != 0) up[n++] = ChoosablePlace(menus.MenuTable[menus.currentMenu], chosen);
+    uint8_t menu = menus.currentMenu;
+    int depth = menus.depth;
+    while (MenuLink(menu).empty()) {
+        if (depth == 0 || n == up.size()) return;
+        const uint8_t parent = menus.backStack[static_cast<size_t>(depth)];
+        const Menu& p = menus.MenuTable[parent];
+        uint8_t e = 1;
+        while (e <= p.count && !(p.entries[e].kind == kMenuOpen && p.entries[e].argument == menu)) ++e;
+        if (e > p.count) return;
+        up[n++] = ChoosablePlace(p, e);
+        menu = parent;
+        --depth;
+    }
+    place.from = MenuLink(menu);
+    place.steps = static_cast<int>(n);
+    for (size_t i = 0; i < n; ++i) place.path[i] = up[n - 1 - i];
+}
+
 }  // namespace
 
 void DescribeMenu() {
@@ -60,7 +94,9 @@ void DescribeMenu() {
         for (const std::string& line : StatisticsLines(static_cast<uint8_t>(g))) AddLine(text, line);
     }
     AddLine(text, menus.depth == 0 ? "[Quit]" : "[Back]");
-    pc::DescribeScreen(MenuLink(menus.currentMenu), text, place);
+    const std::string link = MenuLink(menus.currentMenu);
+    if (link.empty()) PlaceOnTheWay(place, 0);
+    pc::DescribeScreen(link, text, place);
 }
 
 void TellSettings() {
@@ -84,7 +120,15 @@ void DescribeOptions() {
         button += ']';
         AddLine(text, button);
     }
-    pc::DescribeScreen("", text);
+    pc::ScreenPlace place;
+    PlaceOnTheWay(place, menus.openedEntry);
+    pc::DescribeScreen("", text, place);
 }
 
 void DescribeLines(std::string_view lines) { pc::DescribeScreen("", lines); }
+
+void DescribeOpenedScreen(std::string_view lines) {
+    pc::ScreenPlace place;
+    PlaceOnTheWay(place, menus.openedEntry);
+    pc::DescribeScreen("", lines, place);
+}

@@ -17,3 +17,6 @@ void DescribeOptions();
 void TellSettings();
 // A screen of the given lines, each ending in LF, that no link opens.
 void DescribeLines(std::string_view lines);
+// The same for a screen opened through an entry of the current menu (an advert): it tells
+// the way to it from the nearest screen with a link (pc::ScreenPlace::from).
+void DescribeOpenedScreen(std::string_view lines);

@@ -184,6 +184,17 @@ await run('options', async () => {
   await key('s');
   const kept = await page.evaluate(() => localStorage.getItem('corvanta.options'));
   check(/^\/M .*sound=off.*balls=off/.test(kept || ''), 'the options are kept in localStorage as they change', kept);
+  // The options screen is an entry of its own: Back, Forward and a reload find it.
+  await page.evaluate(() => history.back());
+  await until(() => window.corvanta.screenLink === 'menu=main' && !window.corvanta.moving);
+  await page.evaluate(() => history.forward());
+  await until(() => window.corvanta.screenText.startsWith('Options\n') && !window.corvanta.moving)
+    .then(() => check(true, 'Back from the options: the main menu; Forward: the options'),
+      () => check(false, 'Back from the options: the main menu; Forward: the options'));
+  await page.reload();
+  await until(() => window.corvanta && window.corvanta.state === 'running' && !window.corvanta.moving &&
+    window.corvanta.screenText.startsWith('Options\n'), null, 20000)
+    .then(() => check(true, 'a reload at the options opens them again'), () => check(false, 'a reload at the options opens them again'));
   await page.goto('about:blank');
   await start(page, url + '#menu=main', { keep: true });
   await settledAt('menu=main');

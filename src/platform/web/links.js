@@ -159,31 +159,22 @@
     try { sessionStorage.setItem(kEntries, JSON.stringify(entries)); } catch (e) { /* the entries live here only */ }
   }
 
-  // The places of screens no link opens, by their signature (sig), as first reached; those
-  // of the entries kept over a reload too.
-  const known = new Map();
   const signature = (text, place) => place.kind + '|' + place.of + '|' + text.split('\n')[0];
-  for (const e of entries) if (e && e.sig) known.set(e.sig, { link: e.link, path: e.path, sig: e.sig });
-  let shown = null;  // the last description: {link, text, place}; `before` in follow: the one before it
+  let shown = null;  // the last description: {link, text, place}
   let expectPop = -1;  // the entry a history.back() of ours goes to
 
-  // Where the screen just described is reached from, or null (the prompt, the start-up
-  // screen, the closing text: screens no entry is made for).
-  function placeOf(link, text, place, before) {
+  // Where the screen just described is reached from (the program tells it: for a screen no
+  // link opens, the nearest one on the way with a link and the entries chosen from
+  // there), or null (the prompt, the start-up screen, the closing text: no entry is made).
+  function placeOf(link, place) {
     if (link) return { link: link, path: [], page: place.kind === 2 ? place.at : 1 };
-    const sig = signature(text, place);
-    if (known.has(sig)) return Object.assign({}, known.get(sig), { page: 1 });
-    // Reached from the menu shown before, through its selected entry.
-    if (!before || before.place.kind !== 1 || before.place.at === 0 || !page.place) return null;
-    const from = page.place;
-    const reached = { link: from.link, path: from.path.concat([before.place.at]), page: 1, sig: sig };
-    known.set(sig, { link: reached.link, path: reached.path, sig: sig });
-    return reached;
+    if (place.from) return { link: place.from, path: place.path.slice(), page: 1 };
+    return null;
   }
 
-  function follow(link, text, place, before) {
+  function follow(link, place) {
     if (page.state !== 'running') return;
-    const now = placeOf(link, text, place, before);
+    const now = placeOf(link, place);
     if (!now) return;
     if (samePlace(now, page.place)) {
       if (now.page !== page.place.page) record(now, false);  // a page turned: the same entry
@@ -215,10 +206,6 @@
     quiet = false;
     if (ok) {
       target.page = shown && shown.place.kind === 2 ? shown.place.at : 1;
-      if (target.path.length && shown) {
-        target.sig = signature(shown.text, shown.place);
-        known.set(target.sig, { link: target.link, path: target.path, sig: target.sig });
-      }
       record(target, false);
     }
     if (shown) say(newScreenWords(shown.text, shown.place, shown.link));
@@ -432,7 +419,7 @@
           return;
         }
       }
-      follow(link, text, place, before);
+      follow(link, place);
     }
   };
 

@@ -4,7 +4,7 @@
 // line for standard error to a note on the page; the page's Back and Forward ask the run
 // to move to a link (corvanta_request_link).
 //   web_command_line(out, n)       the command line from the address, into out (n bytes)
-//   web_describe_screen(link, text, kind, at, of, firstLine, choosable, settings)
+//   web_describe_screen(link, text, kind, at, of, firstLine, choosable, from, path, steps, settings)
 //                                  the screen shown: its link and its text (UTF-8), where
 //                                  the reader is on it (pc::ScreenPlace), and the settings'
 //                                  words as last told
@@ -23,14 +23,19 @@ EM_JS(int, web_command_line, (char* out, int size), {
     return lengthBytesUTF8(line);
 });
 EM_JS(void, web_describe_screen,
-      (const char* link, const char* text, int kind, int at, int of, int firstLine, int choosable,
-       const char* settings),
+      (const char* link, const char* text, int kind, int at, int of, int firstLine, int choosable, const char* from,
+       const uint8_t* path, int steps, const char* settings),
       {
-          if (Module.corvantaDescribeScreen)
-              Module.corvantaDescribeScreen(
-                  UTF8ToString(link), UTF8ToString(text),
-                  {kind : kind, at : at, of : of, firstLine : firstLine, choosable : choosable >>> 0},
-                  UTF8ToString(settings));
+          if (!Module.corvantaDescribeScreen) return;
+          const place = {};
+          place.kind = kind;
+          place.at = at;
+          place.of = of;
+          place.firstLine = firstLine;
+          place.choosable = choosable >>> 0;
+          place.from = UTF8ToString(from);
+          place.path = Array.from(HEAPU8.subarray(path, path + steps));
+          Module.corvantaDescribeScreen(UTF8ToString(link), UTF8ToString(text), place, UTF8ToString(settings));
       });
 EM_JS(void, web_error_line, (const char* line), {
     if (Module.corvantaErrorLine) Module.corvantaErrorLine(UTF8ToString(line));
@@ -46,7 +51,8 @@ std::string WebCommandLine() {
 void BackendScreenDescribed(const std::string& link, const std::string& text) {
     const pc::ScreenPlace& place = ScreenPlaceNow();
     web_describe_screen(link.c_str(), text.c_str(), place.kind, place.at, place.of, place.firstLine,
-                        static_cast<int>(place.choosable), SettingsWords().c_str());
+                        static_cast<int>(place.choosable), place.from.c_str(), place.path.data(), place.steps,
+                        SettingsWords().c_str());
 }
 
 // The page's Back or Forward (or its address changed by the reader): the run moves to `link`.
