@@ -30,24 +30,36 @@
   const startButton = document.getElementById('start');
   const againPanel = document.getElementById('again');
 
-  // ----- the picture: the latest one is painted at the display's next frame.
+  // ----- the picture: the latest one is painted at the display's next frame, only the
+  // part that changed since the last paint (the rows and columns web_main.cpp names).
   let picture = null;
   let paintPending = false;
+  let dirty = null;  // [top, bottom, left, right] to paint
   function paint() {
     paintPending = false;
-    if (!picture) return;
-    painter.putImageData(picture, 0, 0);
+    if (!picture || !dirty) return;
+    const box = dirty;  // top, bottom, left, right
+    dirty = null;
+    painter.putImageData(picture, 0, 0, box[2], box[0], box[3] - box[2], box[1] - box[0]);
     page.painted++;
     if (page.firstPaintAt === null) page.firstPaintAt = performance.now();
   }
-  Module.corvantaPresent = function (ptr, width, height) {
+  Module.corvantaPresent = function (ptr, width, height, top, bottom, left, right) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
       picture = null;
     }
-    if (!picture) picture = painter.createImageData(width, height);
-    picture.data.set(HEAPU8.subarray(ptr, ptr + width * height * 4));
+    if (!picture) {
+      picture = painter.createImageData(width, height);
+      top = 0;
+      bottom = height;
+      left = 0;
+      right = width;
+    }
+    picture.data.set(HEAPU8.subarray(ptr + top * width * 4, ptr + bottom * width * 4), top * width * 4);
+    dirty = dirty ? [Math.min(dirty[0], top), Math.max(dirty[1], bottom), Math.min(dirty[2], left), Math.max(dirty[3], right)]
+      : [top, bottom, left, right];
     page.frames++;
     if (!paintPending) {
       paintPending = true;

@@ -73,8 +73,8 @@
     });
   }
   const present = Module.corvantaPresent;
-  Module.corvantaPresent = function (ptr, width, height) {
-    present(ptr, width, height);
+  Module.corvantaPresent = function (ptr, width, height, ...changed) {
+    present(ptr, width, height, ...changed);
     if (width === 320) promptPassed = true;
     updatePrompt();
   };

@@ -57,8 +57,8 @@
   measure();
   // Each new picture is drawn into #view after page.js has painted it (at the same frame).
   const present = Module.corvantaPresent;
-  Module.corvantaPresent = function (ptr, width, height) {
-    present(ptr, width, height);
+  Module.corvantaPresent = function (ptr, width, height, ...changed) {
+    present(ptr, width, height, ...changed);
     if (page.smooth && !viewPending) {
       viewPending = true;
       requestAnimationFrame(drawView);

@@ -9,7 +9,10 @@
 //   web_now()                  milliseconds since the page loaded (performance.now)
 //   web_sleep(ms)              returns to the browser for that long, or until an input event
 //   web_next_event(out)        the next queued input event, 0 when none (see Input)
-//   web_present(rgba, w, h)    a new picture for the canvas (painted at the next frame)
+//   web_present(rgba, w, h, top, bottom, left, right)
+//                              a new picture for the canvas (painted at the next frame), in
+//                              which only rows top..bottom - 1 and columns left..right - 1
+//                              differ from the one before
 //   web_audio_rate()           the output's sample rate, 0 without audio
 //   web_audio_wanted()         output samples to make now to keep the queue full
 //   web_audio_queue(data, n)   n samples (float, mono) to play after those queued
@@ -28,6 +31,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,8 +44,8 @@
 EM_JS(double, web_now, (), { return performance.now(); });
 EM_ASYNC_JS(void, web_sleep, (double ms), { await Module.corvantaSleep(ms); });
 EM_JS(int, web_next_event, (int* out), { return Module.corvantaNextEvent(out); });
-EM_JS(void, web_present, (const uint8_t* rgba, int width, int height),
-      { Module.corvantaPresent(rgba, width, height); });
+EM_JS(void, web_present, (const uint8_t* rgba, int width, int height, int top, int bottom, int left, int right),
+      { Module.corvantaPresent(rgba, width, height, top, bottom, left, right); });
 EM_JS(double, web_audio_rate, (), { return Module.corvantaAudioRate(); });
 EM_JS(int, web_audio_wanted, (), { return Module.corvantaAudioWanted(); });
 EM_JS(void, web_audio_queue, (const float* samples, int count), { Module.corvantaAudioQueue(samples, count); });
@@ -118,7 +122,31 @@ uint32_t CanvasPixel(uint8_t r, uint8_t g, uint8_t b) {
     return 0xFF000000u | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(g) << 8 | r;
 }
 
-void Present() {
+// The part of a mode 13h frame that differs from the one presented: rows top..bottom - 1,
+// columns left..right - 1 (all zero when none differs). With the balls moving, a present
+// paints a few small boxes' worth of the canvas instead of all of it.
+struct ChangedBox {
+    int top = 0, bottom = pc::kScreenHeight, left = 0, right = pc::kScreenWidth;
+};
+ChangedBox ChangedPart(const uint8_t* before, const uint8_t* now) {
+    ChangedBox box{pc::kScreenHeight, 0, pc::kScreenWidth, 0};
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+        const uint8_t* a = before + y * pc::kScreenWidth;
+        const uint8_t* b = now + y * pc::kScreenWidth;
+        if (std::memcmp(a, b, pc::kScreenWidth) == 0) continue;
+        int x0 = 0, x1 = pc::kScreenWidth;
+        while (a[x0] == b[x0]) ++x0;
+        while (a[x1 - 1] == b[x1 - 1]) --x1;
+        box.top = std::min(box.top, y);
+        box.bottom = y + 1;
+        box.left = std::min(box.left, x0);
+        box.right = std::max(box.right, x1);
+    }
+    if (box.bottom == 0) return ChangedBox{0, 0, 0, 0};
+    return box;
+}
+
+void Present(ChangedBox box = {}) {
     ++web.converted;
     int w = pc::kScreenWidth, h = pc::kScreenHeight;
     const ScreenView screen = CurrentScreen();
@@ -128,14 +156,19 @@ void Present() {
         std::array<uint32_t, 256> colours;
         for (size_t i = 0; i < 256; ++i) colours[i] = CanvasPixel(palette[i].r, palette[i].g, palette[i].b);
         web.rgba.resize(pc::kScreenBytes);
-        for (size_t i = 0; i < pc::kScreenBytes; ++i) web.rgba[i] = colours[screen.frame[i]];
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) {
+                const size_t i = static_cast<size_t>(y * w + x);
+                web.rgba[i] = colours[screen.frame[i]];
+            }
     } else {
         RenderScreen(web.rgb, w, h);
         web.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
         for (size_t i = 0; i < web.rgba.size(); ++i)
             web.rgba[i] = CanvasPixel(web.rgb[i * 3], web.rgb[i * 3 + 1], web.rgb[i * 3 + 2]);
+        box = ChangedBox{0, h, 0, w};
     }
-    web_present(reinterpret_cast<const uint8_t*>(web.rgba.data()), w, h);
+    web_present(reinterpret_cast<const uint8_t*>(web.rgba.data()), w, h, box.top, box.bottom, box.left, box.right);
 }
 
 // While the page is hidden nothing is converted or painted: the screen stays marked as
@@ -143,9 +176,17 @@ void Present() {
 void PresentIfChanged() {
     if (web.pageHidden) return;
     if (!ScreenChanged(web.presented)) return;
+    ChangedBox box;
+    if (!WholeScreenChanged(web.presented) && web.presented.mode == 0x13) {
+        box = ChangedPart(web.presented.frame.data(), CurrentScreen().frame);
+        if (box.bottom == 0) {  // written, but as it was
+            MarkPresented(web.presented);
+            return;
+        }
+    }
     MarkPresented(web.presented);
     web.lastActivity = BackendWallTicks();
-    Present();
+    Present(box);
 }
 
 // ----- input
