@@ -1,7 +1,9 @@
 // The browser build's costs in headless Chromium: the time from navigation to the start
 // button and to the first picture on the canvas (the button clicked the moment it is
-// enabled), and the CPU of all of Chromium's processes at the idle main menu, balls off
-// and on. Prints lines in the bench table's style; measures only.
+// enabled), and the CPU of all of Chromium's processes at the idle main menu, each beside
+// its floor measured in the same seconds by a second Chromium: with the music on, a page
+// that only runs a silent AudioContext oscillator; with the sound off, an empty page; and
+// the ratio of the two. Prints lines in the bench table's style; measures only.
 // Then, beside them, the CPU while the page is hidden (music and balls on) and the time
 // to the first picture over a throttled network from a server that compresses (GZIP_URL).
 // usage: node bench/web.mjs URL HEADLESS_PROGRAM WORK_DIR [GZIP_URL]
@@ -110,10 +112,37 @@ try {
   line('page load to first picture, the profile\'s first load', `${times[0][1].toFixed(0)} ms`, '-', '(information)');
 
   const root = browserProcess(browser.profile);
-  // The main menu with the balls off, then with the sound off too, then with both on.
+  // The floors: a second Chromium beside this one, measured over the same seconds.
+  const floorBrowser = await openBrowser();
+  const floorRoot = browserProcess(floorBrowser.profile);
+  await floorBrowser.page.goto('about:blank');
+  const floorPage = async (sound) => {
+    await floorBrowser.page.goto('about:blank');
+    if (!sound) return 'an empty page';
+    return floorBrowser.page.evaluate(async () => {
+      // What any page that plays sound costs this Chromium: an oscillator through a gain of 0.
+      const context = new AudioContext({ sampleRate: 22050 });
+      const oscillator = context.createOscillator();
+      const gain = context.createGain();
+      gain.gain.value = 0;
+      oscillator.connect(gain).connect(context.destination);
+      oscillator.start();
+      await context.resume();
+      return 'a silent AudioContext oscillator, context ' + context.state;
+    });
+  };
+  const none = { total: NaN, parts: '' };
+  const beside = async (seconds) => {
+    if (!root || !floorRoot) return [none, none];
+    return Promise.all([cpuPercent(root, seconds), cpuPercent(floorRoot, seconds)]);
+  };
+  const kSeconds = 20;
+  // The main menu with the balls off and the music on, then with the sound off too, then
+  // with both on.
   await toQuietMenu(page, shotsDir);
+  const soundFloorIs = await floorPage(true);
   const timers0 = await page.evaluate(() => [window.__timers, performance.now()]);
-  const ballsOff = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };
+  const [ballsOff, soundFloor] = await beside(kSeconds);
   const timers1 = await page.evaluate(() => [window.__timers, performance.now()]);
   const timerRate = (timers1[0] - timers0[0]) / ((timers1[1] - timers0[1]) / 1000);
   const options = async (keys) => {
@@ -126,36 +155,39 @@ try {
   await options(['s']);
   if (!await shows(page, 'menu')) throw new Error('the main menu with the sound off did not appear');
   await settled(page);
-  const quiet = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };
+  const emptyIs = await floorPage(false);
+  const [quiet, emptyFloor] = await beside(kSeconds);
   await options(['s', 'k']);
   if (!await shows(page, 'menu-balls', ballsSlack)) throw new Error('the main menu with the balls did not appear');
-  const ballsOn = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };
+  const [ballsOn] = await beside(kSeconds);
   // The same page hidden, as the browser tells a page it is hidden (headless Chromium
   // shows every page); like a page in a background tab that plays sound, its timers are
   // not slowed.
   const setHidden = (hidden) => setPageHidden(page, hidden);
   await setHidden(true);
   const hiddenConverted = await page.evaluate(() => Module._corvanta_frames_converted());
-  const hidden = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };
+  const [hidden] = await beside(kSeconds);
   const hiddenState = await page.evaluate((before) => ({
     converted: Module._corvanta_frames_converted() - before,
     audio: window.corvanta.context && window.corvanta.context.state,
   }), hiddenConverted);
   await setHidden(false);
-  // What any page that plays sound costs this Chromium: a running AudioContext with
-  // nothing connected, on an empty page.
-  await page.goto('about:blank');
-  await page.evaluate(() => { window.__context = new AudioContext(); return window.__context.resume(); });
-  const running = await page.evaluate(() => window.__context.state);
-  const floor = root ? await cpuPercent(root, 20) : { total: NaN, parts: '' };
-  line('CPU, all Chromium processes, idle main menu, balls off, 20 s', `${ballsOff.total.toFixed(2)}%`, '<= 2%',
-    verdict(ballsOff.total <= 2, ballsOff.parts));
-  line('CPU, an empty page with a running AudioContext, 20 s', `${floor.total.toFixed(2)}%`, '-',
-    `(the floor for any sound in this Chromium; context ${running}; ${floor.parts})`);
+  await floorBrowser.close();
+  const ratio = (a, b) => a.total / b.total;
+  line(`CPU, all Chromium processes, idle main menu, balls off, music on, ${kSeconds} s`, `${ballsOff.total.toFixed(2)}%`, '-',
+    `(${ballsOff.parts})`);
+  line('  its floor, the same seconds: a silent AudioContext page', `${soundFloor.total.toFixed(2)}%`, '-',
+    `(${soundFloorIs}; ${soundFloor.parts})`);
+  line('  the menu against its floor', `${ratio(ballsOff, soundFloor).toFixed(2)} x`, '<= 1.3 x',
+    verdict(ratio(ballsOff, soundFloor) <= 1.3, `${(ballsOff.total - soundFloor.total).toFixed(2)} points above it`));
   line('returns to the browser a second, the same menu', timerRate.toFixed(0), '-', '(the program\'s waits)');
-  line('CPU, the same with the sound off too', `${quiet.total.toFixed(2)}%`, '-', `(${quiet.parts})`);
-  line('CPU, all Chromium processes, idle main menu, balls on, 20 s', `${ballsOn.total.toFixed(2)}%`, '-', `(${ballsOn.parts})`);
-  line('CPU, the same page hidden, music and balls on, 20 s', `${hidden.total.toFixed(2)}%`,
+  line(`CPU, the same with the sound off too, ${kSeconds} s`, `${quiet.total.toFixed(2)}%`, '-', `(${quiet.parts})`);
+  line('  its floor, the same seconds: an empty page', `${emptyFloor.total.toFixed(2)}%`, '-', `(${emptyIs}; ${emptyFloor.parts})`);
+  line('  the menu without sound against its floor', `${ratio(quiet, emptyFloor).toFixed(2)} x`, '<= 1.5 x',
+    verdict(ratio(quiet, emptyFloor) <= 1.5, `${(quiet.total - emptyFloor.total).toFixed(2)} points above it`));
+  line(`CPU, all Chromium processes, idle main menu, balls on, ${kSeconds} s`, `${ballsOn.total.toFixed(2)}%`, '<= 10%',
+    verdict(ballsOn.total <= 10, ballsOn.parts));
+  line(`CPU, the same page hidden, music and balls on, ${kSeconds} s`, `${hidden.total.toFixed(2)}%`,
     `<= ${ballsOff.total.toFixed(2)}%`, verdict(hidden.total <= ballsOff.total) +
       ` (the balls off, shown; ${hidden.parts}; ${hiddenState.converted} pictures converted, audio ${hiddenState.audio})`);
 } catch (e) {

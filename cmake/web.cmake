@@ -9,12 +9,14 @@ file(GLOB CORVANTA_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platfor
 set(CORVANTA_WEB_SHELL ${CMAKE_SOURCE_DIR}/src/platform/web/corvanta.html)
 set(CORVANTA_WEB_PAGE_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/web/page.js)
 # The page's other scripts, each after page.js: touch and the key strip, the view around
-# the picture, the download and its failures, the links into the issue and the screen's words.
+# the picture, the download and its failures, the links into the issue and the screen's words,
+# the issue files a link, the button or a drop opens.
 set(CORVANTA_WEB_PAGE_SCRIPTS
   ${CMAKE_SOURCE_DIR}/src/platform/web/touch.js
   ${CMAKE_SOURCE_DIR}/src/platform/web/view.js
   ${CMAKE_SOURCE_DIR}/src/platform/web/loading.js
-  ${CMAKE_SOURCE_DIR}/src/platform/web/links.js)
+  ${CMAKE_SOURCE_DIR}/src/platform/web/links.js
+  ${CMAKE_SOURCE_DIR}/src/platform/web/issue.js)
 add_executable(corvanta_web ${CORVANTA_WEB_SOURCES})
 target_include_directories(corvanta_web PRIVATE ${CORVANTA_LAYER_DIR}/backend-web)
 target_link_libraries(corvanta_web PRIVATE corvanta_magazine)
@@ -39,6 +41,11 @@ target_link_options(corvanta_web PRIVATE
 foreach(_script ${CORVANTA_WEB_PAGE_SCRIPTS})
   target_link_options(corvanta_web PRIVATE "SHELL:--pre-js ${_script}")
 endforeach()
+# corvanta.wasm's size into the page, for the download's progress in bytes sent (loading.js).
+add_custom_command(TARGET corvanta_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CORVANTA_WEB_OUTPUT}/corvanta.html -DPROGRAM=${CORVANTA_WEB_OUTPUT}/corvanta.wasm
+          -P ${CMAKE_SOURCE_DIR}/src/platform/web/stamp_program_bytes.cmake
+  VERBATIM)
 
 # The page's icon, favicon.png: the desktop icons' 32-pixel one, drawn from the start-up
 # picture's title by packaging/make_icons.cpp, run on the build machine.

@@ -209,9 +209,18 @@ void PageViewer(uint8_t page, int firstLine) {
     // The screen that holds `firstLine`, as paging down to it would show it.
     if (firstLine > 1 && firstLine <= viewer.PageLineCount)
         viewer.topLine = 1 + (firstLine - 1) / viewer.LinesPerPage * viewer.LinesPerPage;
-    // The whole page in words, once per call; only its link follows the page turns.
+    // The whole page in words, once per call; its link and the screen shown follow the
+    // page turns.
     const std::string text = PageAsText();
-    auto describe = [&] { pc::DescribeScreen(LinkOfPage(page, viewer.topLine), text); };
+    auto describe = [&] {
+        pc::ScreenPlace place;
+        place.kind = pc::kPageScreen;
+        const int perScreen = std::max<int>(1, viewer.LinesPerPage);
+        place.of = std::max(1, (viewer.PageLineCount + perScreen - 1) / perScreen);
+        place.at = std::min(place.of, (viewer.topLine - 1) / perScreen + 1);
+        place.firstLine = viewer.topLine;
+        pc::DescribeScreen(LinkOfPage(page, viewer.topLine), text, place);
+    };
     describe();
     DrawPageLines(true);
     const bool review = IsReview();
@@ -223,7 +232,7 @@ void PageViewer(uint8_t page, int firstLine) {
         const uint16_t h = PumpEvents(kPumpUpdate);
         KeyCode code = h != 0 ? pointer.HotspotTable[h].keyCode : 0;
         if (pc::KeyWaiting()) code = ReadKeyCode();
-        if (IsLeaveKey(code)) {
+        if (IsLeaveKey(code) || !pc::RequestedLink().empty()) {  // a link asked for leaves as Escape does
             viewer.quit = true;
         } else if (IsExtractKey(code)) {
             if (IsReview()) ExtractReview();

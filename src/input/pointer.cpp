@@ -96,15 +96,20 @@ uint16_t PumpEvents(uint8_t mode) {
         pointer.pointerX = static_cast<int16_t>(x / 5);
         pointer.pointerY = y;
     }
-    if (mode != kPumpClicksOnly &&
-        (pointer.pointerX != pointer.drawnX || pointer.pointerY != pointer.drawnY || mode != kPumpUpdate)) {
+    // After a tap the host shows no pointer, and the magazine draws none, until it moves.
+    const bool hide = pc::PointerHidden();
+    if (mode != kPumpClicksOnly && (pointer.pointerX != pointer.drawnX || pointer.pointerY != pointer.drawnY ||
+                                    mode != kPumpUpdate || hide != pointer.hidden)) {
         if (PointerTouchesBalls()) DrawBalls(balls.ballX, balls.ballY, true);
-        if (mode == kPumpUpdate || mode == kPumpHide) RestoreUnderPointer();
+        if ((mode == kPumpUpdate || mode == kPumpHide) && !pointer.hidden) RestoreUnderPointer();
         if (mode == kPumpHide) return 0;
         pointer.drawnX = pointer.pointerX;
         pointer.drawnY = pointer.pointerY;
-        SaveUnderPointer();
-        DrawSprite(PointerBitmap.data(), pointer.drawnX, pointer.drawnY, kPointerSize, kPointerSize);
+        pointer.hidden = hide;
+        if (!hide) {
+            SaveUnderPointer();
+            DrawSprite(PointerBitmap.data(), pointer.drawnX, pointer.drawnY, kPointerSize, kPointerSize);
+        }
     }
     if (!left) return 0;
     Click(500);

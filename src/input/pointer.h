@@ -43,6 +43,9 @@ struct PointerState {
     int16_t pointerX = 160, pointerY = 100;
     int16_t drawnX = 160, drawnY = 100;
     std::array<uint8_t, kPointerSize * kPointerSize> pointerSaveUnder{};
+    // Not drawn, as the host asked (pc::PointerHidden: a finger that lifted); the
+    // save-under is then not on the screen either.
+    bool hidden = false;
     // Hotspots 1..30 (entry 0 unused); 1..hotspotCount are in use.
     std::array<Hotspot, kMaxHotspots + 1> HotspotTable{};
     uint8_t hotspotCount = 0;

@@ -13,6 +13,7 @@
 // handler and ends the run. Functions named Try... report the DOS error number instead.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -235,11 +236,49 @@ std::string_view CommandLine();
 // the run; on a back end without one (the browser) it is shown beside the screen.
 void WriteErrorLine(std::string_view cp437);
 
+// Where the reader stands on a screen described below, so that a reader who cannot see it
+// can be told only what changed: on a menu the selected entry among those that can be
+// chosen, on a page the screen of it shown.
+enum ScreenKind : uint8_t { kPlainScreen, kMenuScreen, kPageScreen };
+struct ScreenPlace {
+    ScreenKind kind = kPlainScreen;
+    int at = 0;              // the selected entry (1..of; 0: none) or the screen shown (1..of)
+    int of = 0;              // the entries that can be chosen, or the page's screens
+    int firstLine = 0;       // a page: the line of the text its shown screen begins with (1..)
+    uint32_t choosable = 0;  // a menu: bit n set when line n of the text (0: the first) can be chosen
+    // A screen no link opens (a release list, the options, an advert): the link of the
+    // nearest screen on the way to it that has one ("menu=groups"), and the entries chosen
+    // from there, each as its place among the entries that can be chosen (1..); `from` is
+    // empty where there is none (the prompt, the start-up screen, the closing text).
+    std::string from;
+    std::array<uint8_t, 6> path{};
+    int steps = 0;
+    bool operator==(const ScreenPlace&) const = default;
+};
+
 // What the screen being shown says, for a reader who cannot see it: `text` in lines
 // ending in LF (code page 437, without colour or font codes), and `link`, the command
-// line word that opens this screen ("" for one no link opens). Nothing of it is drawn;
-// the back end hands it to a screen reader, a report or nobody.
-void DescribeScreen(std::string_view link, std::string_view text);
+// line word that opens this screen ("" for one no link opens), and where the reader is
+// on it. Nothing of it is drawn; the back end hands it to a screen reader, a report or
+// nobody.
+void DescribeScreen(std::string_view link, std::string_view text, const ScreenPlace& place = {});
+
+// The reader's settings as command-line words ("/M sound=on volume=255 balls=off
+// sort=group"), told when they may have changed, for a host that keeps them for the next
+// run (the browser gives them back on the command line). Nothing is drawn.
+void DescribeSettings(std::string_view words);
+
+// A page link the host asks the run to move to while it runs (the browser's Back and
+// Forward): the screen shown leaves as Escape leaves it, and the menus open the link as
+// they open the command line's. RequestedLink is empty while none waits; TakeRequestedLink
+// gives it and clears it.
+std::string_view RequestedLink();
+std::string TakeRequestedLink();
+
+// Whether the host's pointer is a finger that has lifted (a touch screen after a tap):
+// the program then draws no pointer until the host pointer moves or touches again, as
+// the host shows none. False on a host without touch.
+bool PointerHidden();
 
 // ---------------------------------------------------------------------------------
 // The issue written out as files of the host (corvanta-headless --export DIR).

@@ -144,7 +144,7 @@ void Main() {
     ChooseInputDevice();
     FadeTextPalette();
     if (soundDriver.soundPort != 0) {
-        soundDriver.masterVolume = 255;
+        soundDriver.masterVolume = settings.soundOn ? request.volume : 0;
         if (StartModule("keb.snd", soundDriver.soundPort, 4700) == 1) {
             // The screen says what the magazine always said; standard error says why, and
             // the run takes its data files with it, as any other end that is not an error
@@ -158,6 +158,7 @@ void Main() {
             pc::ExitProgram(1);
         }
     }
+    TellSettings();
     SetVideoMode(0x13);
     if (!request.given) ShowStartupScreen();
     BlackOutAllColours();

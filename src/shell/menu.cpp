@@ -19,6 +19,7 @@
 #include "input/settings.h"
 #include "platform/pc.h"
 #include "resources/resources.h"
+#include "shell/open_page.h"
 #include "shell/options.h"
 #include "shell/picture_screens.h"
 #include "shell/release_lists.h"
@@ -257,6 +258,7 @@ void MoveHighlight(uint8_t oldHotspot, uint8_t newHotspot, uint8_t mode) {
 
 void DispatchEntry(uint8_t entry, int firstLine) {
     BallsOffScreen();
+    menus.openedEntry = entry;
     const MenuEntry& e = Current().entries[entry];
     switch (e.kind) {
         case kMenuOpen:
@@ -285,6 +287,35 @@ void DispatchEntry(uint8_t entry, int firstLine) {
     }
 }
 
+namespace {
+
+// Opens the page link the host asked for (pc::RequestedLink) as the command line's is
+// opened: the menus placed as the reader would have left them on the way from the main
+// menu, then the page's entry chosen. True when a page was shown (the menu it belongs
+// to is then drawn next, or the next link asked for opened); false when there was none
+// to open or it named a menu, which is then the current one.
+bool OpenRequestedLink() {
+    if (pc::RequestedLink().empty()) return false;
+    const std::string link = pc::TakeRequestedLink();
+    OpenRequest request;
+    std::string why;
+    const uint8_t menu = menus.currentMenu, depth = menus.depth;
+    const auto stack = menus.backStack;
+    if (!PlaceMenusAt(link, request, why)) {
+        menus.currentMenu = menu;
+        menus.depth = depth;
+        menus.backStack = stack;
+        pc::WriteErrorLine("cannot open \"" + link + "\": " + why);
+        return false;
+    }
+    if (request.openEntry == 0) return false;
+    textState.textColour = kButtonLabelColour;  // as the menu screen leaves it (see MenuLoop)
+    DispatchEntry(request.openEntry, request.firstLine);
+    return true;
+}
+
+}  // namespace
+
 void MenuLoop(uint8_t openEntry, int firstLine) {
     StartBalls();
     bool first = true;
@@ -296,6 +327,7 @@ void MenuLoop(uint8_t openEntry, int firstLine) {
         first = false;
     }
     for (;;) {
+        while (OpenRequestedLink()) first = false;
         // Rebuild the whole menu screen.
         RegisterButton();
         if (!first) DrawBackdrop(0, 1);
@@ -309,6 +341,7 @@ void MenuLoop(uint8_t openEntry, int firstLine) {
         for (;;) {
             const uint16_t h = PumpEvents(kPumpUpdate);
             if (settings.ballsOn) AnimateBalls();
+            if (!pc::RequestedLink().empty()) break;  // opened as the menu screen is rebuilt
             KeyCode key = 0;
             if (pc::KeyWaiting()) key = ReadKeyCode();
             const uint8_t e = MenuSelect(key, kSelectByKey);
@@ -325,6 +358,8 @@ void MenuLoop(uint8_t openEntry, int firstLine) {
                 }
                 if (spot.entry != 0) {
                     if (menus.selectedHotspot != h) MoveHighlight(menus.selectedHotspot, static_cast<uint8_t>(h), 0);
+                    menus.selectedHotspot = static_cast<uint8_t>(h);
+                    DescribeMenu();  // the entry clicked is the selected one as it opens
                     DispatchEntry(spot.entry);
                     break;
                 }

@@ -53,6 +53,7 @@ struct MenuState {
     std::array<uint8_t, 6> backStack{};  // 1..5
     uint8_t depth = 0;
     uint8_t selectedHotspot = 0;
+    uint8_t openedEntry = 0;  // the entry of the current menu chosen last (DispatchEntry)
 };
 extern MenuState menus;
 

@@ -9,9 +9,11 @@
 
 #include "content/page_links.h"
 #include "content/page_viewer.h"
+#include "input/settings.h"
 #include "platform/pc.h"
 #include "platform/program.h"
 #include "shell/menu.h"
+#include "shell/release_lists.h"
 
 namespace {
 
@@ -134,18 +136,68 @@ bool PlaceMenusAt(std::string_view link, OpenRequest& request, std::string& why)
     return true;
 }
 
+namespace {
+
+// A setting's word ("sound=off"): applied, or `why` it cannot be. False for a word of
+// no setting's name.
+bool ReadSetting(std::string_view word, OpenRequest& request, bool& sorted, std::string& why) {
+    const size_t equals = word.find('=');
+    if (equals == std::string_view::npos) return false;
+    const std::string_view name = word.substr(0, equals), value = word.substr(equals + 1);
+    const auto onOff = [&](bool& setting) {
+        if (value == "on" || value == "off")
+            setting = value == "on";
+        else
+            why = std::string(name) + " is on or off";
+    };
+    if (name == "sound") {
+        onOff(settings.soundOn);
+    } else if (name == "balls") {
+        onOff(settings.ballsOn);
+    } else if (name == "sort") {
+        if (value == "group" || value == "type") {
+            const uint8_t sortType = value == "group" ? 1 : 2;
+            sorted = sorted || sortType != settings.sortType;
+            settings.sortType = sortType;
+        } else {
+            why = "sort is group or type";
+        }
+    } else if (name == "volume") {
+        int volume = 0;
+        bool digits = !value.empty() && value.size() <= 3;
+        for (char c : value) {
+            digits = digits && c >= '0' && c <= '9';
+            volume = volume * 10 + (c - '0');
+        }
+        if (digits && volume <= 255)
+            request.volume = static_cast<uint16_t>(volume);
+        else
+            why = "volume is 0 to 255";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 OpenRequest ReadCommandLine() {
     OpenRequest request;
     std::string link;
     int links = 0;
+    bool sorted = false;
     for (std::string_view word : Words(pc::CommandLine())) {
+        std::string why;
         if (word == "/M" || word == "/m" || word == "/N" || word == "/n") {
             request.answer = word[1] == 'M' || word[1] == 'm' ? 'M' : 'N';
+        } else if (ReadSetting(word, request, sorted, why)) {
+            if (!why.empty()) pc::WriteErrorLine("cannot read \"" + std::string(word) + "\": " + why);
         } else {
             if (links++ > 0) link += ' ';
             link += word;
         }
     }
+    if (sorted) BuildReleaseLists(settings.sortType);
     if (links == 0) return request;
     request.given = true;
     std::string why;

@@ -118,6 +118,7 @@ void OptionsScreen() {
         if (key != 0)
             for (int i = 1; i <= pointer.hotspotCount; ++i)
                 if (key == pointer.HotspotTable[static_cast<size_t>(i)].keyCode) h = static_cast<uint16_t>(i);
+        if (!pc::RequestedLink().empty()) break;  // a link asked for leaves as Escape does
         if (h == 0) continue;
         const KeyCode action = pointer.HotspotTable[h].keyCode;
         if (action == '+') {

@@ -177,11 +177,11 @@ void ShowAdvertPicture(uint8_t n) {
     BlackOutAllColours();
     std::memset(pc::VideoMemory(), 0, pc::kScreenBytes);
     if (n >= 1 && n <= kAdvertCount)
-        DescribeLines(std::string("BBS advert: ")
-                          .append(AdvertCaptions[n])
-                          .append("\nAny key or a click goes back to the adverts.\n"));
+        DescribeOpenedScreen(std::string("BBS advert: ")
+                                 .append(AdvertCaptions[n])
+                                 .append("\nAny key or a click goes back to the adverts.\n"));
     DrawAdvertPicture(n);
-    while (!pc::KeyWaiting() && PumpEvents(kPumpClicksOnly) == 0) {
+    while (!pc::KeyWaiting() && PumpEvents(kPumpClicksOnly) == 0 && pc::RequestedLink().empty()) {
     }
     if (pc::KeyWaiting()) ConsumeKey();
     BlackOutMenuColours();

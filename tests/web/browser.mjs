@@ -22,14 +22,15 @@ const launchArgs = ['--disable-gpu', '--disable-background-networking', '--disab
 // A headless Chromium with a profile of its own, removed by close(). The page is shown in a
 // 960 x 756 window, so that the canvas fills the 960 x 720 above the page's bar (36 pixels)
 // and each screen pixel is a 3 x 3.6 block.
-export async function openBrowser() {
+// autoplay false: the browser's own policy, a page's sound only after a click on it.
+export async function openBrowser({ autoplay = true } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'corvanta-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(),
     headless: true,
     acceptDownloads: true,
     viewport: { width: 960, height: 756 },
-    args: launchArgs,
+    args: autoplay ? launchArgs : launchArgs.filter((a) => !a.startsWith('--autoplay-policy')),
   });
   const page = context.pages()[0] || await context.newPage();
   page.on('pageerror', (e) => console.log('page exception:', e.message));
@@ -75,10 +76,15 @@ export async function settled(page, quiet = 400, timeout = 20000) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
-// Loads the page and starts the run as a reader would, with a click on the start button.
-export async function start(page, url) {
+// Loads the page and starts the run as a reader would, with a click on the start button;
+// the options an earlier run of the same browser kept are forgotten first (keep: they stay).
+// (From about:blank: an address that differs from the page's only in its fragment would
+// not load the page again.)
+export async function start(page, url, { keep = false } = {}) {
+  await page.goto('about:blank');
   await page.goto(url);
   await waitFor(page, () => window.corvanta && window.corvanta.state === 'ready' && !document.getElementById('start').disabled);
+  if (!keep) await page.evaluate(() => localStorage.removeItem('corvanta.options'));
   await page.click('#start');
   await waitFor(page, () => window.corvanta.state === 'running' && window.corvanta.painted > 0);
 }
@@ -99,14 +105,17 @@ export async function loadShots(page, dir, names) {
       g.drawImage(image, 0, 0);
       window.__expected[name] = g.getImageData(0, 0, c.width, c.height).data;
     }
-    // Pixels of the canvas that differ from a loaded shot (all of them when the sizes differ).
-    window.__differing = (name) => {
+    // Pixels of the canvas that differ from a loaded shot (all of them when the sizes differ),
+    // but for those of the box `except` ([left, top, right, bottom], inclusive) when given.
+    window.__differing = (name, except) => {
       const canvas = document.getElementById('screen');
       const want = window.__expected[name];
       if (canvas.width * canvas.height * 4 !== want.length) return canvas.width * canvas.height;
       const have = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       let n = 0;
       for (let i = 0; i < have.length; i += 4) {
+        const x = (i / 4) % canvas.width, y = Math.floor(i / 4 / canvas.width);
+        if (except && x >= except[0] && x <= except[2] && y >= except[1] && y <= except[3]) continue;
         if (have[i] !== want[i] || have[i + 1] !== want[i + 1] || have[i + 2] !== want[i + 2]) n++;
       }
       return n;
@@ -118,9 +127,10 @@ export async function loadShots(page, dir, names) {
 // they are still on); false at the deadline. The three balls cover some 400 pixels: in
 // other places on the page than in the shot, twice that.
 export const ballsSlack = 900;
-export async function shows(page, name, slack = 0, timeout = 30000) {
+// `except`: a box of the screen not compared (see __differing).
+export async function shows(page, name, slack = 0, timeout = 30000, except = null) {
   try {
-    await waitFor(page, ([name, slack]) => window.__differing(name) <= slack, [name, slack], timeout);
+    await waitFor(page, ([name, slack, except]) => window.__differing(name, except) <= slack, [name, slack, except], timeout);
     return true;
   } catch {
     return false;

@@ -1,8 +1,8 @@
 // Links into the issue in a real Chromium, against the headless program's --open: each
 // fragment opens its page with the pixels `corvanta-headless --open` shows; the address
-// follows the screens as the reader goes back; the live region holds the screen's text
-// (at a review, the saved review's text) and is not drawn; a fragment that names nothing
-// opens the main menu and says so on the page.
+// follows the screens as the reader goes back; the screen's words hold its text (at a
+// review, the saved review's text) and are not drawn; a fragment that names nothing
+// opens the main menu and says so on the page; one changed during the run moves there.
 // usage: node links_test.mjs URL HEADLESS_PROGRAM WORK_DIR
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -63,7 +63,7 @@ async function open(link) {
   await page.mouse.move(box.x + (pointerAt[0] + 0.5) * box.width / 320, box.y + (pointerAt[1] + 0.5) * box.height / 200);
 }
 const hash = () => page.evaluate(() => location.hash);
-const screenText = () => page.evaluate(() => document.getElementById('screen-text').textContent);
+const screenText = () => page.evaluate(() => window.corvanta.screenText);
 // Escape, then until the screen tells a new link.
 async function back() {
   const before = await page.evaluate(() => window.corvanta.screenText);
@@ -80,31 +80,35 @@ for (const { link, name, shown, balls } of links) {
       `#${link} shows what corvanta-headless --open ${link} shows`, `${await page.evaluate((n) => window.__differing(n), name)} pixels differ`);
     await waitFor(page, (shown) => window.corvanta.screenLink === shown, shown).catch(() => {});
     check(await hash() === '#' + shown, `#${link}: the address reads #${shown}`, await hash());
-    check(await screenText() === reports[name].screen.text, `#${link}: the live region holds the headless report's text`,
+    check(await screenText() === reports[name].screen.text, `#${link}: the screen's words are the headless report's text`,
       JSON.stringify((await screenText()).slice(0, 120)));
 
     if (name === 'review') {
-      check(await screenText() === savedText, 'at a review the live region holds the saved review\'s text',
-        JSON.stringify((await screenText()).slice(0, 120)));
+      const words = await page.evaluate(() => document.querySelector('#screen-words div').textContent + '\n');
+      check(await screenText() === savedText && words === savedText,
+        'at a review the screen\'s words hold the saved review\'s text', JSON.stringify(words.slice(0, 120)));
       const label = await page.getAttribute('#screen', 'aria-label');
       check(Boolean(label && label.includes('Corvanta')), 'the canvas has a label', String(label));
-      const region = await page.evaluate(() => {
-        const e = document.getElementById('screen-text');
+      const region = await page.evaluate(() => ['screen-words', 'screen-news'].map((id) => {
+        const e = document.getElementById(id);
         const r = e.getBoundingClientRect();
-        return { live: e.getAttribute('aria-live'), width: r.width, height: r.height, inCanvas: document.getElementById('screen').contains(e) };
-      });
-      check(region.live === 'polite' && region.width <= 1 && region.height <= 1 && !region.inCanvas,
-        'the live region is a polite one, visually hidden', JSON.stringify(region));
+        return { live: e.getAttribute('aria-live'), width: r.width, height: r.height, inMain: Boolean(e.closest('main')) };
+      }));
+      check(region[0].live === null && region[1].live === 'polite' && region.every((r) => r.width <= 1 && r.height <= 1 && r.inMain),
+        'the screen\'s words are not live, what changed is told in a polite region; both inside main, not drawn',
+        JSON.stringify(region));
       await back();  // the release list: no link opens it
       check(await hash() === '', 'Escape: the release list, an address without a fragment', await hash());
       await back();
       check(await hash() === '#menu=groups', 'Escape: the groups menu, #menu=groups', await hash());
-      check((await screenText()).includes('(selected)'), 'the live region marks the selected entry');
+      check(await page.evaluate(() => document.querySelectorAll('#screen-words li[aria-current="true"]').length === 1),
+        'the menu\'s words mark its current entry');
       await back();
       check(await hash() === '#menu=main', 'Escape: the main menu, #menu=main', await hash());
     }
     if (name === 'article') {
-      // The prompt's answer: the mouse with a fine pointer, the keyboard without one.
+      // The prompt's answer: the mouse on any device (a tap is then a click wherever the
+      // magazine reads the mouse), unless the reader's kept options say otherwise.
       const lines = await page.evaluate(() => {
         const fine = Module.corvantaCommandLine();
         const matchMedia = window.matchMedia;
@@ -113,13 +117,14 @@ for (const { link, name, shown, balls } of links) {
         window.matchMedia = matchMedia;
         return [fine, coarse];
       });
-      check(lines[0] === '/M article=3' && lines[1] === '/N article=3',
-        'the command line answers the prompt with M for a fine pointer, N otherwise', JSON.stringify(lines));
-      // A fragment the reader changes during the run opens the issue again there.
-      await Promise.all([page.waitForEvent('load', { timeout: 10000 }), page.evaluate(() => { location.hash = '#rankings'; })]);
-      await waitFor(page, () => window.corvanta && window.corvanta.state === 'ready', null, 10000).catch(() => {});
-      check(await page.evaluate(() => window.corvanta.state === 'ready' && location.hash === '#rankings'),
-        'a fragment changed during the run loads the page again at it', await hash());
+      check(lines[0].startsWith('/M ') && lines[0].endsWith(' article=3') && lines[1] === lines[0],
+        'the command line answers the prompt with M for a fine pointer and a coarse one alike', JSON.stringify(lines));
+      // A fragment the reader changes during the run: the run moves there, the page is not loaded again.
+      await page.evaluate(() => { window.__same = true; location.hash = '#rankings'; });
+      await waitFor(page, () => window.corvanta.screenLink === 'rankings', null, 10000).catch(() => {});
+      check(await page.evaluate(() => window.__same && window.corvanta.state === 'running' &&
+        window.corvanta.screenLink === 'rankings' && location.hash === '#rankings'),
+        'a fragment changed during the run moves the run there, without loading the page again', await hash());
     }
     if (name === 'rankings') {
       await page.keyboard.press('PageDown');

@@ -6,6 +6,7 @@
 import { readFileSync, mkdirSync, statSync, existsSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { spawn } from 'node:child_process';
 import { openBrowser, launchBrowser, setPageHidden, waitFor, corvanta, loadShots, shows, settled, ballsSlack, headlessRun } from './browser.mjs';
 
 const [url, headless, work] = process.argv.slice(2);
@@ -109,7 +110,11 @@ async function touchRun(browser) {
     await tapAt(taps.group);
     check(await shows(page, 'touch-list', ballsSlack), 'a tap on the first group opens its releases');
     await tapAt(taps.review);
-    check(await shows(page, 'touch-review'), 'a tap on a release opens its review (the headless pixels)');
+    // (Once the finger lifts the magazine draws no pointer where it tapped, where the
+    // headless program's click leaves it drawn.)
+    const pointerBox = [taps.review[0] - 5, taps.review[1] - 5, taps.review[0] + 5, taps.review[1] + 5];
+    check(await shows(page, 'touch-review', 0, 30000, pointerBox),
+      'a tap on a release opens its review (the headless pixels but for the pointer\'s)');
     await settled(page);
     await page.screenshot({ path: join(browserDir, 'touch-review.png') });
     const download = page.waitForEvent('download', { timeout: 10000 });
@@ -168,6 +173,8 @@ async function failures(browser) {
   for (const [what, pattern, route, init, text] of cases) {
     const context = await browser.newContext();
     const page = await context.newPage();
+    const exceptions = [];
+    page.on('pageerror', (e) => exceptions.push(e.message));
     try {
       if (route) await page.route(pattern, route);
       if (init) await page.addInitScript(init);
@@ -179,8 +186,8 @@ async function failures(browser) {
         message: document.getElementById('load-message').hidden ? '' : document.getElementById('load-message').textContent,
         button: !document.getElementById('start').hidden,
       }));
-      check(state.state === 'failed' && text.test(state.message) && !state.button, `${what}: the page says so`,
-        JSON.stringify(state));
+      check(state.state === 'failed' && text.test(state.message) && !state.button && exceptions.length === 0,
+        `${what}: the page says so, and nothing throws`, JSON.stringify({ state, exceptions }));
     } finally {
       await context.close();
     }
@@ -322,10 +329,188 @@ async function keyboardRun(browser) {
     'Escape on the closing text moves the focus to the page\'s button');
 }
 
+// ----- the page's controls never cover each other: at each control's centre the control
+// itself, at four sizes (and a phone on its side), before, during and after the run, in
+// and out of fullscreen
+
+const sizes = [
+  ['a 390 x 844 phone', { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true }],
+  ['the phone on its side', { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true }],
+  ['an 820 x 1180 tablet', { viewport: { width: 820, height: 1180 }, hasTouch: true, isMobile: true }],
+  ['a 1366 x 768 laptop', { viewport: { width: 1366, height: 768 } }],
+  ['a 2560 x 1440 screen', { viewport: { width: 2560, height: 1440 } }],
+];
+// The visible controls whose centre is not theirs (or lies outside the window).
+const covered = (page) => page.evaluate(() => {
+  // (Before the run the picture is no control: the start panel covers it.)
+  const running = window.corvanta.state === 'running' || window.corvanta.state === 'ended';
+  const controls = [...document.querySelectorAll(running ? 'button, canvas#screen' : 'button')].filter((e) => {
+    const r = e.getBoundingClientRect();
+    return r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== 'hidden';
+  });
+  const out = [];
+  for (const e of controls) {
+    const r = e.getBoundingClientRect();
+    const x = r.left + r.width / 2, y = r.top + r.height / 2;
+    const at = x >= 0 && y >= 0 && x < innerWidth && y < innerHeight ? document.elementFromPoint(x, y) : null;
+    if (!at || !(at === e || e.contains(at) || (e.id === 'screen' && at.id === 'view'))) {
+      out.push(`${e.id || e.textContent.trim()} under ${at ? at.id || at.tagName : 'nothing (outside the window)'}`);
+    }
+  }
+  return { out, count: controls.length };
+});
+async function layout(browser) {
+  for (const [what, options] of sizes) {
+    const context = await browser.newContext(options);
+    const page = await context.newPage();
+    try {
+      await page.goto(url + '#menu=main');
+      await waitFor(page, () => window.corvanta.state === 'ready');
+      const results = [];
+      const look = async (when) => {
+        await page.waitForTimeout(150);
+        const c = await covered(page);
+        results.push(`${when} (${c.count} controls)` + (c.out.length ? ': ' + c.out.join(', ') : ''));
+        return c.out.length === 0;
+      };
+      let ok = await look('start');
+      const tap = (selector) => (options.hasTouch ? page.tap(selector) : page.click(selector));
+      await tap('#start');
+      await waitFor(page, () => window.corvanta.screenLink === 'menu=main', null, 20000);
+      if (!options.hasTouch) await tap('#keys-button');  // the strip shown beside the bar's buttons
+      ok = await look('running') && ok;
+      await tap('#fullscreen-button');
+      await waitFor(page, () => document.fullscreenElement !== null, null, 3000).catch(() => {});
+      const full = await page.evaluate(() => document.fullscreenElement !== null);
+      ok = await look(full ? 'running, fullscreen' : 'running, fullscreen refused') && ok;
+      await page.focus('#screen');
+      await page.keyboard.press('Escape');
+      await waitFor(page, () => window.corvanta.state === 'ended', null, 15000);
+      ok = await look(full ? 'ended, fullscreen' : 'ended') && ok;
+      if (full) {
+        await tap('#fullscreen-button');  // "Leave fullscreen", tapped at the end
+        await waitFor(page, () => document.fullscreenElement === null, null, 3000).catch(() => {});
+        ok = await look('ended, fullscreen left') && await page.evaluate(() => document.fullscreenElement === null) && ok;
+      }
+      check(ok, `${what}: the closing panel, the key strip and the page's buttons cover none of each other`, results.join('; '));
+      // The help that fits the device.
+      const help = await page.evaluate(() => [...document.querySelectorAll('#start-panel p, #bar p')]
+        .filter((p) => p.getClientRects().length > 0).map((p) => p.textContent).join(' '));
+      const touch = Boolean(options.hasTouch);
+      check(touch ? /Tap/.test(help) && !/F6|Ctrl/.test(help) : /F6/.test(help) && !/Tap the picture/.test(help),
+        `${what}: the help is the ${touch ? 'finger\'s' : 'keyboard\'s'}`, help.slice(0, 160));
+    } finally {
+      await context.close();
+    }
+  }
+}
+
+// ----- a link on a touch screen: taps are clicks where the magazine reads the mouse, and
+// after a tap its pointer is hidden until the next move or tap
+
+async function linkTaps(browser) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 1,
+    hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  try {
+    await page.goto(url + '#review=Dragonmo');
+    await waitFor(page, () => window.corvanta.state === 'ready');
+    await page.tap('#start');
+    await waitFor(page, () => window.corvanta.screenLink === 'review=Dragonmo' && window.corvanta.mouseFollowed, null, 20000);
+    await settled(page);
+    const box = await page.locator('#screen').boundingBox();
+    const client = ([x, y]) => [box.x + (x + 0.5) * box.width / 320, box.y + (y + 0.5) * box.height / 200];
+    const pageDown = [97, 194];  // the review's "Page Down" button
+    await page.touchscreen.tap(...client(pageDown));
+    const turned = await waitFor(page, () => window.corvanta.screenPlace.at === 2, null, 5000).then(() => true, () => false);
+    check(turned, '#review=Dragonmo on a phone: a tap on the picture\'s Page Down turns the page');
+    await settled(page);
+    // The pointer's box at the tap: without the pointer after the tap, with it once a mouse
+    // moves there, and as after the tap once it moves away.
+    const pixels = () => page.evaluate(([x, y]) => Array.from(document.getElementById('screen').getContext('2d')
+      .getImageData(x - 5, y - 5, 11, 11).data).join(), pageDown);
+    const tapped = await pixels();
+    const hidden = await page.evaluate(() => window.corvanta.pointerHidden);
+    await page.mouse.move(...client(pageDown));
+    await page.waitForTimeout(300);
+    const pointed = await pixels();
+    await page.mouse.move(...client([300, 20]));
+    await page.waitForTimeout(300);
+    const away = await pixels();
+    check(hidden && tapped !== pointed && tapped === away,
+      'after the tap the magazine draws no pointer there; a mouse moved there brings it back',
+      JSON.stringify({ hidden, drawnWhenPointed: tapped !== pointed, sameWhenAway: tapped === away }));
+  } finally {
+    await context.close();
+  }
+}
+
+// ----- the download's progress in bytes sent, from a server that compresses
+
+async function progress(browser) {
+  const server = spawn(process.execPath, [join(dirname(fileURLToPath(import.meta.url)), 'serve.mjs'), webDir, '--gzip'],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
+  const port = await new Promise((done) => server.stdout.once('data', (d) => done(Number(String(d).trim()))));
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  try {
+    await page.addInitScript(() => {
+      window.__labels = [];
+      document.addEventListener('DOMContentLoaded', () => {
+        const button = document.getElementById('start');
+        new MutationObserver(() => window.__labels.push(button.textContent)).observe(button, { childList: true, subtree: true, characterData: true });
+      });
+    });
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 400000, uploadThroughput: 400000 });
+    await page.goto(`http://127.0.0.1:${port}/corvanta.html`);
+    await waitFor(page, () => window.corvanta.state === 'ready', null, 30000);
+    const got = await page.evaluate(() => ({ labels: window.__labels, sent: window.corvanta.sent,
+      wire: performance.getEntriesByType('resource').filter((e) => e.name.endsWith('corvanta.wasm'))[0].encodedBodySize }));
+    const counted = got.labels.map((l) => /(\d+)% \((\d+) of (\d+) KB\)/.exec(l)).filter(Boolean).map((m) => m.slice(1).map(Number));
+    const total = counted.length ? counted[counted.length - 1][2] : 0;
+    check(counted.some(([p]) => p > 0 && p < 100) && Math.abs(total - got.wire / 1000) <= 1 && got.sent === got.wire,
+      'a compressed download counts the bytes sent', JSON.stringify({ last: got.labels.slice(-2), total, wire: got.wire, sent: got.sent }));
+  } finally {
+    await context.close();
+    server.kill();
+  }
+}
+
+// ----- without the Fullscreen API (an iPhone): the button fills the window instead
+
+async function fillWindow(browser) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 664 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  try {
+    await page.addInitScript(() => {
+      Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });
+      delete Element.prototype.requestFullscreen;
+    });
+    await page.goto(url);
+    await waitFor(page, () => window.corvanta.state === 'ready');
+    const before = await page.evaluate(() => ({ label: document.getElementById('fullscreen-button').textContent,
+      height: document.getElementById('screen').getBoundingClientRect().height }));
+    await page.tap('#fullscreen-button');
+    const after = await page.evaluate(() => ({ label: document.getElementById('fullscreen-button').textContent,
+      filled: document.documentElement.classList.contains('filled') && window.corvanta.filled,
+      pressed: document.getElementById('fullscreen-button').getAttribute('aria-pressed'),
+      height: document.getElementById('screen').getBoundingClientRect().height }));
+    const c = await covered(page);
+    check(before.label === 'Fill the window' && after.filled && after.pressed === 'true' &&
+      after.label === 'Leave the full window' && after.height >= before.height && c.out.length === 0,
+    'without the Fullscreen API the button fills the window, and leaves it again', JSON.stringify({ before, after, covered: c.out }));
+  } finally {
+    await context.close();
+  }
+}
+
 const browser = await openBrowser();
 const contexts = await launchBrowser();  // for contexts of their own: the phone, the failures
 for (const [name, run] of [['touch', () => touchRun(contexts)], ['scaling', () => scaling(contexts)],
-  ['failure', () => failures(contexts)],
+  ['failure', () => failures(contexts)], ['layout', () => layout(contexts)], ['link taps', () => linkTaps(contexts)],
+  ['progress', () => progress(contexts)], ['fill the window', () => fillWindow(contexts)],
   ['keyboard', () => keyboardRun(browser)]]) {
   const started = Date.now();
   try {

@@ -2,7 +2,8 @@
 # The browser build (build/web, made by `make web`) in Debian's Chromium against the
 # headless program: serves build/web on a free port of 127.0.0.1, runs browser_test.mjs,
 # links_test.mjs and page_test.mjs, each within a time limit, then axe-core over the
-# exported issue, stops the server and removes what it made. Builds nothing.
+# exported issue, then reader_test.mjs and issue_test.mjs (with the kebpack beside the headless program, on a
+# server of its own), stops the server and removes what it made. Builds nothing.
 # usage: tests/web/run.sh [HEADLESS_PROGRAM] (default build/release/corvanta-headless)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,4 +44,14 @@ timeout -k 10 "${WEB_TEST_LIMIT:-300}" node "$here/page_test.mjs" "http://127.0.
 page_status=$?
 [ $page_status -eq 124 ] && echo "FAIL: the page test did not finish in ${WEB_TEST_LIMIT:-300} s"
 [ $status -eq 0 ] && status=$page_status
+# A screen reader's and a returning reader's page: the words, Back and Forward, reloads, options.
+timeout -k 10 "${WEB_TEST_LIMIT:-300}" node "$here/reader_test.mjs" "http://127.0.0.1:$port/corvanta.html" "$work/reader"
+reader_status=$?
+[ $reader_status -eq 124 ] && echo "FAIL: the reader test did not finish in ${WEB_TEST_LIMIT:-300} s"
+[ $status -eq 0 ] && status=$reader_status
+# Issue files: a second issue by link, button and drop, a damaged one, the live preview.
+timeout -k 10 "${WEB_TEST_LIMIT:-300}" node "$here/issue_test.mjs" "$web" "$(dirname "$headless")/tools/kebpack/kebpack" "$work/issue"
+issue_status=$?
+[ $issue_status -eq 124 ] && echo "FAIL: the issue files test did not finish in ${WEB_TEST_LIMIT:-300} s"
+[ $status -eq 0 ] && status=$issue_status
 exit $status

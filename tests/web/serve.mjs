@@ -1,11 +1,12 @@
 // A static file server for the browser build, on 127.0.0.1 only, at a port the system
 // picks. Prints the port on its first line of output; stops on SIGTERM or SIGINT. With
 // --gzip it sends each file gzip -9 compressed to a browser that accepts it, as a site
-// should serve the files.
+// should serve the files. GET and HEAD, with Last-Modified and an ETag of the file's
+// time and size (as a site's server sends them, for the page's watch of an issue file).
 // usage: node serve.mjs DIR [--gzip]
 import { createServer } from 'node:http';
 import { gzipSync, constants as zlib } from 'node:zlib';
-import { readFile } from 'node:fs/promises';
+import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, sep } from 'node:path';
 
 const root = normalize(process.argv[2] || '.');
@@ -15,6 +16,8 @@ const types = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.corvanta': 'application/octet-stream',
+  '.log': 'text/plain; charset=utf-8',
 };
 
 const server = createServer(async (request, response) => {
@@ -24,19 +27,22 @@ const server = createServer(async (request, response) => {
     return;
   }
   const file = normalize(join(root, path));
-  if (request.method !== 'GET' || !file.startsWith(root + sep) || !types[extname(file)]) {
+  const head = request.method === 'HEAD';
+  if ((request.method !== 'GET' && !head) || !file.startsWith(root + sep) || !types[extname(file)]) {
     response.writeHead(404).end();
     return;
   }
   try {
+    const { mtime, mtimeMs, size } = await stat(file);
     let body = await readFile(file);
-    const headers = { 'Content-Type': types[extname(file)], 'Cache-Control': 'no-store' };
+    const headers = { 'Content-Type': types[extname(file)], 'Cache-Control': 'no-store',
+      'Last-Modified': mtime.toUTCString(), ETag: `"${Math.round(mtimeMs * 1000).toString(36)}-${size.toString(36)}"` };
     if (compress && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
       body = gzipSync(body, { level: zlib.Z_BEST_COMPRESSION });
       headers['Content-Encoding'] = 'gzip';
     }
     headers['Content-Length'] = body.length;
-    response.writeHead(200, headers).end(body);
+    response.writeHead(200, headers).end(head ? undefined : body);
   } catch {
     response.writeHead(404).end();
   }

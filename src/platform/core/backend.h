@@ -281,6 +281,15 @@ uint64_t SpeakerChanges();  // the speaker's changes since power-on, always coun
 // and its text; both empty before the first description.
 const std::string& ScreenLink();
 const std::string& ScreenText();
+const pc::ScreenPlace& ScreenPlaceNow();  // where the reader is on it (pc::ScreenPlace)
+// The settings as the program last told them (pc::DescribeSettings); empty before.
+const std::string& SettingsWords();
+// Asks the running program to move to a page link (pc::RequestedLink), in place of any
+// asked for before and not yet taken.
+void RequestLink(std::string_view link);
+// The host's pointer is a finger that has lifted (true) or it moved or touched (false):
+// pc::PointerHidden.
+void SetPointerHidden(bool hidden);
 // The file operation behind the runtime error, when one failed ("cannot create
 // kebissue.idx: is a folder"), else empty. With the console mirrored, a runtime error is
 // also one line on standard error (BackendErrorLine), "runtime error 5 at FF57:001E: ...".

@@ -104,6 +104,7 @@ struct Machine {
     bool pressUnread = false;                  // the left button went down and no read has seen it
     bool releasePending = false;               // it came up again before that read
     int hostPointerX = -1, hostPointerY = -1;  // screen pixel under the host pointer
+    bool hostPointerHidden = false;            // a finger that lifted: the program draws no pointer
     int lastReadX = -1, lastReadY = -1;
     uint16_t lastReadButtons = 0xFFFF;
     uint64_t mouseReads = 0;  // function 3 calls since power-on
@@ -164,7 +165,10 @@ struct Machine {
     // The host's side: the command line, and the screen as last described (UTF-8).
     std::string commandLine;
     std::string screenLink, screenText;
+    pc::ScreenPlace screenPlace;
     bool screenDescribed = false;
+    std::string settingsWords;  // pc::DescribeSettings, as last told
+    std::string requestedLink;  // pc::RequestedLink: asked for by the host, not yet taken
 };
 
 extern Machine machine;

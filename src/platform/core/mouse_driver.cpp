@@ -70,6 +70,16 @@ void SetMouseScreenPosition(int x, int y) {
     PlaceMouse();
 }
 
+void SetPointerHidden(bool hidden) {
+    std::lock_guard lock(deviceMutex);
+    machine.hostPointerHidden = hidden;
+}
+
+bool pc::PointerHidden() {
+    std::lock_guard lock(deviceMutex);
+    return machine.hostPointerHidden;
+}
+
 void SetMouseButton(bool down) {
     std::lock_guard lock(deviceMutex);
     if (down) {

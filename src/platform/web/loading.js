@@ -4,10 +4,15 @@
 //
 // The download is read here (Module.instantiateWasm) so that its bytes can be counted;
 // it is still compiled as it arrives, and the server's content type does not matter.
+// The progress is told in bytes sent: the build writes corvanta.wasm's size into the page
+// (<meta name="corvanta-program-bytes">), so that a compressed transfer, whose stream
+// gives the bytes unpacked, is counted as the share of the file arrived, in the server's
+// bytes when it says how many it sends.
 //
 // window.corvanta gains:
-//   loaded       bytes of corvanta.wasm received so far
-//   loadTotal    its size when the server says it (not when the transfer is compressed)
+//   loaded       bytes of corvanta.wasm received so far (unpacked)
+//   loadTotal    corvanta.wasm's size, from the page or from an uncompressed transfer
+//   sent         bytes the server sent so far, where it says its length (else null)
 //   failure      why the program cannot run (state 'failed'), or null
 (function () {
   const page = window.corvanta;
@@ -16,7 +21,11 @@
   const kProgram = 'corvanta.wasm';
   page.loaded = 0;
   page.loadTotal = null;
+  page.sent = null;
   page.failure = null;
+  const stamp = document.querySelector('meta[name="corvanta-program-bytes"]');
+  const programBytes = stamp ? Number(stamp.content) : 0;
+  let sentTotal = 0;  // the server's Content-Length, 0 when it gives none
 
   function fail(text) {
     if (page.failure) return;
@@ -30,10 +39,15 @@
 
   function showProgress() {
     if (page.state !== 'loading') return;
-    const kb = Math.round(page.loaded / 1000);
-    button.textContent = page.loadTotal
-      ? `Loading\u2026 ${Math.min(100, Math.floor(100 * page.loaded / page.loadTotal))}%`
-      : `Loading\u2026 ${kb} KB`;
+    const kb = (n) => Math.round(n / 1000);
+    if (!page.loadTotal) {
+      button.textContent = `Loading\u2026 ${kb(page.loaded)} KB`;
+      return;
+    }
+    const share = Math.min(1, page.loaded / page.loadTotal);
+    page.sent = sentTotal ? Math.round(share * sentTotal) : null;
+    button.textContent = `Loading\u2026 ${Math.floor(100 * share)}%` +
+      (sentTotal ? ` (${kb(page.sent)} of ${kb(sentTotal)} KB)` : '');
   }
 
   // The response's body as a stream that counts what passes.
@@ -66,7 +80,9 @@
         `(HTTP ${response.status}).` + kMend);
     }
     const length = Number(response.headers.get('Content-Length'));
-    if (!response.headers.get('Content-Encoding') && length > 0) page.loadTotal = length;
+    const packed = Boolean(response.headers.get('Content-Encoding'));
+    if (length > 0) sentTotal = length;
+    page.loadTotal = programBytes > 0 ? programBytes : (!packed && length > 0 ? length : null);
     showProgress();
     try {
       if (response.body && typeof WebAssembly.instantiateStreaming === 'function') {
@@ -85,16 +101,21 @@
     }
   }
 
-  if (typeof WebAssembly !== 'object') {
+  // Without WebAssembly the runtime is never given a program: it waits, and nothing throws.
+  // (The runtime aborts at once where it finds no WebAssembly object, by throwing one of its
+  // errors: a stand-in with the error types alone lets it wait instead.)
+  const noWebAssembly = typeof WebAssembly !== 'object';
+  if (noWebAssembly) {
     fail('This browser cannot run the magazine: it has no WebAssembly (or it is switched off). ' +
       'Any current Firefox, Chrome, Edge or Safari has it.');
-  } else {
-    Module.instantiateWasm = function (imports, receive) {
-      instantiate(imports).then(function (result) { receive(result.instance, result.module); },
-        function (error) { fail(error.message); });
-      return {};
-    };
+    window.WebAssembly = { RuntimeError: Error, CompileError: Error, LinkError: Error };
   }
+  Module.instantiateWasm = function (imports, receive) {
+    if (noWebAssembly) return {};
+    instantiate(imports).then(function (result) { receive(result.instance, result.module); },
+      function (error) { fail(error.message); });
+    return {};
+  };
   // Whatever else stops the program before its start (the runtime's own abort).
   Module.onAbort = function (what) {
     if (page.state === 'loading') fail(`The magazine could not be started (${what}). Reload the page to try again.`);

@@ -10,10 +10,17 @@
 //   downloads    files offered to the reader: {name, size}
 //   context      the AudioContext; output: the GainNode every sample passes through;
 //                audioResting: the output is silent and its context suspended
+//   autoStarted  the run began without the start click (a reload where sound may start)
+//
+// Before the start button is offered, each of Module.corvantaPreparations (functions
+// returning a promise: the issue file a link names, issue.js) is waited for; once it is,
+// each of Module.corvantaOnReady runs (links.js: a reload goes on where it was).
+// Module.corvantaStart(auto) starts the run: from the start button, or without it where
+// the browser lets sound start.
 (function () {
   const page = {
     state: 'loading', status: null, frames: 0, painted: 0, firstPaintAt: null,
-    downloads: [], context: null, output: null,
+    downloads: [], context: null, output: null, autoStarted: false,
   };
   window.corvanta = page;
 
@@ -23,24 +30,36 @@
   const startButton = document.getElementById('start');
   const againPanel = document.getElementById('again');
 
-  // ----- the picture: the latest one is painted at the display's next frame.
+  // ----- the picture: the latest one is painted at the display's next frame, only the
+  // part that changed since the last paint (the rows and columns web_main.cpp names).
   let picture = null;
   let paintPending = false;
+  let dirty = null;  // [top, bottom, left, right] to paint
   function paint() {
     paintPending = false;
-    if (!picture) return;
-    painter.putImageData(picture, 0, 0);
+    if (!picture || !dirty) return;
+    const box = dirty;  // top, bottom, left, right
+    dirty = null;
+    painter.putImageData(picture, 0, 0, box[2], box[0], box[3] - box[2], box[1] - box[0]);
     page.painted++;
     if (page.firstPaintAt === null) page.firstPaintAt = performance.now();
   }
-  Module.corvantaPresent = function (ptr, width, height) {
+  Module.corvantaPresent = function (ptr, width, height, top, bottom, left, right) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
       picture = null;
     }
-    if (!picture) picture = painter.createImageData(width, height);
-    picture.data.set(HEAPU8.subarray(ptr, ptr + width * height * 4));
+    if (!picture) {
+      picture = painter.createImageData(width, height);
+      top = 0;
+      bottom = height;
+      left = 0;
+      right = width;
+    }
+    picture.data.set(HEAPU8.subarray(ptr + top * width * 4, ptr + bottom * width * 4), top * width * 4);
+    dirty = dirty ? [Math.min(dirty[0], top), Math.max(dirty[1], bottom), Math.min(dirty[2], left), Math.max(dirty[3], right)]
+      : [top, bottom, left, right];
     page.frames++;
     if (!paintPending) {
       paintPending = true;
@@ -48,9 +67,10 @@
     }
   };
 
-  // ----- input: [kind, a, b] as web_main.cpp reads them.
+  // ----- input: [kind, a, b] as web_main.cpp reads them (HIDDEN: a is 1 when a finger
+  // lifted and the magazine draws no pointer, 0 when the pointer moves or touches again).
   const queue = [];
-  const KEY = 1, MOVE = 2, DOWN = 3, UP = 4;
+  const KEY = 1, MOVE = 2, DOWN = 3, UP = 4, HIDDEN = 5;
   const SHIFT = 1, ALT = 4;
   const namedKeys = {
     Enter: 256, Escape: 257, Tab: 258, Backspace: 259, ArrowUp: 260, ArrowDown: 261,
@@ -86,7 +106,8 @@
     if (wake) wake();
   }
   // For the page's other scripts (touch.js, view.js): the queue and the screen's points.
-  Module.corvantaInput = { queue: queueInput, screenPoint: screenPoint, KEY: KEY, MOVE: MOVE, DOWN: DOWN, UP: UP };
+  Module.corvantaInput = { queue: queueInput, screenPoint: screenPoint, KEY: KEY, MOVE: MOVE, DOWN: DOWN, UP: UP,
+    HIDDEN: HIDDEN };
 
   document.addEventListener('keydown', function (e) {
     if (page.state !== 'running' || e.ctrlKey || e.metaKey) return;  // the browser's own shortcuts stay
@@ -163,19 +184,23 @@
     source.start(queuedUntil);
     queuedUntil += count / context.sampleRate;
   };
-  function startAudio() {
+  function makeAudio() {
     try {
       // The card's samples come about 4,700 times a second: 22,050 output samples a
       // second carry them whole (as the headless captures do) at half the browser's work.
       const context = new AudioContext({ sampleRate: 22050 });
-      page.output = context.createGain();
-      page.output.connect(context.destination);
-      page.context = context;
-      context.resume();
+      const output = context.createGain();
+      output.connect(context.destination);
+      return { context, output };
     } catch (error) {
       console.warn('corvanta: no audio output; the magazine runs without a sound card', error);
-      page.context = null;
+      return null;
     }
+  }
+  function useAudio(audio) {
+    page.context = audio ? audio.context : null;
+    page.output = audio ? audio.output : null;
+    if (page.context) page.context.resume();
   }
 
   // ----- files the reader saves: offered as downloads under their own names.
@@ -199,20 +224,56 @@
     againPanel.hidden = false;
     if (page.context) page.context.suspend();
   };
-  document.getElementById('read-again').addEventListener('click', function () { location.reload(); });
+  document.getElementById('read-again').addEventListener('click', function () {
+    if (Module.corvantaReadAgain) Module.corvantaReadAgain();  // links.js: from the start, not where it ended
+    location.reload();
+  });
 
-  Module.onRuntimeInitialized = function () {
-    page.state = 'ready';
-    startButton.disabled = false;
-    const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
-    startButton.textContent = touch ? 'Tap to start' : 'Click to start';
-  };
-  startButton.addEventListener('click', function () {
+  function run(audio) {
     if (page.state !== 'ready') return;
-    startAudio();  // inside the click: the browsers let a page's sound start only so
+    useAudio(audio);
     startPanel.hidden = true;
     page.state = 'running';
     canvas.focus();
     Module.callMain([]);
-  });
+  }
+  // Without the click, the run begins only where the browser lets its sound start at once;
+  // otherwise the button asks for the one click, its label saying where it goes on.
+  Module.corvantaStart = function (auto, label) {
+    if (page.state !== 'ready') return;
+    if (!auto) {
+      run(makeAudio());  // inside the click: the browsers let a page's sound start only so
+      return;
+    }
+    const audio = makeAudio();
+    if (!audio) {
+      page.autoStarted = true;
+      run(null);
+      return;
+    }
+    const settled = new Promise(function (done) { setTimeout(done, 300); });
+    Promise.race([audio.context.resume(), settled]).catch(function () {}).then(function () {
+      if (audio.context.state === 'running') {
+        page.autoStarted = true;
+        run(audio);
+      } else {
+        audio.context.close().catch(function () {});
+        if (label) startButton.textContent = label;
+      }
+    });
+  };
+
+  Module.onRuntimeInitialized = function () {
+    const preparations = (Module.corvantaPreparations || []).map(function (prepare) {
+      return Promise.resolve().then(prepare).catch(function (error) { console.warn('corvanta:', error); });
+    });
+    Promise.all(preparations).then(function () {
+      page.state = 'ready';
+      startButton.disabled = false;
+      const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+      startButton.textContent = touch ? 'Tap to start' : 'Click to start';
+      for (const ready of Module.corvantaOnReady || []) ready();
+    });
+  };
+  startButton.addEventListener('click', function () { Module.corvantaStart(false); });
 })();

@@ -4,14 +4,16 @@
 //
 // A tap is a left click where the program follows the pointer (web_main.cpp tells the
 // page through Module.corvantaMouseReading); elsewhere, as on the start-up screen and
-// with the keyboard chosen, it is Space, the key those screens wait for. The strip is
-// shown on a device whose main pointer is coarse (a touch screen), or by the bar's Keys
-// button.
+// with the keyboard chosen, it is Space, the key those screens wait for. Once the finger
+// lifts, the magazine draws no pointer until the next tap or a move of a mouse, as the
+// system shows none. The strip is shown on a device whose main pointer is coarse (a touch
+// screen), or by the bar's Keys button.
 //
 // window.corvanta gains:
 //   mouseFollowed  the program follows the pointer now
 //   promptShown    the prompt's answers are on the page
 //   stripShown     the key strip is on the page
+//   pointerHidden  the magazine draws no pointer (a finger lifted)
 (function () {
   const page = window.corvanta;
   const input = Module.corvantaInput;
@@ -71,8 +73,8 @@
     });
   }
   const present = Module.corvantaPresent;
-  Module.corvantaPresent = function (ptr, width, height) {
-    present(ptr, width, height);
+  Module.corvantaPresent = function (ptr, width, height, ...changed) {
+    present(ptr, width, height, ...changed);
     if (width === 320) promptPassed = true;
     updatePrompt();
   };
@@ -82,6 +84,13 @@
     page.mouseFollowed = !!on;
     canvas.classList.toggle('follows-mouse', !!on);
   };
+  page.pointerHidden = false;
+  function hidePointer(on) {
+    if (on === page.pointerHidden) return;
+    page.pointerHidden = on;
+    input.queue([input.HIDDEN, on ? 1 : 0, 0]);
+  }
+  canvas.addEventListener('mousemove', function () { if (page.state === 'running') hidePointer(false); });
   let finger = null;  // the pointerId of the finger that is the mouse's button, while down
   canvas.addEventListener('pointerdown', function (e) {
     if (e.pointerType !== 'touch' || page.state !== 'running') return;
@@ -95,6 +104,7 @@
     canvas.setPointerCapture(e.pointerId);
     const at = input.screenPoint(e);
     input.queue([input.MOVE].concat(at));
+    hidePointer(false);
     input.queue([input.DOWN].concat(at));
   });
   canvas.addEventListener('pointermove', function (e) {
@@ -105,6 +115,7 @@
     if (e.pointerId !== finger) return;
     finger = null;
     input.queue([input.UP].concat(input.screenPoint(e)));
+    hidePointer(true);
   }
   canvas.addEventListener('pointerup', lift);
   canvas.addEventListener('pointercancel', lift);

@@ -4,6 +4,7 @@
 // window.corvanta gains:
 //   smooth   the picture is scaled smoothly (shown smaller than 640 x 400 device pixels)
 //   hidden   the page is hidden: the program then converts and paints no pictures
+//   filled   the window is filled with the picture without the Fullscreen API
 (function () {
   const page = window.corvanta;
   const canvas = document.getElementById('screen');
@@ -56,8 +57,8 @@
   measure();
   // Each new picture is drawn into #view after page.js has painted it (at the same frame).
   const present = Module.corvantaPresent;
-  Module.corvantaPresent = function (ptr, width, height) {
-    present(ptr, width, height);
+  Module.corvantaPresent = function (ptr, width, height, ...changed) {
+    present(ptr, width, height, ...changed);
     if (page.smooth && !viewPending) {
       viewPending = true;
       requestAnimationFrame(drawView);
@@ -66,11 +67,14 @@
 
   // ----- fullscreen: the whole page, so that the key strip and the bar stay with the
   // picture. Where the browser allows it, Escape stays the magazine's there (Keyboard
-  // Lock: holding Escape leaves fullscreen).
+  // Lock: holding Escape leaves fullscreen). Without the Fullscreen API (an iPhone) the
+  // button fills the window instead: the picture and the keys take all of it but a thin
+  // bar of the page's buttons (page.filled).
   const root = document.documentElement;
+  fullscreenButton.hidden = false;
+  fullscreenButton.addEventListener('mousedown', function (e) { e.preventDefault(); });
+  page.filled = false;
   if (document.fullscreenEnabled && root.requestFullscreen) {
-    fullscreenButton.hidden = false;
-    fullscreenButton.addEventListener('mousedown', function (e) { e.preventDefault(); });
     fullscreenButton.addEventListener('click', function () {
       if (document.fullscreenElement) {
         document.exitFullscreen();
@@ -84,6 +88,17 @@
       fullscreenButton.textContent = document.fullscreenElement ? 'Leave fullscreen' : 'Fullscreen';
       if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
     });
+  } else {
+    const fill = function (on) {
+      page.filled = on;
+      root.classList.toggle('filled', on);
+      fullscreenButton.textContent = on ? 'Leave the full window' : 'Fill the window';
+      fullscreenButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+      window.scrollTo(0, 0);
+      measure();
+    };
+    fill(false);
+    fullscreenButton.addEventListener('click', function () { fill(!page.filled); });
   }
 
   // ----- keys the page keeps (page.js asks before it takes one for the magazine): those

@@ -9,7 +9,10 @@
 //   web_now()                  milliseconds since the page loaded (performance.now)
 //   web_sleep(ms)              returns to the browser for that long, or until an input event
 //   web_next_event(out)        the next queued input event, 0 when none (see Input)
-//   web_present(rgba, w, h)    a new picture for the canvas (painted at the next frame)
+//   web_present(rgba, w, h, top, bottom, left, right)
+//                              a new picture for the canvas (painted at the next frame), in
+//                              which only rows top..bottom - 1 and columns left..right - 1
+//                              differ from the one before
 //   web_audio_rate()           the output's sample rate, 0 without audio
 //   web_audio_wanted()         output samples to make now to keep the queue full
 //   web_audio_queue(data, n)   n samples (float, mono) to play after those queued
@@ -19,15 +22,21 @@
 //   web_page_hidden()          the page is not shown (another tab, a minimised window); later
 //                              changes come through corvanta_page_hidden (below)
 //   web_mouse_reading(on)      whether the program follows the pointer now (see MouseFollowed)
+//
+// Before the run the page may open an issue file in place of the carried one
+// (corvanta_open_issue) and reads the open issue's title (corvanta_issue_title).
 #include <emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/program.h"
 #include "platform/web/web_links.h"
 
 // ----- the page's side
@@ -35,8 +44,8 @@
 EM_JS(double, web_now, (), { return performance.now(); });
 EM_ASYNC_JS(void, web_sleep, (double ms), { await Module.corvantaSleep(ms); });
 EM_JS(int, web_next_event, (int* out), { return Module.corvantaNextEvent(out); });
-EM_JS(void, web_present, (const uint8_t* rgba, int width, int height),
-      { Module.corvantaPresent(rgba, width, height); });
+EM_JS(void, web_present, (const uint8_t* rgba, int width, int height, int top, int bottom, int left, int right),
+      { Module.corvantaPresent(rgba, width, height, top, bottom, left, right); });
 EM_JS(double, web_audio_rate, (), { return Module.corvantaAudioRate(); });
 EM_JS(int, web_audio_wanted, (), { return Module.corvantaAudioWanted(); });
 EM_JS(void, web_audio_queue, (const float* samples, int count), { Module.corvantaAudioQueue(samples, count); });
@@ -50,8 +59,9 @@ EM_JS(void, web_mouse_reading, (int on), { Module.corvantaMouseReading(on); });
 
 namespace {
 
-// Input events as the page queues them: out[0..4].
-enum WebEvent { kNoEvent = 0, kKeyEvent = 1, kPointerMove = 2, kButtonDown = 3, kButtonUp = 4 };
+// Input events as the page queues them: out[0..4]. kPointerHidden: out[1] 1 when a finger
+// lifted (the magazine then draws no pointer), 0 when the pointer moves or touches again.
+enum WebEvent { kNoEvent = 0, kKeyEvent = 1, kPointerMove = 2, kButtonDown = 3, kButtonUp = 4, kPointerHidden = 5 };
 // A key event: out[1] the key's character (1..126) or a named key below, out[2] the
 // modifiers (1 Shift, 2 Ctrl, 4 Alt).
 enum NamedKeyCode {
@@ -112,7 +122,31 @@ uint32_t CanvasPixel(uint8_t r, uint8_t g, uint8_t b) {
     return 0xFF000000u | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(g) << 8 | r;
 }
 
-void Present() {
+// The part of a mode 13h frame that differs from the one presented: rows top..bottom - 1,
+// columns left..right - 1 (all zero when none differs). With the balls moving, a present
+// paints a few small boxes' worth of the canvas instead of all of it.
+struct ChangedBox {
+    int top = 0, bottom = pc::kScreenHeight, left = 0, right = pc::kScreenWidth;
+};
+ChangedBox ChangedPart(const uint8_t* before, const uint8_t* now) {
+    ChangedBox box{pc::kScreenHeight, 0, pc::kScreenWidth, 0};
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+        const uint8_t* a = before + y * pc::kScreenWidth;
+        const uint8_t* b = now + y * pc::kScreenWidth;
+        if (std::memcmp(a, b, pc::kScreenWidth) == 0) continue;
+        int x0 = 0, x1 = pc::kScreenWidth;
+        while (a[x0] == b[x0]) ++x0;
+        while (a[x1 - 1] == b[x1 - 1]) --x1;
+        box.top = std::min(box.top, y);
+        box.bottom = y + 1;
+        box.left = std::min(box.left, x0);
+        box.right = std::max(box.right, x1);
+    }
+    if (box.bottom == 0) return ChangedBox{0, 0, 0, 0};
+    return box;
+}
+
+void Present(ChangedBox box = {}) {
     ++web.converted;
     int w = pc::kScreenWidth, h = pc::kScreenHeight;
     const ScreenView screen = CurrentScreen();
@@ -122,14 +156,19 @@ void Present() {
         std::array<uint32_t, 256> colours;
         for (size_t i = 0; i < 256; ++i) colours[i] = CanvasPixel(palette[i].r, palette[i].g, palette[i].b);
         web.rgba.resize(pc::kScreenBytes);
-        for (size_t i = 0; i < pc::kScreenBytes; ++i) web.rgba[i] = colours[screen.frame[i]];
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) {
+                const size_t i = static_cast<size_t>(y * w + x);
+                web.rgba[i] = colours[screen.frame[i]];
+            }
     } else {
         RenderScreen(web.rgb, w, h);
         web.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
         for (size_t i = 0; i < web.rgba.size(); ++i)
             web.rgba[i] = CanvasPixel(web.rgb[i * 3], web.rgb[i * 3 + 1], web.rgb[i * 3 + 2]);
+        box = ChangedBox{0, h, 0, w};
     }
-    web_present(reinterpret_cast<const uint8_t*>(web.rgba.data()), w, h);
+    web_present(reinterpret_cast<const uint8_t*>(web.rgba.data()), w, h, box.top, box.bottom, box.left, box.right);
 }
 
 // While the page is hidden nothing is converted or painted: the screen stays marked as
@@ -137,9 +176,17 @@ void Present() {
 void PresentIfChanged() {
     if (web.pageHidden) return;
     if (!ScreenChanged(web.presented)) return;
+    ChangedBox box;
+    if (!WholeScreenChanged(web.presented) && web.presented.mode == 0x13) {
+        box = ChangedPart(web.presented.frame.data(), CurrentScreen().frame);
+        if (box.bottom == 0) {  // written, but as it was
+            MarkPresented(web.presented);
+            return;
+        }
+    }
     MarkPresented(web.presented);
     web.lastActivity = BackendWallTicks();
-    Present();
+    Present(box);
 }
 
 // ----- input
@@ -204,6 +251,9 @@ void TakePageEvents() {
             case kButtonUp:
                 SetMouseScreenPosition(out[1], out[2]);
                 SetMouseButton(kind == kButtonDown);
+                break;
+            case kPointerHidden:
+                SetPointerHidden(out[1] != 0);
                 break;
             default:
                 break;
@@ -385,6 +435,23 @@ int main() {
     web_mouse_reading(0);
     web_run_ended(end.status);
     return end.status;
+}
+
+// An issue file opened before the run in place of the carried one (program.h): 1 when it
+// opened, else 0 with the loader's line in corvanta_issue_refusal, the carried issue kept.
+namespace {
+std::string issueRefusal, issueTitle;
+}  // namespace
+extern "C" EMSCRIPTEN_KEEPALIVE int corvanta_open_issue(const uint8_t* bytes, int size) {
+    issueRefusal.clear();
+    if (size < 0) return 0;
+    return OpenIssue(bytes, static_cast<size_t>(size), issueRefusal) ? 1 : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* corvanta_issue_refusal() { return issueRefusal.c_str(); }
+// The open issue's title line, UTF-8: the page's title and the canvas's name.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* corvanta_issue_title() {
+    issueTitle = IssueTitleText();
+    return issueTitle.c_str();
 }
 
 // The page is hidden or shown again (its visibilitychange).
