@@ -594,18 +594,23 @@ def main():
     if "shot" in only and args.desktop and shutil.which("Xvfb") and shutil.which("xdotool"):
         display = Display()
         try:
-            folder = tempfile.mkdtemp(prefix="faults-shot-count-")
-            log = folder + ".log"
-            desktop_session(display, folder, log=log)
             calls = []
-            with open(log) as f:
-                for line in f:
-                    parts = line.rstrip("\n").split(" ", 2)
-                    if len(parts) == 3 and parts[0].isdigit() and re.search(r"corvanta-.*\.png", parts[2]):
-                        calls.append((int(parts[0]), parts[1], parts[2]))
-            os.unlink(log)
-            shutil.rmtree(folder, ignore_errors=True)
+            for attempt in range(3):  # a window that took no key at all is tried again
+                folder = tempfile.mkdtemp(prefix="faults-shot-count-")
+                log = folder + ".log"
+                desktop_session(display, folder, log=log)
+                with open(log) as f:
+                    for line in f:
+                        parts = line.rstrip("\n").split(" ", 2)
+                        if len(parts) == 3 and parts[0].isdigit() and re.search(r"corvanta-.*\.png", parts[2]):
+                            calls.append((int(parts[0]), parts[1], parts[2]))
+                os.unlink(log)
+                shutil.rmtree(folder, ignore_errors=True)
+                if calls:
+                    break
             print("campaign: shot: %d calls on the shot" % len(calls))
+            if not calls:
+                findings.append("shot: the run with nothing failed wrote no shot")
             chosen = []
             if args.subset:
                 for what, pattern, index, mode in SHOT_SUBSET:
