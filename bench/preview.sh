@@ -2,11 +2,13 @@
 # The live preview's edit-to-screen time: a review of a new issue (kebpack new) is edited
 # while `kebpack watch` rebuilds its issue file, ten times; each time is from the save
 # to the changed page, the median and the spread beside the goals (headless 0.5 s, the
-# desktop 1 s). Headless: the edit is seen once a run opened at the review page
+# desktop and the browser 1 s). Headless: the edit is seen once a run opened at the review page
 # (--issue FILE --open review=...) reports the edited line. Desktop, under Xvfb:
 # `corvanta --issue FILE --watch` restarts at the page it showed, and the window is
 # looked at (a screenshot every few milliseconds) until it shows the page the edit
-# leads to. Usage: bench/preview.sh BUILD_DIR. It measures; it never fails.
+# leads to. In the browser (bench/web_preview.mjs): the page opened at the review with
+# &watch=1, until its screen text shows the edit (goal 1 s). Usage: bench/preview.sh
+# BUILD_DIR. It measures; it never fails.
 set -u
 build=$(realpath "${1:-build/bench}")
 kebpack=$build/tools/kebpack/kebpack headless=$build/corvanta-headless desktop=$build/corvanta
@@ -85,5 +87,14 @@ if [ -x "$desktop" ] && command -v Xvfb >/dev/null && command -v import >/dev/nu
         "$(printf '%s\n' "${times[@]}" | median)"
 else
     echo "  desktop: no corvanta, Xvfb or ImageMagick; not measured"
+fi
+
+# In the browser: the page with &watch=1 beside kebpack watch (bench/web_preview.mjs).
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ -f "$root/build/web/corvanta.wasm" ] && [ -d "$root/tests/web/node_modules/playwright-core" ] &&
+    command -v chromium >/dev/null; then
+    (cd "$root/tests/web" && node "$root/bench/web_preview.mjs" "$root/build/web" "$kebpack")
+else
+    echo "  browser: no build/web (make web), Chromium or tests/web's driver; not measured"
 fi
 exit 0
