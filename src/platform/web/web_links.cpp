@@ -13,7 +13,7 @@
 #include "platform/web/web_links.h"
 
 EM_JS(int, web_command_line, (char* out, int size), {
-    const line = Module.corvantaCommandLine ? Module.corvantaCommandLine() : '';
+    const line = Module.corvantaCommandLine ? Module.corvantaCommandLine() : "";
     stringToUTF8(line, out, size);
     return lengthBytesUTF8(line);
 });
