@@ -103,7 +103,7 @@ uint8_t StartModule(const char* fileName, uint16_t port, uint16_t rate) {
     uint32_t divisor = rate ? kTimerClock / rate : 0;
     soundDriver.timerDivisor = static_cast<uint16_t>(divisor);
     soundDriver.samplesPerTick =
-        soundDriver.timerDivisor ? static_cast<uint16_t>(kTickClock / soundDriver.timerDivisor) : 0;
+        soundDriver.timerDivisor ? static_cast<uint16_t>(kTickClock / soundDriver.timerDivisor) : uint16_t{0};
     if (soundDriver.samplesPerTick == 0) soundDriver.samplesPerTick = 1;
     soundDriver.stepNumerator = kStepScale * divisor;
 

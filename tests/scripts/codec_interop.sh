@@ -58,6 +58,10 @@ fi
 files=("$corpus"/*)
 echo "corpus: ${#files[@]} files, $(cat "${files[@]}" | wc -c) bytes"
 
+# The tools read the archive by its name in the work folder: their logs are searched for
+# "warning" and "error", which the folder's path may hold.
+in_work() { (cd "$work" && "$@"); }
+
 status=0
 for options in "" "--8k" "--literals" "--8k --literals"; do
     name=${options:-default}
@@ -67,16 +71,16 @@ for options in "" "--8k" "--literals" "--8k --literals"; do
     # shellcheck disable=SC2086
     "$kebpack" zip $options "$zip" "${files[@]}"
 
-    if ! unzip -l "$zip" >"$work/$name.unzip-l.log" 2>&1 || ! grep -q "${#files[@]} files" "$work/$name.unzip-l.log"; then
+    if ! in_work unzip -l "$name.zip" >"$work/$name.unzip-l.log" 2>&1 || ! grep -q "${#files[@]} files" "$work/$name.unzip-l.log"; then
         echo "FAIL [$name] unzip -l:"; cat "$work/$name.unzip-l.log"; status=1
     fi
-    if ! 7z l "$zip" >"$work/$name.7z-l.log" 2>&1 || grep -qiE 'warning|error' "$work/$name.7z-l.log"; then
+    if ! in_work 7z l "$name.zip" >"$work/$name.7z-l.log" 2>&1 || grep -qiE 'warning|error' "$work/$name.7z-l.log"; then
         echo "FAIL [$name] 7z l:"; cat "$work/$name.7z-l.log"; status=1
     fi
-    if ! unzip -t "$zip" >"$work/$name.unzip-t.log" 2>&1 || grep -qi 'warning' "$work/$name.unzip-t.log"; then
+    if ! in_work unzip -t "$name.zip" >"$work/$name.unzip-t.log" 2>&1 || grep -qi 'warning' "$work/$name.unzip-t.log"; then
         echo "FAIL [$name] unzip -t:"; cat "$work/$name.unzip-t.log"; status=1
     fi
-    if ! 7z t "$zip" >"$work/$name.7z-t.log" 2>&1 || grep -qiE 'warning|error' "$work/$name.7z-t.log"; then
+    if ! in_work 7z t "$name.zip" >"$work/$name.7z-t.log" 2>&1 || grep -qiE 'warning|error' "$work/$name.7z-t.log"; then
         echo "FAIL [$name] 7z t:"; cat "$work/$name.7z-t.log"; status=1
     fi
     unzip -q -o "$zip" -d "$work/$name.unzip" >"$work/$name.unzip-x.log" 2>&1 || { echo "FAIL [$name] unzip extract"; status=1; }

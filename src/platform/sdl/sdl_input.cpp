@@ -88,8 +88,7 @@ KeyEventGives ForKeyEvent(const SDL_KeyboardEvent& e, KeyStroke& key) {
         default:
             break;
     }
-    // The name appended to "F", not "F" + a temporary: GCC 12 at -O2 takes that for an
-    // overlapping copy inside std::string (a false -Wrestrict).
+    // (The name appended, not "F" + std::to_string: GCC 12 warns of an overlapping copy there.)
     if (sym >= SDLK_F1 && sym <= SDLK_F10)
         return named(std::string("F").append(std::to_string(sym - SDLK_F1 + 1)).c_str());
     if (sym >= SDLK_KP_1 && sym <= SDLK_KP_0) {
