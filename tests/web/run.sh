@@ -54,4 +54,10 @@ timeout -k 10 "${WEB_TEST_LIMIT:-300}" node "$here/issue_test.mjs" "$web" "$(dir
 issue_status=$?
 [ $issue_status -eq 124 ] && echo "FAIL: the issue files test did not finish in ${WEB_TEST_LIMIT:-300} s"
 [ $status -eq 0 ] && status=$issue_status
+# A second issue made with kebpack new: opened by keys and at each review, each saved with E.
+timeout -k 10 "${WEB_TEST_LIMIT:-300}" node "$here/new_issue_test.mjs" "$web" "$headless" \
+  "$(dirname "$headless")/tools/kebpack/kebpack" "$work/new-issue"
+new_status=$?
+[ $new_status -eq 124 ] && echo "FAIL: the new issue's test did not finish in ${WEB_TEST_LIMIT:-300} s"
+[ $status -eq 0 ] && status=$new_status
 exit $status
