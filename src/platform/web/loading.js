@@ -69,6 +69,11 @@
   }
 
   async function instantiate(imports) {
+    // A page opened from the disk cannot fetch its program: the browser refuses it.
+    if (location.protocol === 'file:') {
+      throw new Error('The magazine must be served over HTTP, not opened from the disk: run make serve, or ' +
+        'python3 -m http.server in this folder, and open http://localhost:8000/corvanta.html.');
+    }
     let response;
     try {
       response = await fetch(kProgram, { credentials: 'same-origin' });
