@@ -93,6 +93,14 @@ try {
 } catch (e) {
   check(false, 'the second issue\'s tour went through', e.message);
 }
+// The page opened from the disk says how to serve it instead.
+try {
+  await page.goto('file://' + join(site, 'corvanta.html'));
+  await waitFor(page, () => document.body.innerText.includes('must be served over HTTP'), null, 15000);
+  check(true, 'opened from file://, the page says it must be served over HTTP and how');
+} catch (e) {
+  check(false, 'opened from file://, the page says it must be served over HTTP', e.message);
+}
 await browser.close();
 server.kill();
 console.log(`new issue: ${passed} passed, ${failed} failed`);
