@@ -362,14 +362,14 @@ def desktop_session(display, folder, call=0, mode="EIO", log=None, press=True):
             return f.read()
     # The window, and the program running in it (its start-up prompt on standard output).
     window = ""
-    deadline = time.time() + 60
+    deadline = time.time() + 120  # a loaded machine (a CI run's parallel tests) starts slowly
     while time.time() < deadline and proc.poll() is None and not (window and b"Mouse" in said(out_path)):
         if not window:
             found = subprocess.run(["xdotool", "search", "--name", "Corvanta"], env=xenv, capture_output=True)
             window = found.stdout.decode().split("\n")[0]
         time.sleep(0.1)
     if window and press:
-        deadline = time.time() + 30
+        deadline = time.time() + 60
         pressed = 0
         while time.time() < deadline and proc.poll() is None:
             if time.time() - pressed > 3:  # again, should a key have come before the window took keys
@@ -595,10 +595,12 @@ def main():
         display = Display()
         try:
             calls = []
+            sessions = []  # what each attempt's run said, for the finding
             for attempt in range(3):  # a window that took no key at all is tried again
                 folder = tempfile.mkdtemp(prefix="faults-shot-count-")
                 log = folder + ".log"
-                desktop_session(display, folder, log=log)
+                status, err = desktop_session(display, folder, log=log)
+                sessions.append("status %s%s" % (status, (": " + err.strip().splitlines()[-1][:120]) if err.strip() else ""))
                 with open(log) as f:
                     for line in f:
                         parts = line.rstrip("\n").split(" ", 2)
@@ -610,7 +612,7 @@ def main():
                     break
             print("campaign: shot: %d calls on the shot" % len(calls))
             if not calls:
-                findings.append("shot: the run with nothing failed wrote no shot")
+                findings.append("shot: the run with nothing failed wrote no shot (%s)" % "; ".join(sessions))
             chosen = []
             if args.subset:
                 for what, pattern, index, mode in SHOT_SUBSET:
