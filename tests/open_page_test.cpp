@@ -15,6 +15,7 @@
 #include "magazine_support.h"
 #include "platform/core/backend.h"
 #include "shell/open_page.h"
+#include "sound/sound_driver.h"
 
 namespace {
 
@@ -244,4 +245,124 @@ TEST(ScreenText, AReviewIsToldAsItsSavedFileHoldsItAndAMenuMarksItsSelection) {
         << optionsText;
     EXPECT_EQ(HeadlessScreenText(), "A \u00b7 Brimwork \u00b7 Release\n\nCorvanta  Issue# 2 '93\nFebruary 7th, 1993\n");
     EXPECT_EQ(HeadlessScreenLink(), "");
+}
+
+TEST(OpenPage, TheSettingsWordsSetTheOptionsAndAreToldBack) {
+    struct Case {
+        const char* line;
+        bool soundOn, ballsOn;
+        uint8_t sortType;
+        uint16_t volume;  // the music's volume at the main menu
+        const char* told;
+        const char* error;  // the error line's reason, or "" for none
+    };
+    const std::vector<Case> cases = {
+        {"/M sound=off balls=off sort=type menu=main", false, false, 2, 0, "/M sound=off balls=off sort=type", ""},
+        {"/M sound=on volume=100 menu=main", true, true, 1, 100, "/M sound=on volume=100 balls=on sort=group", ""},
+        {"/N volume=300 balls=maybe menu=main", true, true, 1, 255, "/N sound=on volume=255 balls=on sort=group",
+         "volume is 0 to 255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TempDirectory dir;
+        Session s;
+        s.Wait(4);
+        s.Check([&] {
+            EXPECT_EQ(settings.soundOn, c.soundOn);
+            EXPECT_EQ(settings.ballsOn, c.ballsOn);
+            EXPECT_EQ(settings.sortType, c.sortType);
+            EXPECT_EQ(soundDriver.masterVolume.load(), c.volume);
+            EXPECT_EQ(SettingsWords(), c.told);
+            EXPECT_EQ(HeadlessScreenLink(), "menu=main");
+        });
+        s.Key("Escape", 10);
+        HeadlessOptions o;
+        o.commandLine = c.line;
+        EXPECT_EQ(RunMagazine(s, o), 0);
+        if (*c.error) {
+            ASSERT_EQ(HeadlessErrorLines().size(), 2u);  // the volume's and the balls' words
+            EXPECT_NE(HeadlessErrorLines()[0].find(c.error), std::string::npos) << HeadlessErrorLines()[0];
+        } else {
+            EXPECT_TRUE(HeadlessErrorLines().empty());
+        }
+    }
+}
+
+TEST(OpenPage, ALinkAskedForDuringTheRunOpensAsTheCommandLinesAndTellsTheWayToScreensWithout) {
+    TempDirectory dir;
+    Session s;
+    s.ToMainMenu(false);
+    s.Key("Down", 1);
+    s.Check([] { RequestLink("review=Dragonmo"); });  // from the main menu
+    s.Wait(3);
+    s.Check([] {
+        EXPECT_EQ(HeadlessScreenLink(), "review=Dragonmo");
+        EXPECT_EQ(menus.depth, 2);   // placed as the reader would have come: the groups, the list
+        RequestLink("menu=groups");  // from a page
+    });
+    s.Wait(3);
+    s.Check([] {
+        EXPECT_EQ(HeadlessScreenLink(), "menu=groups");
+        RequestLink("review=Nothing");  // a link to nothing: the run stays, and says why
+    });
+    s.Wait(2);
+    s.Key("Down", 0.5);
+    s.Key("Enter", 2);  // the second group's list: no link; the way to it from the groups
+    s.Check([] {
+        EXPECT_EQ(HeadlessScreenLink(), "");
+        const pc::ScreenPlace& place = ScreenPlaceNow();
+        EXPECT_EQ(place.kind, pc::kMenuScreen);
+        EXPECT_EQ(place.from, "menu=groups");
+        ASSERT_EQ(place.steps, 1);
+        EXPECT_EQ(place.path[0], 2);
+        EXPECT_EQ(place.at, 1);
+    });
+    s.Key("Escape", 2);
+    s.Key("Escape", 2);
+    s.Key("Up", 0.5);
+    s.Key("Enter", 2);  // the options: the way to them is the main menu's fifth entry
+    s.Check([] {
+        EXPECT_EQ(ScreenPlaceNow().from, "menu=main");
+        ASSERT_EQ(ScreenPlaceNow().steps, 1);
+        EXPECT_EQ(ScreenPlaceNow().path[0], 5);
+    });
+    s.Key("Escape", 2);
+    s.Key("Escape", 10);
+    EXPECT_EQ(RunMagazine(s, KeyboardOnly()), 0);
+    ASSERT_EQ(HeadlessErrorLines().size(), 1u);
+    EXPECT_EQ(HeadlessErrorLines()[0].rfind("cannot open \"review=Nothing\": ", 0), 0u) << HeadlessErrorLines()[0];
+}
+
+TEST(OpenPage, APointerTheHostHidesIsNotDrawnUntilItShowsAgain) {
+    TempDirectory dir;
+    std::vector<uint8_t> shown, hidden, again;
+    const auto frame = [] { return std::vector<uint8_t>(pc::VideoMemory(), pc::VideoMemory() + pc::kScreenBytes); };
+    Session s;
+    s.Line("mouse 40 180", 4);  // over the backdrop, clear of the menu and the balls' paths
+    s.Check([&] {
+        shown = frame();
+        SetPointerHidden(true);
+    });
+    s.Wait(1);
+    s.Check([&] {
+        hidden = frame();
+        SetPointerHidden(false);
+    });
+    s.Wait(1);
+    s.Check([&] { again = frame(); });
+    s.Key("Escape", 10);
+    HeadlessOptions o;
+    o.commandLine = "/M balls=off menu=main";
+    EXPECT_EQ(RunMagazine(s, o), 0);
+    ASSERT_EQ(shown.size(), hidden.size());
+    int differing = 0, outside = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == hidden[i]) continue;
+        ++differing;
+        const int x = static_cast<int>(i % pc::kScreenWidth), y = static_cast<int>(i / pc::kScreenWidth);
+        if (x < 35 || x > 45 || y < 175 || y > 185) ++outside;  // the pointer's 11 x 11 box
+    }
+    EXPECT_GT(differing, 0) << "the pointer is still drawn";
+    EXPECT_EQ(outside, 0) << "more than the pointer changed";
+    EXPECT_TRUE(again == shown) << "shown again, the pointer is drawn where it was";
 }
