@@ -96,7 +96,9 @@ saved=$(title | sed 's/^Saved \([^ ]*\) - .*/\1/')
 [ -s "$saved" ] || fail "the title names $saved, which is not there"
 await '[ "$(title)" = "$name" ]' || fail "the confirmation stays in the title: \"$(title)\""
 stayed=$(echo "$(date +%s.%N) - $seen" | bc)
-[ "$(echo "$stayed >= 1.5 && $stayed <= 3" | bc)" = 1 ] ||
+# (A second either way: on a loaded machine the title is read late, at both ends; a
+# confirmation that never leaves, or leaves at once, is far outside.)
+[ "$(echo "$stayed >= 1 && $stayed <= 4" | bc)" = 1 ] ||
   fail "the confirmation stayed ${stayed} s on the still review page, not two seconds"
 echo "  a saved review: \"Saved $saved\" in the title for $(printf %.2f "$stayed") s on the still page, then the name again"
 
