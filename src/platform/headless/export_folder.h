@@ -5,12 +5,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Checks DIR and makes the staging folder beside it (DIR's parents are made as needed).
-// DIR may be missing, an empty folder or an earlier export (it holds the export's mark
-// file); anything else (a file, a link, a folder of other files) is refused, so an export
-// never removes what it did not write. False with `error`, the reason.
+// Checks DIR and makes the staging folder beside it (DIR's parents are made as needed),
+// locked while the export lives, first removing the staging folders beside DIR that dead
+// exports left. DIR may be missing, an empty folder or an earlier export holding only the
+// files its mark file lists, unchanged; anything else (a file, a link, a folder holding a
+// file of the reader's or a changed one) is refused, so an export never removes what it
+// did not write. False with `error`, the reason (naming the first foreign file).
 bool BeginExportFolder(const std::string& dir, std::string& error);
 // The staging folder, an absolute path (empty before Begin).
 const std::string& ExportStagingFolder();
@@ -20,9 +23,12 @@ const std::string& ExportFailure();
 // Copies the files `names` of the host folder `from` into the staging folder's top (the
 // browser build beside the pages that link to it). False with `error`.
 bool CopyIntoExportFolder(const std::string& from, const std::vector<std::string>& names, std::string& error);
-// Writes the mark file and puts the staging folder in DIR's place (an earlier export is
-// exchanged with it and then removed). False with `error`; the staging folder is then
-// removed and DIR stays as it was.
-bool CommitExportFolder(std::string& error);
+// Completes the staging folder and puts it in DIR's place (an earlier export, looked at
+// once more, is exchanged with it and then removed): with `siteUrl`, sitemap.xml of the
+// pages under that address (SiteUrlUsable); then issue.zip of every file, SHA256SUMS of
+// every file and the mark file listing them all. False with `error` ("cannot be
+// completed: issue.zip: No space left on device"); the staging folder is then removed
+// and DIR stays as it was.
+bool CommitExportFolder(std::string& error, std::string_view siteUrl = {});
 // Removes the staging folder and everything in it.
 void AbandonExportFolder();
