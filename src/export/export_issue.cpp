@@ -248,15 +248,14 @@ nav ol { list-style: none; padding-left: 1em; }
 // ----- the pages
 
 // Where a run of lines (between empty lines) is laid out in columns, not written as
-// prose: a line indented by four or more, a line after the first that is indented at
-// all by more than a paragraph's indent, two spaces inside a line, dot leaders, a rule.
-// A prose line indented by one to three spaces starts a paragraph.
+// prose: a line indented by more than a paragraph's indent (or all blanks), two spaces
+// inside a line, dot leaders, a rule. A prose line indented by one to three spaces starts
+// a paragraph.
 constexpr size_t kParagraphIndent = 3;
 bool FixedLayout(const std::vector<std::string>& lines) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        const size_t lead = line.find_first_not_of(' ');
-        if (lead == std::string::npos || lead > kParagraphIndent) return true;
+    for (const std::string& line : lines) {
+        const size_t lead = line.find_first_not_of(' ');  // npos for a line of blanks
+        if (lead > kParagraphIndent) return true;
         const std::string_view rest = std::string_view(line).substr(lead);
         if (rest.find("  ") != std::string_view::npos || rest.find("....") != std::string_view::npos) return true;
         if (line.size() >= 3 && line.find_first_not_of("-=_*~ ") == std::string::npos) return true;

@@ -184,12 +184,11 @@ bool Replaceable(const fs::path& dir, std::string& why) {
     }
     for (const auto& [name, type] : entries) {
         const auto listed = files.find(name);
-        std::string bytes;
         if (type == fs::file_type::directory) {
             const auto under = files.lower_bound(name + "/");
             if (under != files.end() && under->first.compare(0, name.size() + 1, name + "/") == 0) continue;
         } else if (type == fs::file_type::regular && listed != files.end()) {
-            if (ReadWhole(dir / name, bytes) && Sha256Hex(bytes) == listed->second) continue;
+            if (std::string sum; Sha256OfFile((dir / name).string(), sum) && sum == listed->second) continue;
             why = "holds " + name + ", changed since the export wrote it";
             return false;
         }

@@ -5,7 +5,11 @@
 #include <nettle/sha2.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -67,6 +71,18 @@ constexpr uint16_t kDosDate = 1 << 5 | 1;  // 1980-01-01
 constexpr uint32_t kUnixFile = 0100644u << 16;
 constexpr uint16_t kMadeByUnix = 3 << 8 | 20;
 
+std::string DigestHex(sha256_ctx& sha) {
+    std::array<uint8_t, SHA256_DIGEST_SIZE> digest{};
+    sha256_digest(&sha, digest.size(), digest.data());
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : digest) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
 }  // namespace
 
 bool EncodeFlac(const std::vector<int16_t>& samples, uint32_t rate, std::string& flac, std::string& error) {
@@ -119,15 +135,22 @@ std::string Sha256Hex(std::string_view bytes) {
     sha256_ctx sha{};
     sha256_init(&sha);
     sha256_update(&sha, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
-    std::array<uint8_t, SHA256_DIGEST_SIZE> digest{};
-    sha256_digest(&sha, digest.size(), digest.data());
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : digest) {
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    }
-    return out;
+    return DigestHex(sha);
+}
+
+bool Sha256OfFile(const std::string& path, std::string& hex) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    sha256_ctx sha{};
+    sha256_init(&sha);
+    std::array<uint8_t, 65536> block{};
+    ssize_t n = 0;
+    while ((n = ::read(fd, block.data(), block.size())) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) sha256_update(&sha, static_cast<size_t>(n), block.data());
+    ::close(fd);
+    if (n != 0) return false;
+    hex = DigestHex(sha);
+    return true;
 }
 
 std::string Sha256SumLine(std::string_view bytes, std::string_view name) {

@@ -18,6 +18,9 @@ std::string EncodeWav(const std::vector<int16_t>& samples, uint32_t rate);
 
 // The SHA-256 of `bytes` as 64 lower-case hex digits (Nettle).
 std::string Sha256Hex(std::string_view bytes);
+// The SHA-256 of the regular file at `path` (not followed if it is a link), read in
+// blocks; false when it cannot be read.
+bool Sha256OfFile(const std::string& path, std::string& hex);
 // One line of a SHA256SUMS file, as sha256sum writes and checks it: "DIGEST  NAME\n".
 std::string Sha256SumLine(std::string_view bytes, std::string_view name);
 
