@@ -92,6 +92,17 @@ status=$?
     fail "SIGTERM: the export left $(ls -A "$work/plain")"
 echo "ok: SIGTERM: $(head -n 1 "$work/err.txt")"
 
+# SIGKILL, which nothing can catch, leaves the staging folder; the next export removes it.
+"$headless" --export "$work/plain/killed" > /dev/null 2>&1 &
+pid=$!
+for _ in $(seq 1000); do compgen -G "$work/plain/.killed.*/music" > /dev/null && break; sleep 0.005; done
+kill -KILL $pid
+wait $pid 2>/dev/null
+compgen -G "$work/plain/.killed.*" > /dev/null || fail "SIGKILL: no staging folder was left to sweep"
+"$headless" --export "$work/plain/killed" > /dev/null 2> "$work/err.txt" || fail "the export after SIGKILL failed: $(cat "$work/err.txt")"
+! compgen -G "$work/plain/.killed.*" > /dev/null || fail "the export after SIGKILL left $(ls -A "$work/plain")"
+echo "ok: SIGKILL: the next export removed the staging folder"
+
 # The staging folders beside DIR: a dead export's (its mark in it) goes, and so does an
 # empty one; a live export's (locked), one without the mark, one of another name stay.
 mkdir -p "$work/sweep"
