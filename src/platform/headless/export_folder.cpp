@@ -327,12 +327,14 @@ bool CommitExportFolder(std::string& error, std::string_view siteUrl) {
     for (const auto& [name, line] : sums) mark += line;
     if (!WriteStagingFile(kMarkName, mark, error)) return fail(error);
     if (::syncfs(folder.stagingLock) != 0) return fail(Reason(errno));
+    // The mark must tell the whole folder, so that the next export may replace it.
+    if (std::string why; !Replaceable(folder.staging, why)) return fail("the staging folder " + why);
 
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(folder.target, ec))) {
+    if (const fs::file_status status = fs::symlink_status(folder.target, ec); fs::exists(status)) {
         // Looked at again: the reader may have put a file in it while the export ran.
-        std::string why;
-        if (!Replaceable(folder.target, why)) {
+        std::string why = "is not a folder (the export writes a folder of its own)";
+        if (!fs::is_directory(status) || !Replaceable(folder.target, why)) {
             error = why;
             AbandonExportFolder();
             return false;
