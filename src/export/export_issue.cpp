@@ -987,7 +987,10 @@ void ExportIssue() {
     book.publisher = Publisher();
     book.description = pages.front().description;
     const std::vector<std::string> licence = LicenceParagraphs();
-    for (const std::string& paragraph : licence) book.rights += (book.rights.empty() ? "" : " ") + paragraph;
+    for (const std::string& paragraph : licence) {
+        const bool ended = paragraph.back() == '.' || paragraph.back() == ':';
+        book.rights += (book.rights.empty() ? "" : " ") + paragraph + (ended ? "" : ".");
+    }
     pc::ExportFile("issue.epub", BuildBook(pages, contents, pictures, bookCss, book));
     DeleteDataFiles();
     pc::ExitProgram(0);
