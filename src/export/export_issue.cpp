@@ -599,26 +599,57 @@ ModuleWords ReadModuleWords(std::string_view mod) {
     return words;
 }
 
-// The project's copyright statement as paragraphs, its title and rule left out.
+// The project's copyright statement (a machine-readable copyright file: stanzas of
+// "Field: value" lines, continued on lines that start with a space) as paragraphs: the
+// header's comment, then per group of files who holds the copyright, the licence and
+// the comment; the licences' own texts are named, not copied.
 std::vector<std::string> LicenceParagraphs() {
-    std::vector<std::string> paragraphs;
-    std::string paragraph;
+    using Stanza = std::vector<std::pair<std::string, std::string>>;
+    std::vector<Stanza> stanzas(1);
     const std::string_view text = kCopyrightText;
-    size_t lineNumber = 0;
     for (size_t at = 0; at <= text.size();) {
         size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
         const std::string line(text.substr(at, end - at));
         at = end + 1;
-        if (++lineNumber <= 2) continue;  // "Corvanta" and its rule
-        if (line.empty()) {
-            if (!paragraph.empty()) paragraphs.push_back(paragraph);
-            paragraph.clear();
-        } else {
-            paragraph += (paragraph.empty() ? "" : " ") + line;
+        if (TrimRight(line).empty()) {
+            if (!stanzas.back().empty()) stanzas.emplace_back();
+        } else if (line[0] == ' ' || line[0] == '\t') {
+            const std::string more = TrimLeft(TrimRight(line));
+            if (!stanzas.back().empty() && more != ".")
+                stanzas.back().back().second += (stanzas.back().back().second.empty() ? "" : " ") + more;
+        } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
+            stanzas.back().emplace_back(line.substr(0, colon), TrimLeft(TrimRight(line.substr(colon + 1))));
         }
     }
-    if (!paragraph.empty()) paragraphs.push_back(paragraph);
+    const auto field = [](const Stanza& stanza, std::string_view name) {
+        for (const auto& [key, value] : stanza)
+            if (key == name) return value;
+        return std::string();
+    };
+    const auto sentence = [](std::string t) { return t.empty() || t.back() == '.' ? t : t + "."; };
+    std::vector<std::string> paragraphs;
+    std::vector<std::string> licences;
+    for (const Stanza& stanza : stanzas) {
+        if (stanza.empty()) continue;
+        const std::string files = field(stanza, "Files"), licence = field(stanza, "License");
+        const std::string name = licence.substr(0, licence.find(' '));
+        if (!files.empty()) {
+            std::string p = "Files " + files + ": copyright " + field(stanza, "Copyright") + ", licence " + name + ".";
+            if (const std::string comment = field(stanza, "Comment"); !comment.empty()) p += " " + sentence(comment);
+            paragraphs.push_back(p);
+            if (std::find(licences.begin(), licences.end(), name) == licences.end()) licences.push_back(name);
+        } else if (!field(stanza, "Comment").empty() && licence.empty()) {
+            paragraphs.push_back(sentence(field(stanza, "Comment")));
+        }
+    }
+    if (!licences.empty()) {
+        std::string names;
+        for (size_t n = 0; n < licences.size(); ++n)
+            names += (n == 0 ? "" : n + 1 == licences.size() ? " and " : ", ") + licences[n];
+        paragraphs.push_back("The licences' full texts (" + names +
+                             ") are in the project's copyright file, installed with the programs.");
+    }
     return paragraphs;
 }
 
