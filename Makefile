@@ -13,14 +13,16 @@ BUILD_DEBUG := build/debug
 # runtime (the sanitizers, libFuzzer) of the release's clang (19 on 13, 14 on 12), and
 # p7zip-full is on 13 the transitional package for 7zip, which keeps the 7z command.
 RUN_PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev
+# corvanta-headless --export: the music as FLAC (libFLAC), SHA-256 and the book's UUID (Nettle).
+RUN_PACKAGES += libflac-dev nettle-dev
 TEST_PACKAGES := libgtest-dev googletest clang clang-format clang-tidy libclang-rt-dev unzip p7zip-full \
   xvfb xauth xdotool x11-apps x11-utils imagemagick bc sox openmpt123 xmp libxmp-dev gzip \
   desktop-file-utils appstream
 # The author's kit's JSON Schemas, checked by Debian's python3-jsonschema.
 TEST_PACKAGES += python3-jsonschema
 # The exported issue's checks: HTML Tidy, LinkChecker and EPUBCheck (with the Java runtime
-# it needs, default-jre).
-TEST_PACKAGES += tidy linkchecker epubcheck
+# it needs, default-jre); w3m and pandoc read its pages and its book as text.
+TEST_PACKAGES += tidy linkchecker epubcheck w3m pandoc
 WEB_PACKAGES := emscripten
 WEB_TEST_PACKAGES := chromium nodejs npm
 BENCH_PACKAGES := libbenchmark-dev

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/headless/export_folder.h"
+#include "platform/headless/export_folder_archive.h"
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
 #include "test_support.h"
@@ -57,6 +58,22 @@ TEST(ExportFolder, TakesPlainNamesOnceAndIsPutInPlaceWhole) {
     EXPECT_EQ(Contents(disk.path / "site/b.html"), "B");
     EXPECT_FALSE(fs::exists(disk.path / "site/pages"));
     EXPECT_EQ(std::distance(fs::directory_iterator(disk.path), fs::directory_iterator()), 1);
+}
+
+// The address --site-url gives the sitemap: a web address that needs no escaping.
+TEST(ExportFolder, SiteUrlIsAPlainWebAddress) {
+    for (const char* good : {"https://example.org", "http://example.org/corvanta/", "https://a.b:8080/x/y_z-1.2/"})
+        EXPECT_TRUE(SiteUrlUsable(good)) << good;
+    for (const char* bad :
+         {"", "example.org", "ftp://example.org/", "file:///srv/www", "https://", "https:///x",
+          "https://example.org/a b", "https://example.org/?q=1", "https://example.org/#top", "https://example.org/\"x",
+          "https://example.org/<x>", "https://example.org/a&b", "https://example.org/\xC3\xA9"})
+        EXPECT_FALSE(SiteUrlUsable(bad)) << bad;
+    EXPECT_EQ(SitemapXml("https://example.org/x", {"index.html", "reviews/Bog_Frog.html"}),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+              "<url><loc>https://example.org/x/index.html</loc></url>\n"
+              "<url><loc>https://example.org/x/reviews/Bog_Frog.html</loc></url>\n</urlset>\n");
 }
 
 }  // namespace

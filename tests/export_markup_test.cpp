@@ -57,4 +57,12 @@ TEST(ExportMarkup, LinksAreRelativeAtMostOneFolderDeep) {
     EXPECT_EQ(Href("index", "index#options", ".html"), "index.html#options");
 }
 
+// The book's identifier: RFC 4122's name-based UUID, as Python's uuid.uuid5 gives it.
+TEST(ExportMarkup, NameBasedUuidIsVersion5) {
+    EXPECT_EQ(NameBasedUuid("6ba7b810-9dad-11d1-80b4-00c04fd430c8", "python.org"),
+              "886313e1-3b8a-5372-9b90-0c9aee199e5d");
+    EXPECT_EQ(NameBasedUuid("6ba7b811-9dad-11d1-80b4-00c04fd430c8", "http://python.org/"),
+              "4c565f0d-3f5a-5890-b41b-20cf47701c5e");
+}
+
 }  // namespace

@@ -12,14 +12,16 @@
 
 // One page of the site and the book.
 struct ExportPage {
-    std::string path;       // without extension, "reviews/Vault_Ru"; at most one folder deep
-    std::string title;      // the page's title and heading
-    std::string body;       // the markup inside <main>, links to other pages ending in ".html"
-    std::string aside;      // site-only markup after <main>: downloads, the magazine's link
-    std::string text;       // the plain-text twin, LF line ends
-    std::string parent;     // the page one level up the menu tree ("" for the index), or a
-                            // list inside it ("index#group-3")
-    std::string listLabel;  // that list's name
+    std::string path;         // without extension, "reviews/Vault_Ru"; at most one folder deep
+    std::string title;        // the page's title and heading
+    std::string body;         // the markup inside <main>, links to other pages ending in ".html"
+    std::string aside;        // site-only markup after <main>: downloads, the magazine's link
+    std::string text;         // the plain-text twin, LF line ends
+    std::string parent;       // the page one level up the menu tree ("" for the index), or a
+                              // list inside it ("index#group-3")
+    std::string listLabel;    // that list's name
+    std::string description;  // a sentence or two of its text, for the page's description
+    std::string data;         // site-only markup in the head: the review's structured data
 };
 
 // One entry of the table of contents, in menu order: a page or a heading over the
@@ -45,9 +47,27 @@ std::string LineMarkup(std::string_view line, char& colour);
 // The line as the saved review holds it: every code pair taken out.
 std::string PlainLine(std::string_view line);
 
-// The book: the pages, the style sheet and the pictures in an EPUB 3 file (a ZIP whose
-// entries are stored), its table of contents and reading order those of `contents`.
+// A name-based UUID (version 5, SHA-1; RFC 4122) of `name` in the namespace `space`
+// ("6ba7b811-9dad-11d1-80b4-00c04fd430c8"), in its usual form, lower case.
+std::string NameBasedUuid(std::string_view space, std::string_view name);
+
+// What the book's package document says of it.
+struct BookInfo {
+    std::string title;
+    std::string identifier;  // a UUID
+    std::string published;   // YYYY-MM-DD
+    std::vector<std::string> creators;
+    std::string publisher;
+    std::string description;
+    std::string rights;
+};
+
+// The book: the pages, its own style sheet and the pictures in an EPUB 3 file (a ZIP whose
+// entries are compressed, the mimetype entry first and stored), its table of contents and
+// reading order those of `contents`.
 std::string BuildBook(const std::vector<ExportPage>& pages, const std::vector<ContentsEntry>& contents,
-                      const std::vector<ExportPicture>& pictures, std::string_view css, std::string_view title);
-// The whole page file of one edition: ".html" for the site, ".xhtml" for the book.
+                      const std::vector<ExportPicture>& pictures, std::string_view css, const BookInfo& info);
+// The whole page file of one edition: ".html" for the site (with its description, the
+// icon, its own address, the plain-text twin and the pages before and after it in menu
+// order), ".xhtml" for the book.
 std::string PageDocument(const ExportPage& page, const std::vector<ExportPage>& pages, bool book);

@@ -1,9 +1,12 @@
-// The EPUB 3 book: the pages as XHTML, the style sheet and the pictures under OEBPS/,
-// the package document and the navigation document, in a ZIP whose entries are stored
-// (an EPUB's mimetype entry must be; the rest are small) with zlib's CRC-32.
+// The EPUB 3 book: the pages as XHTML, the book's own style sheet and the pictures under
+// OEBPS/, the package document and the navigation document, in a ZIP whose entries are
+// compressed with zlib's deflate where that makes them smaller (the mimetype entry, which
+// must come first, is stored, as an EPUB's must be).
+#include <nettle/sha1.h>
 #include <zlib.h>
-#include <algorithm>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -27,7 +30,6 @@ uint16_t DosDate() {
     const int year = std::max(1980, number(0, 4));
     return static_cast<uint16_t>((year - 1980) << 9 | number(5, 2) << 5 | number(8, 2));
 }
-constexpr const char* kIdentifier = "urn:uuid:6f1c2a3e-93b2-4c0e-9d27-c0a7a0000293";
 
 void Put16(std::string& out, uint32_t v) {
     out += static_cast<char>(v & 0xFF);
@@ -38,35 +40,52 @@ void Put32(std::string& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
-struct StoredZip {
+struct Zip {
     std::string bytes;
     std::string directory;
     uint16_t count = 0;
 };
 
-void AddEntry(StoredZip& zip, std::string_view name, std::string_view data) {
+// Raw deflate at the best compression, or nothing when it does not make `data` smaller.
+bool Deflated(std::string_view data, std::string& out) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return done && out.size() < data.size();
+}
+
+void AddEntry(Zip& zip, std::string_view name, std::string_view data, bool compress = true) {
     const auto crc = static_cast<uint32_t>(
         crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-    const auto size = static_cast<uint32_t>(data.size());
+    std::string packed;
+    const bool deflated = compress && Deflated(data, packed);
+    const std::string_view stored = deflated ? std::string_view(packed) : data;
     const auto offset = static_cast<uint32_t>(zip.bytes.size());
     auto common = [&](std::string& out) {
-        Put16(out, 10);  // version needed: 1.0, stored
-        Put16(out, 0);   // flags
-        Put16(out, 0);   // method: stored
+        Put16(out, deflated ? 20 : 10);  // version needed: 2.0 for deflate, 1.0 stored
+        Put16(out, 0);                   // flags
+        Put16(out, deflated ? 8 : 0);    // method
         Put16(out, kDosTime);
         Put16(out, DosDate());
         Put32(out, crc);
-        Put32(out, size);
-        Put32(out, size);
+        Put32(out, static_cast<uint32_t>(stored.size()));
+        Put32(out, static_cast<uint32_t>(data.size()));
         Put16(out, static_cast<uint32_t>(name.size()));
         Put16(out, 0);  // no extra field
     };
     Put32(zip.bytes, 0x04034B50);
     common(zip.bytes);
     zip.bytes += name;
-    zip.bytes += data;
+    zip.bytes += stored;
     Put32(zip.directory, 0x02014B50);
-    Put16(zip.directory, 10);  // made by: MS-DOS, 1.0
+    Put16(zip.directory, 20);  // made by: MS-DOS, 2.0
     common(zip.directory);
     Put16(zip.directory, 0);  // comment
     Put16(zip.directory, 0);  // disk
@@ -77,7 +96,7 @@ void AddEntry(StoredZip& zip, std::string_view name, std::string_view data) {
     ++zip.count;
 }
 
-std::string FinishZip(StoredZip& zip) {
+std::string FinishZip(Zip& zip) {
     const auto start = static_cast<uint32_t>(zip.bytes.size());
     std::string out = zip.bytes + zip.directory;
     Put32(out, 0x06054B50);
@@ -113,10 +132,37 @@ std::string ContentsList(const std::vector<ContentsEntry>& contents, size_t& at,
 
 }  // namespace
 
+std::string NameBasedUuid(std::string_view space, std::string_view name) {
+    std::array<uint8_t, 16> id{};
+    size_t at = 0;
+    for (char c : space) {
+        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (v < 0 || at >= 32) continue;
+        id[at / 2] = static_cast<uint8_t>(id[at / 2] | (at % 2 ? v : v << 4));
+        ++at;
+    }
+    sha1_ctx sha{};
+    sha1_init(&sha);
+    sha1_update(&sha, id.size(), id.data());
+    sha1_update(&sha, name.size(), reinterpret_cast<const uint8_t*>(name.data()));
+    std::array<uint8_t, SHA1_DIGEST_SIZE> digest{};
+    sha1_digest(&sha, digest.size(), digest.data());
+    digest[6] = static_cast<uint8_t>((digest[6] & 0x0F) | 0x50);  // version 5
+    digest[8] = static_cast<uint8_t>((digest[8] & 0x3F) | 0x80);  // the RFC 4122 variant
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
 std::string BuildBook(const std::vector<ExportPage>& pages, const std::vector<ContentsEntry>& contents,
-                      const std::vector<ExportPicture>& pictures, std::string_view css, std::string_view title) {
-    StoredZip zip;
-    AddEntry(zip, "mimetype", "application/epub+zip");
+                      const std::vector<ExportPicture>& pictures, std::string_view css, const BookInfo& info) {
+    Zip zip;
+    AddEntry(zip, "mimetype", "application/epub+zip", false);
     AddEntry(zip, "META-INF/container.xml",
              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
              "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
@@ -125,7 +171,7 @@ std::string BuildBook(const std::vector<ExportPage>& pages, const std::vector<Co
 
     std::string manifest =
         "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
-        "<item id=\"css\" href=\"style.css\" media-type=\"text/css\"/>\n";
+        "<item id=\"css\" href=\"book.css\" media-type=\"text/css\"/>\n";
     std::string spine;
     for (size_t i = 0; i < pages.size(); ++i) {
         const std::string id = "page" + std::to_string(i + 1);
@@ -139,27 +185,33 @@ std::string BuildBook(const std::vector<ExportPage>& pages, const std::vector<Co
                     "\" media-type=\"image/png\"" + (i == 0 ? " properties=\"cover-image\"" : "") + "/>\n";
         AddEntry(zip, "OEBPS/" + pictures[i].path, pictures[i].png);
     }
-    AddEntry(zip, "OEBPS/style.css", css);
+    AddEntry(zip, "OEBPS/book.css", css);
 
     size_t at = 0;
     AddEntry(zip, "OEBPS/nav.xhtml",
              pc::Utf8Text("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE html>\n"
                           "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" "
                           "lang=\"en\" xml:lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n<title>Contents</title>\n"
-                          "<link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\" />\n</head>\n<body>\n"
+                          "<link rel=\"stylesheet\" type=\"text/css\" href=\"book.css\" />\n</head>\n<body>\n"
                           "<nav epub:type=\"toc\" id=\"toc\">\n<h1>Contents</h1>\n" +
                           ContentsList(contents, at, 1) + "</nav>\n</body>\n</html>\n"));
 
+    std::string metadata = "<dc:identifier id=\"id\">urn:uuid:" + info.identifier + "</dc:identifier>\n<dc:title>" +
+                           Escaped(info.title) + "</dc:title>\n<dc:language>en</dc:language>\n";
+    for (size_t i = 0; i < info.creators.size(); ++i) {
+        const std::string id = "creator" + std::to_string(i + 1);
+        metadata += "<dc:creator id=\"" + id + "\">" + Escaped(info.creators[i]) + "</dc:creator>\n<meta refines=\"#" +
+                    id + "\" property=\"role\" scheme=\"marc:relators\">aut</meta>\n";
+    }
+    metadata += "<dc:date>" + info.published + "</dc:date>\n<dc:publisher>" + Escaped(info.publisher) +
+                "</dc:publisher>\n<dc:description>" + Escaped(info.description) + "</dc:description>\n<dc:rights>" +
+                Escaped(info.rights) + "</dc:rights>\n<meta property=\"dcterms:modified\">" + info.published +
+                "T12:00:00Z</meta>\n<meta name=\"cover\" content=\"picture1\"/>\n";
     AddEntry(zip, "OEBPS/content.opf",
              pc::Utf8Text("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                           "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"id\" "
-                          "xml:lang=\"en\">\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
-                          "<dc:identifier id=\"id\">" +
-                          std::string(kIdentifier) + "</dc:identifier>\n<dc:title>" + Escaped(title) +
-                          "</dc:title>\n<dc:language>en</dc:language>\n<dc:date>" + std::string(issueWords.published) +
-                          "</dc:date>\n"
-                          "<dc:publisher>Brimwork</dc:publisher>\n<meta property=\"dcterms:modified\">" +
-                          std::string(issueWords.published) + "T12:00:00Z</meta>\n</metadata>\n<manifest>\n" +
-                          manifest + "</manifest>\n<spine>\n" + spine + "</spine>\n</package>\n"));
+                          "xml:lang=\"en\">\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n" +
+                          metadata + "</metadata>\n<manifest>\n" + manifest + "</manifest>\n<spine>\n" + spine +
+                          "</spine>\n</package>\n"));
     return FinishZip(zip);
 }

@@ -24,10 +24,28 @@
 #include "sound/sound_driver.h"
 #include "text/text.h"
 
+#include "corvanta_version.h"
+#include "export_licence.h"
+
+#include <zlib.h>
+
+// The edition's icon (favicon.png), made at build time.
+extern const unsigned char kExportIcon[];
+extern const size_t kExportIconSize;
+
 namespace {
 
 constexpr const char* kMagazinePage = "corvanta.html";  // the browser build, beside index.html
-constexpr uint32_t kLongestSongMs = 15 * 60 * 1000;     // a song that jumps back never ends
+// The browser build cannot start from the disk (a browser fetches no program for a page
+// opened as a file), so a link to it says how to serve the folder.
+constexpr const char* kServedSentence =
+    "The magazine runs in the browser only when this folder is served over HTTP, not opened from the disk: "
+    "run make serve for the browser build, or python3 -m http.server in this folder and open "
+    "http://localhost:8000/corvanta.html.";
+constexpr const char* kServedNote = "served over HTTP: python3 -m http.server in the edition's folder";
+constexpr uint32_t kLongestSongMs = 15 * 60 * 1000;  // a song that jumps back never ends
+constexpr size_t kNarrowColumns = 30;                // a line longer than this may not fit a phone's screen
+constexpr const char* kUrlNamespace = "6ba7b811-9dad-11d1-80b4-00c04fd430c8";  // RFC 4122: names that are URLs
 
 std::string Number(int n) { return std::to_string(n); }
 
@@ -112,24 +130,22 @@ a:focus-visible { outline: 3px solid #ffd75f; outline-offset: 2px; }
 .trail li + li::before { content: " / "; color: #a0a0a0; }
 h1 { font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; letter-spacing: 0.05em; color: var(--c1); }
 h2, h3 { font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; }
-.screen { background: #000030; border: 4px solid #000060; padding: 1rem 1.25rem; overflow-x: auto; font-family: "DejaVu Sans Mono", "Liberation Mono", monospace; line-height: 1.45; text-transform: uppercase; }
-.screen p { margin: 0 0 1.45em; }
-.screen .ln { display: block; white-space: pre-wrap; }
-.screen dl { margin: 0 0 1.45em; }
-.screen dt { float: left; clear: left; white-space: pre-wrap; }
-.screen dd { margin: 0; white-space: pre-wrap; min-height: 1.45em; }
-.screen dd:first-of-type { margin-bottom: 1.45em; }
-.screen dd + dd { clear: left; }
+.screen { background: #000030; border: 4px solid #000060; padding: 1rem 1.25rem; font-family: "DejaVu Sans Mono", "Liberation Mono", monospace; line-height: 1.45; text-transform: uppercase; }
+.screen p, .screen pre { margin: 0 0 1.45em; }
+.screen .prose .ln { white-space: pre-wrap; }
+.screen pre { font: inherit; white-space: pre; overflow-x: auto; }
+.screen pre:focus-visible { outline: 3px solid #ffd75f; outline-offset: 2px; }
 .c0, .c7, .c8, .c9 { color: var(--c4); }
 .c1 { color: var(--c1); } .c2 { color: var(--c2); } .c3 { color: var(--c3); }
 .c4 { color: var(--c4); } .c5 { color: var(--c5); } .c6 { color: var(--c5); }
 .f2 { font-weight: bold; letter-spacing: 0.08em; color: #dcdcdc; }
 .ratings { margin: 1rem 0; padding: 0.75rem 1.25rem; background: #000030; border: 4px solid #000060; }
 .ratings h2 { margin: 0 0 0.5rem; font-size: 1rem; color: var(--c5); }
-.ratings ul { list-style: none; margin: 0; padding: 0; display: grid; grid-template-columns: repeat(auto-fit, minmax(20rem, 1fr)); gap: 0.4rem 2rem; }
-.ratings li { display: flex; align-items: center; gap: 0.75rem; font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; }
-.ratings .name { width: 8.5rem; color: var(--c5); }
-.bar { position: relative; display: inline-block; width: 213px; height: 12px; border: 3px solid var(--bar21); background: )" +
+.ratings ul { list-style: none; margin: 0; padding: 0; display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); gap: 0.4rem 2rem; }
+.ratings li { display: grid; grid-template-columns: 7.5em minmax(4rem, 1fr) 5em; align-items: center; gap: 0.75rem; font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; }
+.ratings .name { color: var(--c5); }
+.ratings .value { text-align: right; white-space: nowrap; }
+.bar { position: relative; display: block; height: 12px; border: 3px solid var(--bar21); background: )" +
            gradient + R"(; }
 .bar::after { content: ""; position: absolute; top: 0; right: 0; bottom: 0; background: #000000; }
 )" + bars + R"(.score { font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; margin: 0.75rem 0 0; }
@@ -141,14 +157,14 @@ h2, h3 { font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; 
 .panel .note { color: var(--c4-dark); list-style: none; margin-left: -1.5rem; }
 .panel h3, .panel h4 { margin: 0.2rem 0 0.5rem; font-size: 1rem; letter-spacing: 0.08em; }
 main > section.panel { margin: 1rem 0; }
-.lists { display: grid; grid-template-columns: repeat(auto-fill, minmax(19rem, 1fr)); gap: 1rem; margin: 1rem 0; }
+.lists { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(19rem, 100%), 1fr)); gap: 1rem; margin: 1rem 0; }
 table.stats { margin-top: 0.75rem; border-collapse: collapse; width: 100%; font-size: 0.85rem; }
 table.stats caption { text-align: left; color: var(--c4-dark); }
 table.stats th { text-align: left; font-weight: normal; color: var(--c4-dark); padding-right: 1rem; }
 table.stats td { text-align: right; color: var(--c3-dark); }
 .front { display: flex; flex-wrap: wrap; gap: 1.5rem; align-items: flex-start; }
 .front figure { margin: 0; }
-img.pixels { image-rendering: pixelated; max-width: 100%; height: auto; border: 2px solid #303030; }
+img.pixels { image-rendering: pixelated; max-width: 100%; height: auto; aspect-ratio: 4 / 3; border: 2px solid #303030; }
 .mainmenu { min-width: 16rem; }
 .mainmenu li { margin: 0.25rem 0; }
 table.rank { border-collapse: collapse; margin: 1rem 0 2rem; font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; background: #000030; }
@@ -161,30 +177,137 @@ table.rank tfoot th, table.rank tfoot td { border-top: 2px solid var(--c4); font
 table.rank tfoot th { color: var(--c4); text-align: left; }
 .links ul { padding-left: 1.25rem; }
 audio { width: 100%; max-width: 30rem; }
+.pager ul { list-style: none; padding: 0; display: flex; flex-wrap: wrap; justify-content: space-between; gap: 0.5rem 2rem; }
 footer { margin-top: 2rem; border-top: 1px solid #404040; font-size: 0.85rem; color: #b8b8b8; }
+/* A narrow screen: prose flows in the screen's width (the line breaks that start no
+   paragraph give way), the ratings stand one under another with the bars on rows of
+   their own, columns of figures scroll sideways. */
+@media (max-width: 48rem) { .ratings ul { grid-template-columns: minmax(0, 1fr); } }
+@media (max-width: 36rem) {
+  body { padding: 0 0.5rem 2rem; }
+  .screen, .ratings { padding: 0.5rem 0.6rem; }
+  .screen .prose br:not(.par) { display: none; }
+  .screen .prose .ln { white-space: normal; }
+  .ratings li { grid-template-columns: minmax(0, 1fr) auto; gap: 0.2rem 0.75rem; }
+  .ratings .bar { grid-column: 1 / -1; grid-row: 2; }
+  table.rank th, table.rank td { padding: 0.3rem 0.5rem; }
+}
+)";
+}
+
+// The book's own style sheet: dark text on the reader's light page, the magazine's colours
+// as accents in their darkest rows (readable on white), no capitals forced, prose that
+// flows in any width and font size, columns of figures kept in a smaller type. E-readers
+// that know no custom properties or grids still get every colour and a plain layout.
+std::string BookStyleSheet() {
+    std::string accents;
+    for (int c = 1; c <= 6; ++c) {
+        if (c == 4) continue;  // the magazine's text colour: the reader's own here
+        accents += ".c" + Number(c) + " { color: " + Colour(static_cast<uint8_t>(5 * (c - 1) + 5)) + "; }\n";
+    }
+    std::string bars;
+    const std::string red = Colour(25);
+    for (int r = 0; r <= 10; ++r) {
+        const std::string filled = Number(r * 10) + "%";
+        bars += ".r" + Number(r) + " { background: linear-gradient(to right, " + red + " 0, " + red + " " + filled +
+                ", transparent " + filled + "); }\n";
+    }
+    return R"(body { margin: 0 0.5em; line-height: 1.45; }
+h1 { font-size: 1.4em; color: )" +
+           Colour(5) + R"(; border-bottom: 2px solid )" + red + R"(; padding-bottom: 0.2em; }
+h2 { font-size: 1.15em; color: )" +
+           Colour(5) + R"(; }
+h3, h4 { font-size: 1em; }
+a { color: )" +
+           Colour(15) +
+           R"(; }
+.screen p, .screen pre { margin: 0 0 1em; }
+.screen .prose br { display: none; }
+.screen .prose br.par { display: inline; }
+pre { font-family: "DejaVu Sans Mono", monospace; font-size: 0.65em; line-height: 1.35; white-space: pre; overflow-x: auto; }
+.f2 { font-weight: bold; }
+)" + accents +
+           R"(.ratings ul { list-style: none; padding: 0; margin: 0.5em 0; }
+.ratings li { margin: 0.3em 0; }
+.ratings .name { display: inline-block; min-width: 7em; }
+.bar { display: inline-block; width: 6em; height: 0.7em; border: 1px solid )" +
+           red + R"(; vertical-align: middle; }
+)" + bars + R"(.score strong { font-size: 1.2em; }
+.panel ul, .panel ol { padding-left: 1.2em; }
+.panel .note { list-style: none; font-style: italic; }
+table { border-collapse: collapse; margin: 0.5em 0 1em; }
+th, td { padding: 0.15em 0.6em; border-bottom: 1px solid #c0c0c0; text-align: left; }
+td { text-align: right; }
+caption { text-align: left; font-weight: bold; }
+figure { margin: 0 0 1em; }
+img.pixels { width: 100%; height: auto; aspect-ratio: 4 / 3; image-rendering: pixelated; }
+nav ol { list-style: none; padding-left: 1em; }
 )";
 }
 
 // ----- the pages
 
-// Lines from..to as paragraphs (runs of lines that are not empty), each line a span
-// that carries its line number.
-std::string LineBlocks(int from, int to, char& colour) {
-    std::string out;
-    bool open = false;
+// Where a run of lines (between empty lines) is laid out in columns, not written as
+// prose: a line indented by more than a paragraph's indent (or all blanks), two spaces
+// inside a line, dot leaders, a rule. A prose line indented by one to three spaces starts
+// a paragraph.
+constexpr size_t kParagraphIndent = 3;
+bool FixedLayout(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        const size_t lead = line.find_first_not_of(' ');  // npos for a line of blanks
+        if (lead > kParagraphIndent) return true;
+        const std::string_view rest = std::string_view(line).substr(lead);
+        if (rest.find("  ") != std::string_view::npos || rest.find("....") != std::string_view::npos) return true;
+        if (line.size() >= 3 && line.find_first_not_of("-=_*~ ") == std::string::npos) return true;
+    }
+    return false;
+}
+
+// Lines from..to of the page, each line its own line in the document as well as on the
+// screen: a span that carries its line number, followed by a line break. A run of prose
+// lines is a paragraph whose breaks a narrow screen may drop (all but those before an
+// indented line, which starts a paragraph of its own); a run laid out in columns is a
+// preformatted block that keeps them, focusable when it may need to scroll sideways.
+std::string FixedBlock(int from, int to, char& colour, const char* kind = "fixed") {
+    std::string out = std::string("<pre class=\"") + kind + "\"", lines;
+    size_t longest = 0;
     for (int n = from; n <= to; ++n) {
         const std::string_view line = Line(n);
-        const std::string markup = LineMarkup(line, colour);
-        if (PlainLine(line).empty()) {
-            if (open) out += "</p>\n";
-            open = false;
+        longest = std::max(longest, PlainLine(line).size());
+        if (n > from) lines += "\n";
+        if (!PlainLine(line).empty())
+            lines += "<span class=\"ln\" data-n=\"" + Number(n) + "\">" + LineMarkup(line, colour) + "</span>";
+        else
+            LineMarkup(line, colour);
+    }
+    if (longest > kNarrowColumns) out += " tabindex=\"0\"";
+    return out + ">" + lines + "</pre>\n";
+}
+
+std::string LineBlocks(int from, int to, char& colour) {
+    std::string out;
+    for (int n = from; n <= to;) {
+        if (PlainLine(Line(n)).empty()) {
+            LineMarkup(Line(n), colour);  // a line of codes alone still sets the colour
+            ++n;
             continue;
         }
-        if (!open) out += "<p>";
-        open = true;
-        out += "<span class=\"ln\" data-n=\"" + Number(n) + "\">" + markup + "</span>";
+        int last = n;
+        std::vector<std::string> plain;
+        while (last <= to && !PlainLine(Line(last)).empty()) plain.push_back(PlainLine(Line(last++)));
+        --last;
+        if (FixedLayout(plain)) {
+            out += FixedBlock(n, last, colour);
+        } else {
+            out += "<p class=\"prose\">";
+            for (int k = n; k <= last; ++k) {
+                if (k > n) out += plain[static_cast<size_t>(k - n)][0] == ' ' ? "<br class=\"par\" />\n" : "<br />\n";
+                out += "<span class=\"ln\" data-n=\"" + Number(k) + "\">" + LineMarkup(Line(k), colour) + "</span>";
+            }
+            out += "</p>\n";
+        }
+        n = last + 1;
     }
-    if (open) out += "</p>\n";
     return out;
 }
 
@@ -194,15 +317,113 @@ std::string PageText(int from, int to) {
     return text;
 }
 
-std::string RatingItem(std::string_view name, uint8_t rating) {
-    const int shown = rating <= 10 ? rating : 0;
-    return "<li><span class=\"name\">" + std::string(name) + "</span><span class=\"bar r" + Number(shown) +
-           "\" aria-hidden=\"true\">&#160;</span><span>" + Number(rating) + " of 10</span></li>\n";
+// The prose of lines from..to (runs that are not laid out in columns) as one line of
+// text, for a page's description.
+std::string ProseText(int from, int to) {
+    std::string out;
+    for (int n = from; n <= to;) {
+        std::vector<std::string> run;
+        while (n <= to && !PlainLine(Line(n)).empty()) run.push_back(PlainLine(Line(n++)));
+        ++n;
+        if (run.empty() || FixedLayout(run)) continue;
+        for (const std::string& line : run) out += (out.empty() ? "" : " ") + TrimLeft(line);
+    }
+    return out;
+}
+
+// A page's description: its first sentences up to about 160 characters, or its first
+// words and " ..." where one sentence is longer.
+std::string Description(std::string_view text) {
+    constexpr size_t kLongest = 160;
+    std::string flat;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+        if (c == ' ' && (flat.empty() || flat.back() == ' ')) continue;
+        flat += c;
+    }
+    while (!flat.empty() && flat.back() == ' ') flat.pop_back();
+    if (flat.size() <= kLongest) return flat;
+    size_t end = 0;
+    for (size_t at = 0; at < kLongest; ++at)
+        if ((flat[at] == '.' || flat[at] == '!' || flat[at] == '?') && flat[at + 1] == ' ') end = at + 1;
+    if (end >= kLongest / 2) return flat.substr(0, end);
+    const size_t space = flat.rfind(' ', kLongest - 4);
+    return flat.substr(0, space == std::string::npos ? kLongest - 4 : space) + " ...";
+}
+
+// A JSON string of plain text; "<" escaped, so that the data cannot close its element.
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto b = static_cast<uint8_t>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '<') {
+            out += "\\u003c";
+        } else if (b < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The issue's publisher: the credit line without its article and "Release" ("A Brimwork
+// Release" gives Brimwork), else the whole credit line.
+std::string Publisher() {
+    std::string credit = PlainLine(issueWords.credit);
+    for (const char* article : {"A ", "An ", "The "})
+        if (credit.rfind(article, 0) == 0) credit.erase(0, std::strlen(article));
+    const std::string release = " Release";
+    if (credit.size() > release.size() && credit.compare(credit.size() - release.size(), release.size(), release) == 0)
+        credit.erase(credit.size() - release.size());
+    return TrimLeft(TrimRight(credit));
+}
+
+// The four ratings as the review screen shows them, two by two: Playability and
+// Originality on the first row, Graphics and Sound on the second.
+struct RatingShown {
+    const char* name;
+    uint8_t rating;
+};
+std::array<RatingShown, 4> RatingsShown(const ReleaseRecord& rec) {
+    return {{{"Playability", rec.playability},
+             {"Originality", rec.originality},
+             {"Graphics", rec.graphics},
+             {"Sound", rec.sound}}};
+}
+
+std::string RatingItem(const RatingShown& r) {
+    const int shown = r.rating <= 10 ? r.rating : 0;
+    return "<li><span class=\"name\">" + std::string(r.name) + "</span> <span class=\"bar r" + Number(shown) +
+           "\" aria-hidden=\"true\">&#160;</span> <span class=\"value\">" + Number(r.rating) + " of 10</span></li>\n";
+}
+
+// The ratings in the plain-text twin, laid out as on the screen.
+std::string RatingsText(const ReleaseRecord& rec) {
+    const auto ratings = RatingsShown(rec);
+    const auto cell = [](const RatingShown& r) {
+        std::string c = std::string(r.name) + ": ";
+        c.resize(13, ' ');
+        return c + Number(r.rating) + " of 10";
+    };
+    std::string text = "\nRatings\n";
+    for (size_t row = 0; row < 2; ++row) {
+        std::string left = cell(ratings[2 * row]);
+        left.resize(26, ' ');
+        text += left + cell(ratings[2 * row + 1]) + "\n";
+    }
+    return text + "Game score: " + RealToStr(GameScore(rec), 1) + "\n";
 }
 
 // The review of record r as the viewer shows it: the sixteen header lines, the text,
 // the footer, the four bars and the score.
-ExportPage ReviewPage(uint8_t r, const std::string& name) {
+ExportPage ReviewPage(uint8_t r, const std::string& name, bool withMagazine) {
     LoadPage(r);
     const ReleaseRecord& rec = CurrentRelease;
     const int count = viewer.PageLineCount;
@@ -210,38 +431,46 @@ ExportPage ReviewPage(uint8_t r, const std::string& name) {
     page.path = "reviews/" + name;
     page.title = std::string(rec.gameName.view());
     char colour = '4';
-    std::string b = "<div class=\"screen review\">\n<dl>\n";
-    for (int n = 1; n <= 16 && n <= count; ++n) {
-        const std::string_view line = Line(n);
-        if (line.empty()) continue;
-        // The line's caption and value, both halves carrying its number; a line without
-        // a caption (the second line of the notes) is a second value of the one above.
-        const size_t split = line.find(
-            "\xFA"
-            "4");
-        const std::string number = Number(n);
-        if (split != std::string_view::npos)
-            b += "<dt data-n=\"" + number + "\">" + LineMarkup(line.substr(0, split), colour) + "</dt>";
-        b += "<dd data-n=\"" + number + "\">" +
-             LineMarkup(line.substr(split == std::string_view::npos ? 0 : split), colour) + "</dd>\n";
-    }
-    b += "</dl>\n" + LineBlocks(17, count - 3, colour);
-    b += "<p class=\"foot\">";
-    for (int n = std::max(count - 1, 17); n <= count; ++n)
-        b += "<span class=\"ln\" data-n=\"" + Number(n) + "\">" + LineMarkup(Line(n), colour) + "</span>";
-    b += "</p>\n</div>\n";
-    b += "<section class=\"ratings\" aria-labelledby=\"ratings\">\n<h2 id=\"ratings\">Ratings</h2>\n<ul>\n" +
-         RatingItem("Playability", rec.playability) + RatingItem("Graphics", rec.graphics) +
-         RatingItem("Originality", rec.originality) + RatingItem("Sound", rec.sound) + "</ul>\n" +
-         "<p class=\"score\">Game score: <strong>" + RealToStr(GameScore(rec), 1) + "</strong></p>\n</section>\n";
+    std::string b = "<div class=\"screen review\">\n" + FixedBlock(1, std::min(16, count), colour, "fixed head") +
+                    LineBlocks(17, count - 3, colour);
+    if (count >= 17) b += FixedBlock(std::max(count - 1, 17), count, colour, "fixed foot");
+    b += "</div>\n<section class=\"ratings\" aria-labelledby=\"ratings\">\n<h2 id=\"ratings\">Ratings</h2>\n<ul>\n";
+    for (const RatingShown& rating : RatingsShown(rec)) b += RatingItem(rating);
+    b +=
+        "</ul>\n<p class=\"score\">Game score: <strong>" + RealToStr(GameScore(rec), 1) + "</strong></p>\n</section>\n";
     page.body = b;
-    page.text = PageText(1, count);
-    page.aside = "<aside class=\"links\" aria-label=\"This review elsewhere\">\n<ul>\n<li><a href=\"../" +
-                 std::string(kMagazinePage) + "#review=" + name +
-                 "\">Read it in the magazine</a></li>\n<li><a href=\"" + name +
-                 ".rev\">The review as the magazine saves it</a> (" + name +
-                 ".rev: code page 437, CR LF line ends)</li>\n<li><a href=\"" + name +
-                 ".txt\">The review as plain text</a></li>\n</ul>\n</aside>\n";
+    page.text = PageText(1, count) + RatingsText(rec);
+    page.description = Description(ProseText(17, count - 3));
+    // The review as schema.org data for search engines: read, never run.
+    const std::string reviewer = std::string(rec.reviewer.view());
+    const std::string type =
+        std::string(rec.gameTypeIndex >= 1 && rec.gameTypeIndex <= kGameTypeCount ? GameTypeTable[rec.gameTypeIndex]
+                                                                                  : rec.gameTypeText.view());
+    std::string ratings;
+    for (const RatingShown& rating : RatingsShown(rec))
+        ratings += std::string(ratings.empty() ? "" : ",\n") +
+                   "{\"@type\": \"Rating\", \"reviewAspect\": " + JsonString(rating.name) +
+                   ", \"ratingValue\": " + Number(rating.rating) + ", \"worstRating\": 0, \"bestRating\": 10}";
+    page.data =
+        "<script type=\"application/ld+json\">\n{\"@context\": \"https://schema.org\", \"@type\": \"Review\",\n"
+        "\"url\": " +
+        JsonString(name + ".html") +
+        ", \"inLanguage\": \"en\",\n"
+        "\"itemReviewed\": {\"@type\": \"VideoGame\", \"name\": " +
+        JsonString(page.title) + (type.empty() ? "" : ", \"genre\": " + JsonString(type)) +
+        "},\n\"author\": {\"@type\": \"Person\", \"name\": " + JsonString(reviewer) +
+        "},\n\"datePublished\": " + JsonString(issueWords.published) +
+        ",\n\"publisher\": {\"@type\": \"Organization\", \"name\": " + JsonString(Publisher()) +
+        "},\n\"isPartOf\": {\"@type\": \"PublicationIssue\", \"name\": " + JsonString(issueWords.title) +
+        "},\n\"description\": " + JsonString(page.description) + ",\n\"reviewRating\": [\n" + ratings +
+        "]}\n</script>\n";
+    page.aside = "<aside class=\"links\" aria-label=\"This review elsewhere\">\n<ul>\n";
+    if (withMagazine)
+        page.aside += "<li><a href=\"../" + std::string(kMagazinePage) + "#review=" + name +
+                      "\">Read it in the magazine</a> (" + kServedNote + ")</li>\n";
+    page.aside += "<li><a href=\"" + name + ".rev\">The review as the magazine saves it</a> (" + name +
+                  ".rev: code page 437, CR LF line ends)</li>\n<li><a href=\"" + name +
+                  ".txt\">The review as plain text</a></li>\n</ul>\n</aside>\n";
     return page;
 }
 
@@ -252,6 +481,25 @@ ExportPage ArticlePage(uint8_t number, std::string_view caption, const std::stri
     page.title = std::string(caption);
     char colour = '4';  // an article shows in the colour the menu's button label left
     page.body = "<div class=\"screen article\">\n" + LineBlocks(1, viewer.PageLineCount, colour) + "</div>\n";
+    page.description = Description(ProseText(1, viewer.PageLineCount));
+    if (page.description.empty()) {
+        // An article of columns alone (a table) has no prose: its caption and the words
+        // of its lines, less rules and a heading that repeats the caption.
+        const auto lower = [](std::string t) {
+            for (char& c : t)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            return t;
+        };
+        std::string words = page.title + ":";
+        for (int n = 1; n <= viewer.PageLineCount; ++n) {
+            const std::string line = TrimLeft(TrimRight(PlainLine(Line(n))));
+            const bool hasWord = std::any_of(line.begin(), line.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            });
+            if (hasWord && lower(line) != lower(page.title)) words += " " + line;
+        }
+        page.description = Description(words);
+    }
     for (int n = 1; n <= viewer.PageLineCount; ++n)
         page.text += PlainLine(Line(n)) + (n < viewer.PageLineCount ? "\n" : "");
     return page;
@@ -283,6 +531,7 @@ ExportPage RankingPage(uint8_t number, std::string_view caption, const std::stri
     page.path = path;
     page.title = std::string(caption);
     page.body = RankingTable(1, figure) + RankingTable(27, figure);
+    page.description = page.title + ": " + PlainLine(Line(1)) + " and " + PlainLine(Line(27)) + ".";
     page.text = PageText(1, viewer.PageLineCount);
     return page;
 }
@@ -297,9 +546,188 @@ ExportPage AdvertPage(uint8_t n) {
     page.path = "adverts/advert-" + Number(n);
     page.title = BoardName(AdvertCaptions[n]);
     page.body = "<figure>\n<img class=\"pixels\" src=\"../pictures/advert-" + Number(n) +
-                ".png\" width=\"960\" height=\"600\" alt=\"" + Escaped(AdvertShows[n]) + "\" />\n<figcaption>" +
+                ".png\" width=\"960\" height=\"720\" alt=\"" + Escaped(AdvertShows[n]) + "\" />\n<figcaption>" +
                 Escaped(AdvertCaptions[n]) + "</figcaption>\n</figure>\n";
     page.text = std::string(AdvertCaptions[n]) + "\n\n" + std::string(AdvertShows[n]) + "\n";
+    page.description = Description(AdvertShows[n]);
+    return page;
+}
+
+// ----- the colophon
+
+// What a music module says of itself: its name and its samples' names (where trackers'
+// composers sign their work), its channels and the samples it has.
+struct ModuleWords {
+    std::vector<std::string> lines;
+    int channels = 4;
+    int samples = 0;
+};
+
+ModuleWords ReadModuleWords(std::string_view mod) {
+    ModuleWords words;
+    const auto text = [&](size_t at, size_t count) {
+        std::string t;
+        for (size_t i = at; i < at + count && i < mod.size() && mod[i] != '\0'; ++i) {
+            const auto b = static_cast<uint8_t>(mod[i]);
+            t += b < 0x20 || b == 0x7F ? ' ' : mod[i];
+        }
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    // A module of 31 samples has a signature of four letters at 1080; an older one, 15.
+    bool signed31 = mod.size() >= 1084;
+    for (size_t i = 1080; signed31 && i < 1084; ++i) signed31 = mod[i] >= ' ' && mod[i] <= '~';
+    const size_t slots = signed31 ? 31 : 15;
+    if (mod.size() < 20 + 30 * slots) return words;
+    if (const std::string name = text(0, 20); !name.empty()) words.lines.push_back(name);
+    for (size_t k = 0; k < slots; ++k) {
+        const size_t at = 20 + 30 * k;
+        if (const std::string name = text(at, 22); !name.empty()) words.lines.push_back(name);
+        if (static_cast<uint8_t>(mod[at + 22]) != 0 || static_cast<uint8_t>(mod[at + 23]) != 0) ++words.samples;
+    }
+    if (signed31) {
+        const std::string_view tag = mod.substr(1080, 4);
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        if (tag == "FLT8") {
+            words.channels = 8;
+        } else if (digit(tag[0]) && tag.substr(1) == "CHN") {
+            words.channels = tag[0] - '0';
+        } else if (digit(tag[0]) && digit(tag[1]) && tag.substr(2) == "CH") {
+            words.channels = (tag[0] - '0') * 10 + (tag[1] - '0');
+        }
+    }
+    return words;
+}
+
+// The project's copyright statement (a machine-readable copyright file: stanzas of
+// "Field: value" lines, continued on lines that start with a space) as paragraphs: the
+// header's comment, then per group of files who holds the copyright, the licence and
+// the comment; the licences' own texts are named, not copied.
+std::vector<std::string> LicenceParagraphs() {
+    using Stanza = std::vector<std::pair<std::string, std::string>>;
+    std::vector<Stanza> stanzas(1);
+    const std::string_view text = kCopyrightText;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string line(text.substr(at, end - at));
+        at = end + 1;
+        if (TrimRight(line).empty()) {
+            if (!stanzas.back().empty()) stanzas.emplace_back();
+        } else if (line[0] == ' ' || line[0] == '\t') {
+            const std::string more = TrimLeft(TrimRight(line));
+            if (!stanzas.back().empty() && more != ".")
+                stanzas.back().back().second += (stanzas.back().back().second.empty() ? "" : " ") + more;
+        } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
+            stanzas.back().emplace_back(line.substr(0, colon), TrimLeft(TrimRight(line.substr(colon + 1))));
+        }
+    }
+    const auto field = [](const Stanza& stanza, std::string_view name) {
+        for (const auto& [key, value] : stanza)
+            if (key == name) return value;
+        return std::string();
+    };
+    const auto sentence = [](std::string t) { return t.empty() || t.back() == '.' ? t : t + "."; };
+    std::vector<std::string> paragraphs;
+    std::vector<std::string> licences;
+    for (const Stanza& stanza : stanzas) {
+        if (stanza.empty()) continue;
+        const std::string files = field(stanza, "Files"), licence = field(stanza, "License");
+        const std::string name = licence.substr(0, licence.find(' '));
+        if (!files.empty()) {
+            std::string p = "Files " + files + ": copyright " + field(stanza, "Copyright") + ", licence " + name + ".";
+            if (const std::string comment = field(stanza, "Comment"); !comment.empty()) p += " " + sentence(comment);
+            paragraphs.push_back(p);
+            if (std::find(licences.begin(), licences.end(), name) == licences.end()) licences.push_back(name);
+        } else if (!field(stanza, "Comment").empty() && licence.empty()) {
+            paragraphs.push_back(sentence(field(stanza, "Comment")));
+        }
+    }
+    if (!licences.empty()) {
+        std::string names;
+        for (size_t n = 0; n < licences.size(); ++n)
+            names += (n == 0 ? "" : n + 1 == licences.size() ? " and " : ", ") + licences[n];
+        paragraphs.push_back("The licences' full texts (" + names +
+                             ") are in the project's copyright file, installed with the programs.");
+    }
+    return paragraphs;
+}
+
+std::string Toolchain() {
+#if defined(__clang__)
+    const std::string compiler = std::string("Clang ") + __clang_version__;
+#elif defined(__GNUC__)
+    const std::string compiler = std::string("GCC ") + __VERSION__;
+#else
+    const std::string compiler = "an unnamed compiler";
+#endif
+    return std::string("corvanta-headless ") + kCorvantaVersion + ", built with " + compiler + ", zlib " + ZLIB_VERSION;
+}
+
+// Who made the issue, from its own words: the credit line, the reviewers of its records,
+// the music module's own words; and how this edition was made, and under what terms.
+std::vector<std::string> Distinct(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& name : names)
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    return out;
+}
+
+// reviewerOf[i]: who wrote reviews[i].
+ExportPage ColophonPage(const std::vector<ExportPage>& reviews, const std::vector<std::string>& reviewerOf,
+                        const ModuleWords& module) {
+    ExportPage page;
+    page.path = "colophon";
+    page.title = "Colophon";
+    page.parent = "index";
+    const std::string credit = PlainLine(issueWords.credit);
+    const std::string issue = std::string(issueWords.title) + ", " + std::string(issueWords.date) + " (" +
+                              std::string(issueWords.published) + "): " + credit + ".";
+    std::string b = "<section aria-labelledby=\"issue-h\">\n<h2 id=\"issue-h\">The issue</h2>\n<p>" + Escaped(issue) +
+                    "</p>\n</section>\n";
+    std::string t = "The issue\n  " + issue + "\n\nThe reviews and who wrote them\n";
+    b += "<section aria-labelledby=\"reviews-h\">\n<h2 id=\"reviews-h\">The reviews and who wrote them</h2>\n<ul>\n";
+    for (const std::string& reviewer : Distinct(reviewerOf)) {
+        std::string links, names;
+        for (size_t i = 0; i < reviews.size(); ++i) {
+            const ExportPage& review = reviews[i];
+            if (reviewerOf[i] != reviewer) continue;
+            links += std::string(links.empty() ? "" : ", ") + "<a href=\"" + review.path + ".html\">" +
+                     Escaped(review.title) + "</a>";
+            names += std::string(names.empty() ? "" : ", ") + review.title;
+        }
+        b += "<li>" + Escaped(reviewer) + ": " + links + "</li>\n";
+        t += "  " + reviewer + ": " + names + "\n";
+    }
+    b += "</ul>\n</section>\n";
+    if (!module.lines.empty()) {
+        b += "<section aria-labelledby=\"music-h\">\n<h2 id=\"music-h\">The music module's own words</h2>\n"
+             "<p>The name of the module keb.snd and of its samples, as its composer wrote them:</p>\n"
+             "<div class=\"screen\">\n<pre class=\"fixed\">";
+        t += "\nThe music module's own words\n";
+        for (size_t i = 0; i < module.lines.size(); ++i) {
+            b += (i ? "\n" : "") + Escaped(module.lines[i]);
+            t += "  " + module.lines[i] + "\n";
+        }
+        b += "</pre>\n</div>\n</section>\n";
+    }
+    const std::string made =
+        "Written out by " + Toolchain() +
+        ", which runs the magazine's own page builders once for every page and writes what they compose: the pages "
+        "as HTML with a plain-text twin each, the reviews as the magazine saves them, the pictures as PNG, the music "
+        "as FLAC (libFLAC) beside its module, the whole as an EPUB 3 book; SHA256SUMS holds the SHA-256 of every "
+        "file, and issue.zip all of them.";
+    b += "<section aria-labelledby=\"edition-h\">\n<h2 id=\"edition-h\">This edition</h2>\n<p>" + Escaped(made) +
+         "</p>\n</section>\n<section aria-labelledby=\"licence-h\">\n<h2 id=\"licence-h\">Licence</h2>\n";
+    t += "\nThis edition\n  " + made + "\n\nLicence\n";
+    for (const std::string& paragraph : LicenceParagraphs()) {
+        b += "<p>" + Escaped(paragraph) + "</p>\n";
+        t += "  " + paragraph + "\n";
+    }
+    b += "</section>\n";
+    page.body = b;
+    page.text = t;
+    page.description = "Who made " + std::string(issueWords.title) + " and this edition of it: " + credit + ".";
     return page;
 }
 
@@ -377,16 +805,31 @@ std::string ReleaseListMarkup(const ReleaseLists& lists, int k, const std::vecto
     return m + "</section>\n";
 }
 
+// The export's command line: /WEB when the browser build goes beside the pages, /WAV
+// when the music is wanted as a WAV file too.
+bool CommandWord(std::string_view word) {
+    const std::string_view line = pc::CommandLine();
+    for (size_t at = 0; (at = line.find(word, at)) != std::string_view::npos; at += word.size()) {
+        const size_t end = at + word.size();
+        if ((at == 0 || line[at - 1] == ' ') && (end == line.size() || line[end] == ' ')) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void InitialiseExport() { InitialiseProgram(); }
 
 void ExportIssue() {
     settings.soundOn = false;  // no jingle when a review is saved
+    const bool withMagazine = CommandWord("/WEB");
+    const bool withWav = CommandWord("/WAV");
 
     // The music first: its render is the audio output from the module's start to its end.
-    pc::ExportFile("music/keb.snd", ReadDataFile("keb.snd"));
-    pc::BeginExportAudio("music/keb.wav");
+    const std::string module = ReadDataFile("keb.snd");
+    pc::ExportFile("music/keb.snd", module);
+    pc::BeginExportAudio("music/keb.flac");
+    if (withWav) pc::BeginExportAudio("music/keb.wav");
     soundDriver.soundPort = DetectSoundBlaster();
     if (soundDriver.soundPort != 0) {
         soundDriver.masterVolume = 255;
@@ -410,6 +853,7 @@ void ExportIssue() {
     }
     SetUpUiPalette();
     const std::string css = StyleSheet();
+    const std::string bookCss = BookStyleSheet();
 
     // Both sort orders of the release lists; the group order last, as at start-up.
     BuildReleaseLists(2);
@@ -422,6 +866,7 @@ void ExportIssue() {
     std::vector<ContentsEntry> contents{{1, "Reviews", ""}};
     std::vector<ExportPage> reviewPages;
     std::vector<std::string> reviewNames(kMaxReleaseRecords + 1);
+    std::vector<std::string> reviewerOf;
     const Menu& groups = byGroup.menus.MenuTable[kGroupsMenu];
     for (int k = 1; k <= groups.count; ++k) {
         const MenuEntry& opener = groups.entries[static_cast<size_t>(k)];
@@ -436,7 +881,7 @@ void ExportIssue() {
             const std::string file = ReviewFileName(CurrentRelease.gameName.view());
             const std::string name = file.substr(0, file.size() - 4);
             reviewNames[entry.argument] = name;
-            ExportPage page = ReviewPage(entry.argument, name);
+            ExportPage page = ReviewPage(entry.argument, name, withMagazine);
             ExtractReview();
             pc::ExportFile(page.path + ".rev", ReadDataFile(file.c_str()));
             pc::DeleteFile(file.c_str());
@@ -446,19 +891,8 @@ void ExportIssue() {
             heading = true;
             contents.push_back({3, page.title, page.path});
             reviewPages.push_back(std::move(page));
+            reviewerOf.emplace_back(CurrentRelease.reviewer.view());
         }
-    }
-
-    // Each review leads on to the ones beside it in the lists.
-    for (size_t i = 0; i < reviewPages.size(); ++i) {
-        std::string around;
-        if (i > 0)
-            around += "<li>Previous review: <a href=\"" + Href(reviewPages[i].path, reviewPages[i - 1].path, ".html") +
-                      "\">" + Escaped(reviewPages[i - 1].title) + "</a></li>\n";
-        if (i + 1 < reviewPages.size())
-            around += "<li>Next review: <a href=\"" + Href(reviewPages[i].path, reviewPages[i + 1].path, ".html") +
-                      "\">" + Escaped(reviewPages[i + 1].title) + "</a></li>\n";
-        reviewPages[i].aside.insert(reviewPages[i].aside.find("<ul>\n") + 5, around);
     }
 
     // Every page in menu order, the index first (made last).
@@ -503,7 +937,7 @@ void ExportIssue() {
     // The index: the main menu's entries, each with the menus below it.
     std::string index =
         "<div class=\"front\">\n<figure>\n<img class=\"pixels\" src=\"pictures/title.png\" width=\"640\" "
-        "height=\"400\" alt=\"" +
+        "height=\"480\" alt=\"" +
         Escaped(issueWords.titlePictureShows) +
         "\" />\n</figure>\n"
         "<nav class=\"panel mainmenu\" aria-labelledby=\"main-menu\">\n<h2 id=\"main-menu\">Main menu</h2>\n<ul>\n";
@@ -554,22 +988,39 @@ void ExportIssue() {
              "</h2>\n<p>" + Escaped(sentence) + "</p>\n</section>\n";
     text += "  " + options + "\n    " + sentence + "\n";
 
+    const ModuleWords moduleWords = ReadModuleWords(module);
+    ExportPage colophon = ColophonPage(reviewPages, reviewerOf, moduleWords);
+    contents.push_back({1, colophon.title, colophon.path});
+    pages.push_back(std::move(colophon));
+    text += "  " + pages.back().title + "\n";
+
     ExportPage& front = pages.front();
     front.path = "index";
     front.title = std::string(issueWords.title);
     front.body = index;
     front.text = text;
+    front.description =
+        Description(std::string(issueWords.title) + ", " + std::string(issueWords.date) +
+                    ", the disk magazine as plain pages: " + Number(static_cast<int>(reviewPages.size())) +
+                    " reviews, with the articles, the group rankings, the adverts and the music.");
     front.aside =
         "<aside class=\"links\" aria-labelledby=\"more-h\">\n<h2 id=\"more-h\">Music and downloads</h2>\n"
-        "<audio controls=\"controls\" preload=\"none\" src=\"music/keb.wav\">The issue's music: "
-        "<a href=\"music/keb.wav\">keb.wav</a></audio>\n<ul>\n"
-        "<li><a href=\"music/keb.wav\">The music as a WAV file</a> (rendered by the magazine's own player)</li>\n"
-        "<li><a href=\"music/keb.snd\">The music module, keb.snd</a> (four channels, 31 samples)</li>\n"
+        "<audio controls=\"controls\" preload=\"none\" src=\"music/keb.flac\">The issue's music: "
+        "<a href=\"music/keb.flac\">keb.flac</a></audio>\n<ul>\n"
+        "<li><a href=\"music/keb.flac\">The music as a FLAC file</a> (played from start to end by the magazine's "
+        "own player: lossless, 16-bit mono, 22,050 Hz)</li>\n" +
+        std::string(withWav ? "<li><a href=\"music/keb.wav\">The same as a WAV file</a></li>\n" : "") +
+        "<li><a href=\"music/keb.snd\">The music module, keb.snd</a> (" + Number(moduleWords.channels) + " channels, " +
+        Number(moduleWords.samples) +
+        " samples)</li>\n"
         "<li><a href=\"issue.epub\">The whole issue as an EPUB book</a></li>\n"
-        "<li><a href=\"" +
-        std::string(kMagazinePage) +
-        "\">The magazine itself, in the browser</a></li>\n"
-        "</ul>\n</aside>\n";
+        "<li><a href=\"issue.zip\">The whole edition as one ZIP file</a>, and the SHA-256 of every file in "
+        "<a href=\"SHA256SUMS\">SHA256SUMS</a> (sha256sum -c SHA256SUMS in this folder checks them)</li>\n"
+        "<li><a href=\"colophon.html\">Who made the issue and this edition</a></li>\n";
+    if (withMagazine)
+        front.aside += "<li><a href=\"" + std::string(kMagazinePage) + "\">The magazine itself, in the browser</a>. " +
+                       Escaped(kServedSentence) + "</li>\n";
+    front.aside += "</ul>\n</aside>\n";
     contents.insert(contents.begin(), {1, "Main menu", "index"});
 
     for (const ExportPage& page : pages) {
@@ -578,7 +1029,22 @@ void ExportIssue() {
     }
     for (const ExportPicture& picture : pictures) pc::ExportFile(picture.path, picture.png);
     pc::ExportFile("style.css", css);
-    pc::ExportFile("issue.epub", BuildBook(pages, contents, pictures, css, std::string(issueWords.title)));
+    pc::ExportFile("favicon.png", std::string_view(reinterpret_cast<const char*>(kExportIcon), kExportIconSize));
+    BookInfo book;
+    book.title = issueWords.title;
+    // The same issue gives the same identifier, whoever exports it.
+    book.identifier = NameBasedUuid(
+        kUrlNamespace, "corvanta:" + std::string(issueWords.title) + ":" + std::string(issueWords.published));
+    book.published = issueWords.published;
+    book.creators = Distinct(reviewerOf);
+    book.publisher = Publisher();
+    book.description = pages.front().description;
+    const std::vector<std::string> licence = LicenceParagraphs();
+    for (const std::string& paragraph : licence) {
+        const bool ended = paragraph.back() == '.' || paragraph.back() == ':';
+        book.rights += (book.rights.empty() ? "" : " ") + paragraph + (ended ? "" : ".");
+    }
+    pc::ExportFile("issue.epub", BuildBook(pages, contents, pictures, bookCss, book));
     DeleteDataFiles();
     pc::ExitProgram(0);
 }

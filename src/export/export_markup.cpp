@@ -126,8 +126,17 @@ std::string PageDocument(const ExportPage& page, const std::vector<ExportPage>& 
     }
     d += "<title>" + Escaped(page.title) + (page.parent.empty() ? "" : std::string(" - ") + Escaped(issueWords.title)) +
          "</title>\n";
-    d += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Href(page.path, "style", ".css") + "\" />\n";
-    if (!book) d += "<link rel=\"alternate\" type=\"text/plain\" href=\"" + self + ".txt\" title=\"Plain text\" />\n";
+    if (book) {
+        d += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Href(page.path, "book", ".css") + "\" />\n";
+    } else {
+        if (!page.description.empty())
+            d += "<meta name=\"description\" content=\"" + Escaped(page.description) + "\" />\n";
+        d += "<link rel=\"canonical\" href=\"" + self + ".html\" />\n";
+        d += "<link rel=\"icon\" type=\"image/png\" href=\"" + Href(page.path, "favicon", ".png") + "\" />\n";
+        d += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Href(page.path, "style", ".css") + "\" />\n";
+        d += "<link rel=\"alternate\" type=\"text/plain\" href=\"" + self + ".txt\" title=\"Plain text\" />\n";
+        d += page.data;
+    }
     d += "</head>\n<body>\n";
     if (!book) {
         d += "<header class=\"masthead\">\n<p class=\"issue\"><a href=\"" + Href(page.path, "index", ext) + "\">" +
@@ -162,9 +171,22 @@ std::string PageDocument(const ExportPage& page, const std::vector<ExportPage>& 
     }
     d += "<main>\n<h1>" + Escaped(page.title) + "</h1>\n" + body + "</main>\n";
     if (!book) {
+        // The pages before and after this one in menu order (the book has its reading order).
+        size_t at = 0;
+        while (at < pages.size() && pages[at].path != page.path) ++at;
+        std::string around;
+        if (at > 0 && at < pages.size())
+            around += "<li>Previous: <a rel=\"prev\" href=\"" + Href(page.path, pages[at - 1].path, ext) + "\">" +
+                      Escaped(pages[at - 1].title) + "</a></li>\n";
+        if (at + 1 < pages.size())
+            around += "<li>Next: <a rel=\"next\" href=\"" + Href(page.path, pages[at + 1].path, ext) + "\">" +
+                      Escaped(pages[at + 1].title) + "</a></li>\n";
+        if (!around.empty())
+            d += "<nav class=\"pager\" aria-label=\"Pages in menu order\">\n<ul>\n" + around + "</ul>\n</nav>\n";
         d += page.aside;
         d += "<footer>\n<p>This page as <a href=\"" + self + ".txt\">plain text</a>. " + Escaped(issueWords.title) +
-             ", " + Escaped(issueWords.date) + ", written out from the magazine's own pages.</p>\n</footer>\n";
+             ", " + Escaped(issueWords.date) + ", written out from the magazine's own pages (<a href=\"" +
+             Href(page.path, "colophon", ext) + "\">who made it</a>).</p>\n</footer>\n";
     }
     d += "</body>\n</html>\n";
     return d;

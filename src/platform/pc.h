@@ -293,7 +293,9 @@ std::string Utf8Text(std::string_view cp437);
 void ExportFile(std::string_view name, std::string_view bytes, CallSite where = CallSite::current());
 // The screen as it is now (mode 13h through the DAC, 320 x 200): the bytes of a PNG file.
 std::string ScreenPicture(CallSite where = CallSite::current());
-// The audio output from now until EndExportAudio as a 16-bit mono WAV file.
+// The audio output from now until EndExportAudio as a 16-bit mono file of the kind its
+// name ends in, ".flac" (lossless FLAC) or ".wav"; a second name begun before the end gets
+// the same audio.
 void BeginExportAudio(std::string_view name, CallSite where = CallSite::current());
 void EndExportAudio(CallSite where = CallSite::current());
 

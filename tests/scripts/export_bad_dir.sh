@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # corvanta-headless --export DIR where DIR cannot take the export: a file, a link, a
-# folder of other files, a place that cannot be written, a disk that fills up (alone and
-# with an earlier export in the way), options that do not go with --export, and a stop
-# by SIGTERM. Each ends
+# folder of other files, an earlier export with the reader's files put in it or a file
+# changed, an older export whose mark lists nothing, a place that cannot be written, a
+# disk that fills up (alone and with an earlier export in the way), options that do not
+# go with --export, and a stop by SIGTERM. Each ends
 # with its own status (73; 64 for the options) and a message that names DIR, and leaves
 # nothing: no staging folder, DIR as it was. The unwritable and full places are tmpfs
-# mounts, made when the test may mount (as root); otherwise they are skipped.
+# mounts, made when the test may mount (as root); otherwise they are skipped. And the
+# staging folders dead exports left beside DIR go with the next export (also after
+# SIGKILLs spread over an export, with two exports at once), those of live ones and
+# anything else stay.
 # usage: export_bad_dir.sh CORVANTA_HEADLESS
 set -u
 headless=$(realpath "$1")
@@ -50,6 +54,30 @@ refuse "DIR holds other files" "$work/plain/theirs" 73
 ln -s theirs "$work/plain/link"
 refuse "DIR is a link" "$work/plain/link" 73
 refuse "--export with --script" "$work/plain/new" 64 --script /dev/null
+refuse "--site-url that is no web address" "$work/plain/new" 64 --site-url "file:///srv/www"
+refuse "--site-url with a quote" "$work/plain/new" 64 --site-url 'https://example.org/"a'
+
+# An earlier export that the reader has put files in, or changed, is refused naming the
+# first such file by name, and keeps them; taken out again, the export replaces it.
+"$headless" --export "$work/plain/ours" > /dev/null 2>&1 || fail "the export into plain/ours failed"
+cp "$work/plain/ours/index.html" "$work/index.html"
+while IFS='|' read -r name setup named; do
+    (cd "$work/plain/ours" && eval "$setup")
+    refuse "$name" "$work/plain/ours" 73
+    grep -qF -- "$named" "$work/err.txt" || fail "$name: the message does not name $named: $(cat "$work/err.txt")"
+done <<'CASES'
+notes, .htaccess and scans/ put in|echo notes > ARCHIVE-NOTES.txt; echo 'Options -Indexes' > .htaccess; mkdir scans; echo scan > scans/page-1.png|holds .htaccess, which is not the export's
+.htaccess taken out|rm .htaccess|holds ARCHIVE-NOTES.txt, which is not the export's
+the notes taken out, scans/ left|rm ARCHIVE-NOTES.txt|holds scans, which is not the export's
+a file in a folder of the export's|rm -r scans; echo mine > reviews/mine.txt|holds reviews/mine.txt, which
+a link in place of a page|rm reviews/mine.txt; mv index.html ../index.saved; ln -s ../index.saved index.html|holds index.html, which
+a page changed|rm index.html; mv ../index.saved index.html; echo '<!-- read -->' >> index.html|holds index.html, changed since
+CASES
+cp "$work/index.html" "$work/plain/ours/index.html"
+"$headless" --export "$work/plain/ours" > /dev/null 2> "$work/err.txt" || fail "the export over plain/ours put right failed: $(cat "$work/err.txt")"
+mkdir "$work/plain/older" && echo "Written by corvanta-headless --export; a later export replaces this folder." \
+    > "$work/plain/older/.corvanta-export" && echo page > "$work/plain/older/index.html"
+refuse "an older export whose mark lists no files" "$work/plain/older" 73
 refuse "--with-web without its folder" "$work/plain/new" 73 --with-web "$work/plain/no-web"
 
 # SIGTERM while the export is being written: status 143, and neither DIR nor a staging
@@ -64,6 +92,33 @@ status=$?
 [ ! -e "$work/plain/stopped" ] && ! compgen -G "$work/plain/.stopped.*" > /dev/null ||
     fail "SIGTERM: the export left $(ls -A "$work/plain")"
 echo "ok: SIGTERM: $(head -n 1 "$work/err.txt")"
+
+# SIGKILL, which nothing can catch, leaves the staging folder; the next export removes it.
+"$headless" --export "$work/plain/killed" > /dev/null 2>&1 &
+pid=$!
+for _ in $(seq 1000); do compgen -G "$work/plain/.killed.*/music" > /dev/null && break; sleep 0.005; done
+kill -KILL $pid
+wait $pid 2>/dev/null
+compgen -G "$work/plain/.killed.*" > /dev/null || fail "SIGKILL: no staging folder was left to sweep"
+"$headless" --export "$work/plain/killed" > /dev/null 2> "$work/err.txt" || fail "the export after SIGKILL failed: $(cat "$work/err.txt")"
+! compgen -G "$work/plain/.killed.*" > /dev/null || fail "the export after SIGKILL left $(ls -A "$work/plain")"
+echo "ok: SIGKILL: the next export removed the staging folder"
+
+# The staging folders beside DIR: a dead export's (its mark in it) goes, and so does an
+# empty one; a live export's (locked), one without the mark, one of another name stay.
+mkdir -p "$work/sweep"
+(cd "$work/sweep" && mkdir .site.dead01 .site.empty1 .site.live01 .site.notes1 .site.abc .other.dead02 &&
+    for d in .site.dead01 .site.live01 .other.dead02; do echo x > "$d/.corvanta-export"; echo page > "$d/index.html"; done &&
+    echo notes > .site.notes1/notes.txt)
+flock "$work/sweep/.site.live01" sleep 60 &
+holder=$!
+for _ in $(seq 100); do flock -n "$work/sweep/.site.live01" true || break; sleep 0.05; done
+"$headless" --export "$work/sweep/site" > /dev/null 2> "$work/err.txt" || fail "the export into sweep/site failed: $(cat "$work/err.txt")"
+left=$(cd "$work/sweep" && ls -A | tr '\n' ' ')
+[ "$left" = ".other.dead02 .site.abc .site.live01 .site.notes1 site " ] || fail "the sweep left: $left"
+kill $holder 2>/dev/null
+wait $holder 2>/dev/null
+echo "ok: the sweep: $left"
 
 # SIGKILL at moments spread over the export leaves staging folders (and perhaps an
 # earlier export swapped out); the next export removes them all, and only them: a
@@ -114,6 +169,13 @@ for size in 4k 16k 64k 128k 13m; do
             fail "$size free: the message does not name the file and the full disk: $(cat "$work/err.txt")"
     fi
 done
+# A dead export's staging folder that cannot be removed (a mount in it, busy) stops the
+# export with 73 naming it; nothing else beside DIR is touched.
+mkdir -p "$work/stuck/.site.stuck1/scans" && echo x > "$work/stuck/.site.stuck1/.corvanta-export"
+if mount_tmpfs "$work/stuck/.site.stuck1/scans" size=1m; then
+    refuse "a dead staging folder that cannot be removed" "$work/stuck/site" 73
+    grep -qF -- ".site.stuck1" "$work/err.txt" || fail "the message does not name the staging folder: $(cat "$work/err.txt")"
+fi
 if mount_tmpfs "$work/room-for-one" size=20m; then
     "$headless" --export "$work/room-for-one/site" > /dev/null 2>&1 || fail "the first export into room-for-one failed"
     refuse "the disk fills up over an earlier export" "$work/room-for-one/site" 73

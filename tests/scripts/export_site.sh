@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # corvanta-headless --export DIR: the exported issue read back and checked by others'
 # tools. Its text against the issue's sources and the saved reviews (export_text.py), its
-# ranking tables against the magazine's ranking screens (export_rankings.py);
-# every page through HTML Tidy (no error, no warning); every link and anchor through
-# LinkChecker, the browser build beside the pages (a stand-in here: the browser test puts
-# the real one there); the book through EPUBCheck. A review saved with E in a headless
+# ranking tables against the magazine's ranking screens (export_rankings.py), what it
+# tells archives, search engines and e-readers (export_archive.py); every screen line a
+# line of its own in the pages' text, in w3m -dump and in pandoc's text of the book
+# (export_lines.py); every page through HTML Tidy (no error, no warning); every link and
+# anchor through LinkChecker, with the browser build beside the pages (a stand-in here:
+# the browser test puts the real one there) and without it; the book through EPUBCheck;
+# SHA256SUMS through sha256sum -c, in the folder and in issue.zip unpacked; the FLAC
+# decoded by SoX against the WAV of the same play. A review saved with E in a headless
 # run is the export's .rev byte for byte; two exports are the same bytes; an export
-# replaces an earlier one whole.
+# replaces an earlier one whole, the browser build only when it is given again.
 # usage: export_site.sh CORVANTA_HEADLESS SOURCE_DIR [ISSUE_SOURCES ISSUE_FILE]: another
 # issue's edition, every run then opened on its issue file and its text checked against
 # its sources.
@@ -26,10 +30,13 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 mkdir "$work/web"
-for f in corvanta.html corvanta.js corvanta.wasm favicon.png; do echo "a stand-in for $f" > "$work/web/$f"; done
-site=$work/site
-"${headless_cmd[@]}" --export "$site" --with-web "$work/web" > "$work/out.txt" 2>&1 || fail "the export ended with $?: $(cat "$work/out.txt")"
+for f in corvanta.html corvanta.js corvanta.wasm; do echo "a stand-in for $f" > "$work/web/$f"; done
+site=$work/site url=https://archive.example.org/corvanta/issue-2/
+options=(--with-web "$work/web" --with-wav --site-url "$url")
+"${headless_cmd[@]}" --export "$site" "${options[@]}" > "$work/out.txt" 2>&1 || fail "the export ended with $?: $(cat "$work/out.txt")"
 [ -f "$site/index.html" ] || { fail "no index.html"; exit 1; }
+nowe=$work/nowe
+"${headless_cmd[@]}" --export "$nowe" > "$work/out.txt" 2>&1 || fail "the export without options ended with $?: $(cat "$work/out.txt")"
 chmod -R a+rX "$work"
 
 python3 "$source/tests/scripts/export_text.py" "$site" "$issue_sources" || fail "the pages' text (above)"
@@ -47,6 +54,35 @@ done
 python3 "$source/tests/scripts/export_rankings.py" "$site" "$work/ranking-score.json" "$work/ranking-size.json" ||
     fail "the ranking tables (above)"
 
+python3 "$source/tests/scripts/export_archive.py" "$site" "$issue_sources" --web --site-url "$url" ||
+    fail "what the export tells archives (above)"
+python3 "$source/tests/scripts/export_archive.py" "$nowe" "$issue_sources" --no-web ||
+    fail "what the export without options tells archives (above)"
+[ ! -e "$nowe/music/keb.wav" ] && [ -f "$site/music/keb.wav" ] || fail "the WAV is not there exactly when asked for"
+
+# The text as a reader without the style sheet gets it.
+while IFS= read -r page; do
+    rel=${page#"$site"/}
+    mkdir -p "$work/w3m/$(dirname "$rel")"
+    w3m -dump -cols 200 -T text/html "$page" > "$work/w3m/${rel%.html}.txt" || fail "w3m $rel"
+done < <(find "$site" -mindepth 2 -name '*.html' | sort)
+pandoc -f epub -t plain --wrap=none "$site/issue.epub" > "$work/book.txt" || fail "pandoc could not read issue.epub"
+python3 "$source/tests/scripts/export_lines.py" "$site" "$work/w3m" "$work/book.txt" || fail "screen lines joined (above)"
+
+# The checksums, in the folder and in the ZIP unpacked; the ZIP holds every file.
+(cd "$site" && sha256sum --quiet -c SHA256SUMS) > "$work/sums.txt" 2>&1 || fail "sha256sum -c: $(head -n 5 "$work/sums.txt")"
+mkdir "$work/unzipped" && (cd "$work/unzipped" && unzip -q "$site/issue.zip" && sha256sum --quiet -c SHA256SUMS) \
+    > "$work/sums.txt" 2>&1 || fail "issue.zip unpacked: $(head -n 5 "$work/sums.txt")"
+diff <(cd "$site" && find . -type f ! -name issue.zip ! -name .corvanta-export | sort) \
+    <(cd "$work/unzipped" && find . -type f | sort) > "$work/diff.txt" || fail "issue.zip lacks: $(head -n 5 "$work/diff.txt")"
+# The music: the FLAC decoded is the WAV of the same play, sample for sample, 22,050 Hz mono.
+sox "$site/music/keb.flac" -t raw "$work/flac.raw" && sox "$site/music/keb.wav" -t raw "$work/wav.raw" ||
+    fail "sox could not decode the music"
+cmp -s "$work/flac.raw" "$work/wav.raw" || fail "keb.flac decoded is not keb.wav"
+[ "$(soxi -r "$site/music/keb.flac")/$(soxi -c "$site/music/keb.flac")" = 22050/1 ] || fail "keb.flac is not 22,050 Hz mono"
+# Issue 2's music plays for minutes (another issue's for as long as its module does).
+[ "$(stat -c %s "$work/flac.raw")" -gt $(($# >= 4 ? 0 : 2 * 22050 * 60)) ] || fail "keb.flac holds less than a minute"
+
 pages=0
 while IFS= read -r page; do
     pages=$((pages + 1))
@@ -58,13 +94,14 @@ done < <(find "$site" -name '*.html' ! -name 'corvanta.html' | sort)
 # Every link, then every fragment within the site (those into the magazine are read by its
 # script, not anchors of the page).
 links() {
-    (cd "$work" && linkchecker --no-status "$@" "$site/index.html") > "$work/links.txt" 2>&1 ||
+    (cd "$work" && linkchecker --no-status "$@") > "$work/links.txt" 2>&1 ||
         fail "linkchecker $*: $(grep -E -A4 '^(URL|Warning|Result)' "$work/links.txt" | head -n 40)"
     grep -q ' 0 errors found' "$work/links.txt" || fail "linkchecker did not finish: $(tail -n 5 "$work/links.txt")"
 }
 printf '[AnchorCheck]\n' > "$work/anchors.ini"
-links
-links -f "$work/anchors.ini" --ignore-url='/corvanta[.]html'
+links "$site/index.html"
+links "$site/index.html" -f "$work/anchors.ini" --ignore-url='/corvanta[.]html'
+links "$nowe/index.html"
 
 java -jar /usr/share/java/epubcheck.jar --failonwarnings "$site/issue.epub" > "$work/epub.txt" 2>&1 ||
     fail "epubcheck: $(grep -v '^$' "$work/epub.txt" | head -n 20)"
@@ -80,12 +117,13 @@ else
     cmp -s "$work/run/$saved" "$site/reviews/$(basename "$saved")" || fail "the export's $(basename "$saved") is not the one E saves"
 fi
 
-# Another export gives the same bytes (without the browser build); one over the first
-# replaces it whole.
-"${headless_cmd[@]}" --export "$work/again" > /dev/null 2>&1 || fail "the second export ended with $?"
-diff -r -x 'corvanta.*' -x favicon.png "$site" "$work/again" > "$work/diff.txt" || fail "two exports differ: $(head -n 5 "$work/diff.txt")"
+# Another export with the same options gives the same bytes; one over the first replaces
+# it whole, and the browser build it installed goes when it is not given again.
+"${headless_cmd[@]}" --export "$work/again" "${options[@]}" > /dev/null 2>&1 || fail "the second export ended with $?"
+diff -r "$site" "$work/again" > "$work/diff.txt" || fail "two exports differ: $(head -n 5 "$work/diff.txt")"
 "${headless_cmd[@]}" --export "$site" > /dev/null 2>&1 || fail "an export over an earlier one ended with $?"
-[ ! -e "$site/corvanta.html" ] && [ -f "$site/index.html" ] || fail "the earlier export was not replaced whole"
+[ ! -e "$site/corvanta.html" ] && [ ! -e "$site/music/keb.wav" ] && [ -f "$site/index.html" ] ||
+    fail "the earlier export was not replaced whole"
 leftovers=$(find "$work" -maxdepth 1 -name '.*' | wc -l)
 [ "$leftovers" = 0 ] || fail "staging folders left: $(find "$work" -maxdepth 1 -name '.*')"
 

@@ -7,8 +7,10 @@ Each line of a page is the text of the elements carrying its number (data-n="N")
 the markup's spans and the style sheet's capitals aside; a number without an element
 is an empty line. Checked:
 - every review page, turned back into text and into code page 437, is its .rev file
-  byte for byte, and its plain-text twin is the same text; the .rev holds the review's
-  source lines (codes taken out) between the header and the footer;
+  byte for byte, and its plain-text twin is the same text followed by the four ratings
+  as the review screen lays them out and the score; the page's ratings read in the
+  screen's order; the .rev holds the review's source lines (codes taken out) between
+  the header and the footer;
 - every article page is its article's source text;
 - the ranking tables and the groups' statistics tables hold the figures that the
   issue's records and the groups' earlier totals give, in ranking order.
@@ -78,7 +80,28 @@ def text_of(lines, count):
     return [lines.get(n, "") for n in range(1, count + 1)]
 
 
+def one_decimal(value):
+    """The figure with one decimal, halves away from zero; both forms at an exact half."""
+    tenths = value * 10
+    down = int(abs(tenths))
+    forms = {down + 1 if abs(tenths) - down > Fraction(1, 2) else down}
+    if abs(tenths) - down == Fraction(1, 2):
+        forms = {down, down + 1}
+    sign = "-" if value < 0 else ""
+    return {f"{sign}{t // 10}.{t % 10}" if t or not sign else "0.0" for t in forms}
+
+
 # ----- reviews
+
+# The review screen's ratings in reading order: Playability and Originality on the first
+# row, Graphics and Sound on the second.
+SCREEN_RATINGS = ["Playability", "Originality", "Graphics", "Sound"]
+
+
+def score(r):
+    ratings = r["playability"] + r["graphics"] + r["originality"] + r["sound"]
+    return Fraction(ratings, 2) + r["bonus"] - r["penalty"] + r["quality"] + Fraction(r["zipSize"], 500000)
+
 
 releases = json.loads((issue / "releases.json").read_text(encoding="utf-8"))["releases"]
 by_name = {r["gameName"]: r for r in releases}
@@ -99,14 +122,30 @@ for page in reviews:
         fail(f"{page.name}: line {first + 1} reads {shown[first]!r}, the .rev {rev_lines[first]!r}")
     if max(parsed.lines, default=0) > len(rev_lines):
         fail(f"{page.name}: lines beyond the .rev's {len(rev_lines)}")
-    twin = page.with_suffix(".txt").read_text(encoding="utf-8")
-    if twin != "".join(line + "\n" for line in rev_lines):
-        fail(f"{page.name}: the plain-text twin is not the review's text")
     name = rev_lines[0].removeprefix("Game Name:")
     record = by_name.get(name)
     if record is None:
         fail(f"{page.name}: no release named {name!r}")
         continue
+    # The twin: the review's text, then the ratings two by two as the screen has them
+    # (Playability and Originality above Graphics and Sound) and the score.
+    twin = page.with_suffix(".txt").read_text(encoding="utf-8")
+    text = "".join(line + "\n" for line in rev_lines)
+    want = [(aspect, record[aspect.lower()]) for aspect in SCREEN_RATINGS]
+    rest = twin[len(text):].split("\n") if twin.startswith(text) else [""]
+    rows = [re.fullmatch(r"(\w+): +(\d+) of 10 +(\w+): +(\d+) of 10", line) for line in (rest + [""] * 6)[2:4]]
+    cells = [cell for m in rows if m for cell in ((m[1], int(m[2])), (m[3], int(m[4])))]
+    figure = (rest + [""] * 6)[4].removeprefix("Game score: ")
+    if not twin.startswith(text):
+        fail(f"{page.name}: the plain-text twin does not start with the review's text")
+    elif rest[:2] != ["", "Ratings"] or cells != want or rest[5:] != [""]:
+        fail(f"{page.name}: the twin's ratings read {rest[:6]}, the screen's order and the record give {want}")
+    elif figure not in one_decimal(score(record)):
+        fail(f"{page.name}: the twin's score is {figure}, the record gives {one_decimal(score(record))}")
+    items = re.findall(r'<li><span class="name">(\w+)</span>.*?<span class="value">(\d+) of 10</span></li>',
+                       page.read_text(encoding="utf-8"))
+    if [(n, int(v)) for n, v in items] != want:
+        fail(f"{page.name}: the page's ratings read {items}, the screen's order and the record give {want}")
     source = (issue / record["review"]).read_text(encoding="utf-8").split("\n")[:-1]
     body = rev_lines[17:17 + len(source)]
     if body != [strip_codes(line).rstrip(" ") for line in source]:
@@ -136,17 +175,6 @@ for slug, source_name in articles.items():
 # ----- figures: from the records and the groups' earlier totals
 
 
-def one_decimal(value):
-    """The figure with one decimal, halves away from zero; both forms at an exact half."""
-    tenths = value * 10
-    down = int(abs(tenths))
-    forms = {down + 1 if abs(tenths) - down > Fraction(1, 2) else down}
-    if abs(tenths) - down == Fraction(1, 2):
-        forms = {down, down + 1}
-    sign = "-" if value < 0 else ""
-    return {f"{sign}{t // 10}.{t % 10}" if t or not sign else "0.0" for t in forms}
-
-
 groups = json.loads((issue / "groups.json").read_text(encoding="utf-8"))["groups"]
 stats = {g["name"]: {"count": 0, "meggage": 0, "score": Fraction(0), "prior": g["priorMeggage"],
                      "prior_score": Fraction(g["priorScore"])} for g in groups}
@@ -156,7 +184,7 @@ for r in releases:
         ratings = r["playability"] + r["graphics"] + r["originality"] + r["sound"]
         s["count"] += 1
         s["meggage"] += r["zipSize"]
-        s["score"] += Fraction(ratings, 2) + r["bonus"] - r["penalty"] + r["quality"] + Fraction(r["zipSize"], 500000)
+        s["score"] += score(r)
 
 
 def thousands(n):

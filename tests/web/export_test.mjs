@@ -1,12 +1,15 @@
 // The exported issue (corvanta-headless --export DIR --with-web) in Chromium: axe-core
 // finds no serious or critical issue on any of its pages, and each review's "Read it in
 // the magazine" leads to the browser build beside the pages, at that review's fragment.
+// On a phone's screen, 320 CSS pixels wide, the same: no page is wider than the screen
+// (columns that need more room scroll within their block), the four rating bars stand
+// one under another at the same place and width, and no "9 of 10" breaks.
 // usage: node export_test.mjs EXPORT_DIR
 import { readdirSync, existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, relative } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { openBrowser } from './browser.mjs';
+import { openBrowser, launchBrowser } from './browser.mjs';
 
 const [dir] = process.argv.slice(2);
 if (!dir) {
@@ -52,5 +55,38 @@ try {
 } finally {
   await browser.close();
 }
-console.log(failed ? `export: ${failed} failures` : `ok: export: no serious or critical axe-core finding on ${pages.length} pages`);
+
+const phone = await launchBrowser();
+try {
+  const page = await (await phone.newContext({ viewport: { width: 320, height: 640 } })).newPage();
+  for (const file of pages) {
+    const name = relative(dir, file);
+    await page.goto(pathToFileURL(file).href);
+    const shown = await page.evaluate(() => ({
+      width: document.scrollingElement.scrollWidth,
+      bars: [...document.querySelectorAll('.ratings .bar')].map((b) => {
+        const r = b.getBoundingClientRect();
+        return `${Math.round(r.left)}+${Math.round(r.width)}`;
+      }),
+      values: [...document.querySelectorAll('.ratings .value')].map((v) => v.getClientRects().length),
+    }));
+    if (shown.width > 320) {
+      console.log(`FAIL: ${name}: ${shown.width} CSS pixels wide on a 320-pixel screen`);
+      failed++;
+    }
+    if (name.startsWith('reviews/') && (shown.bars.length !== 4 || new Set(shown.bars).size !== 1 ||
+        shown.values.some((n) => n !== 1))) {
+      console.log(`FAIL: ${name}: at 320 pixels the bars stand at ${shown.bars.join(', ')}, values on ${shown.values} lines`);
+      failed++;
+    }
+    await page.addScriptTag({ path: axe });
+    const found = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] }))
+      .violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => v.id));
+    for (const id of found) console.log(`FAIL: ${name}: at 320 pixels, axe-core ${id}`);
+    failed += found.length;
+  }
+} finally {
+  await phone.close();
+}
+console.log(failed ? `export: ${failed} failures` : `ok: export: no serious or critical axe-core finding on ${pages.length} pages, wide and 320 pixels wide`);
 process.exit(failed ? 1 : 0);

@@ -219,8 +219,13 @@ def export_make_earlier():
     if status != 0:
         sys.exit("campaign: the reference export failed: " + err)
     export_reference["new"] = tree(os.path.join(base, "out"))
-    with open(os.path.join(base, "out", "earlier.txt"), "w") as f:
-        f.write("marks the earlier export\n")
+    # The earlier export differs from the new one (its sitemap.xml, and so its issue.zip,
+    # SHA256SUMS and mark), and holds only what its mark lists, so that the export may
+    # replace it.
+    shutil.rmtree(os.path.join(base, "out"))
+    status, err = run([args.headless, "--export", os.path.join(base, "out"), "--site-url", "https://example.org/"], base)
+    if status != 0:
+        sys.exit("campaign: the earlier export failed: " + err)
     export_reference["earlier"] = tree(os.path.join(base, "out"))
     export_reference["base"] = base
 

@@ -4,28 +4,36 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/headless/export_folder_archive.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headless_script.h"
 #include "platform/host_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Marks a folder as an export, so that a later export may replace it.
+// Marks a folder as an export and lists every file the export wrote there with its
+// SHA-256, so that a later export replaces the folder only while it holds those files
+// alone, as they were written. A staging folder holds it from the start (with no files
+// listed), so that one a dead export left is known for the export's own.
 constexpr const char* kMarkName = ".corvanta-export";
-
-constexpr const char* kMarkText = "Written by corvanta-headless --export; a later export replaces this folder.\n";
+constexpr const char* kMarkHeader =
+    "# Written by corvanta-headless --export: the files below, each with its SHA-256, as sha256sum lists them.\n"
+    "# A later export replaces this folder only while it holds these files alone, unchanged.\n";
+constexpr uint32_t kAudioRate = 22050;  // the headless machine's audio output (HeadlessWav)
 
 struct ExportFolderState {
     std::string target;    // DIR, absolute
@@ -33,8 +41,10 @@ struct ExportFolderState {
     int stagingLock = -1;  // the staging folder, locked while this export lives
     std::string failure;
     std::set<std::string, std::less<>> written;
+    std::set<std::string, std::less<>> copied;  // the browser build among them
     bool audioOpen = false;
-    std::string audioName;
+    std::vector<std::string> audioNames;  // the files the audio output goes to
+    size_t audioStart = 0;                // its first sample in HeadlessWav
 };
 ExportFolderState folder;
 
@@ -80,10 +90,107 @@ std::string NewFilePath(std::string_view name, pc::CallSite where) {
 
 bool WriteAll(int fd, const char* p, size_t size) { return WriteAllTo(fd, p, size); }
 
-// Whether `name` is the name of a staging folder of an export into `dir`: ".DIR.XXXXXX".
-bool StagingName(std::string_view name, const std::string& dir) {
-    return name.size() == dir.size() + 8 && name[0] == '.' && name.substr(1, dir.size()) == dir &&
-           TemporaryName(name.substr(1));
+// A new file of the staging folder, written whole. False with `error`: "NAME: reason".
+bool WriteStagingFile(const std::string& name, std::string_view bytes, std::string& error) {
+    const std::string path = folder.staging + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        error = name + ": " + Reason(errno);
+        return false;
+    }
+    if (!WriteAll(fd, bytes.data(), bytes.size())) {
+        const int err = errno;
+        ::close(fd);
+        error = name + ": " + Reason(err);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = name + ": " + Reason(errno);
+        return false;
+    }
+    return true;
+}
+
+bool ReadWhole(const fs::path& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    bytes.clear();
+    char block[65536];
+    ssize_t n = 0;
+    while ((n = ::read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) bytes.append(block, static_cast<size_t>(n));
+    ::close(fd);
+    return n == 0;
+}
+
+// The files an earlier export in `dir` lists in its mark, with their SHA-256; false when
+// there is no mark.
+bool MarkedFiles(const fs::path& dir, std::map<std::string, std::string, std::less<>>& files) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(dir / kMarkName, ec))) return false;
+    std::string text;
+    if (fs::file_size(dir / kMarkName, ec) > (1u << 22) || !ReadWhole(dir / kMarkName, text)) return true;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        at = end + 1;
+        if (line.size() > 66 && line[0] != '#' && line.substr(64, 2) == "  ")
+            files.emplace(std::string(line.substr(66)), std::string(line.substr(0, 64)));
+    }
+    return true;
+}
+
+// Whether `dir` may take the export: it is empty, or it holds an earlier export's files
+// alone, as they were written. Otherwise `why` names the first entry (in name order)
+// that is not one of them.
+bool Replaceable(const fs::path& dir, std::string& why) {
+    std::map<std::string, std::string, std::less<>> files;
+    const bool marked = MarkedFiles(dir, files);
+    std::error_code ec;
+    std::vector<std::pair<std::string, fs::file_type>> entries;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().lexically_relative(dir).generic_string();
+        const fs::file_type type = it->symlink_status(ec).type();
+        if (name == kMarkName) continue;
+        entries.emplace_back(name, type);
+        // A folder none of the listed files is in is foreign whole: not walked.
+        const auto under = files.lower_bound(name + "/");
+        if (type == fs::file_type::directory &&
+            (under == files.end() || under->first.compare(0, name.size() + 1, name + "/") != 0))
+            it.disable_recursion_pending();
+    }
+    if (ec) {
+        why = "cannot be read: " + ec.message();
+        return false;
+    }
+    std::sort(entries.begin(), entries.end());
+    if (marked && files.empty() && !entries.empty()) {
+        why = "holds an export whose mark lists no files (an older corvanta-headless wrote it): remove it first";
+        return false;
+    }
+    for (const auto& [name, type] : entries) {
+        const auto listed = files.find(name);
+        if (type == fs::file_type::directory) {
+            const auto under = files.lower_bound(name + "/");
+            if (under != files.end() && under->first.compare(0, name.size() + 1, name + "/") == 0) continue;
+        } else if (type == fs::file_type::regular && listed != files.end()) {
+            if (std::string sum; Sha256OfFile((dir / name).string(), sum) && sum == listed->second) continue;
+            why = "holds " + name + ", changed since the export wrote it";
+            return false;
+        }
+        why = "holds " + name + ", which is not the export's: it replaces only an empty folder or an earlier export " +
+              "of its own, whole (keep your own files beside the folder, not in it)";
+        return false;
+    }
+    return true;
+}
+
+// The staging folders of this export's target, ".DIR.XXXXXX" beside it.
+bool StagingName(std::string_view name, std::string_view base) {
+    return name.size() == base.size() + 8 && name[0] == '.' && name.substr(1, base.size()) == base &&
+           TemporaryName(name);
 }
 
 // Removes an export's folder (a staging folder, an earlier export) with its mark last,
@@ -100,13 +207,6 @@ bool RemoveExport(const std::string& path, std::error_code& error) {
     fs::remove(fs::path(path) / kMarkName, error);
     if (!error) fs::remove(path, error);
     return !error;
-}
-
-// Empty, or an earlier export.
-bool Replaceable(const fs::path& dir) {
-    std::error_code ec;
-    if (fs::is_regular_file(fs::symlink_status(dir / kMarkName, ec))) return true;
-    return fs::is_empty(dir, ec) && !ec;
 }
 
 }  // namespace
@@ -130,10 +230,7 @@ bool BeginExportFolder(const std::string& dir, std::string& error) {
             error = "is not a folder (the export writes a folder of its own)";
             return false;
         }
-        if (!Replaceable(target)) {
-            error = "holds other files: the export replaces only an empty folder or an earlier export";
-            return false;
-        }
+        if (!Replaceable(target, error)) return false;
     }
     fs::create_directories(target.parent_path(), ec);
     if (ec) {
@@ -143,35 +240,22 @@ bool BeginExportFolder(const std::string& dir, std::string& error) {
     // What killed exports into DIR left beside it: their staging folders, and an earlier
     // export swapped out and not yet removed. Only folders no live export holds, and only
     // empty ones or those that carry the export's mark.
-    const std::string name = target.filename().string();
+    const std::string base = target.filename().string();
     std::string swept;
     if (!RemoveDeadFolders(
-            target.parent_path().string(), [&](std::string_view entry) { return StagingName(entry, name); },
-            [](const std::string& path) { return fs::is_regular_file(fs::symlink_status(path + "/" + kMarkName)); },
+            target.parent_path().string(), [&](std::string_view name) { return StagingName(name, base); },
+            [](const std::string& path) {
+                std::error_code e;
+                return fs::is_regular_file(fs::symlink_status(fs::path(path) / kMarkName, e));
+            },
             swept, RemoveExport)) {
         error = "cannot be exported to: a dead export's staging folder cannot be removed: " + swept;
         return false;
     }
-    std::string pattern = (target.parent_path() / (std::string(".") + name + ".XXXXXX")).string();
+    std::string pattern = (target.parent_path() / (std::string(".") + base + ".XXXXXX")).string();
     const int lock = CreateLockedFolder(pattern);
     if (lock < 0) {
         error = "cannot make a staging folder beside it: " + Reason(errno);
-        return false;
-    }
-    folder.stagingLock = lock;
-    folder.staging = pattern;
-    // The mark first, so that a staging folder a killed export leaves is known for one.
-    const std::string mark = pattern + "/" + kMarkName;
-    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    bool marked = fd >= 0 && WriteAll(fd, kMarkText, std::strlen(kMarkText));
-    int why = errno;
-    if (fd >= 0 && ::close(fd) != 0 && marked) {
-        marked = false;
-        why = errno;
-    }
-    if (!marked) {
-        error = "cannot make a staging folder beside it: " + Reason(why);
-        AbandonExportFolder();
         return false;
     }
     ::chmod(
@@ -181,6 +265,14 @@ bool BeginExportFolder(const std::string& dir, std::string& error) {
             return m;
         }());
     folder.target = target.string();
+    folder.staging = pattern;
+    folder.stagingLock = lock;
+    // The mark first, so that a staging folder a killed export leaves is known for one.
+    if (!WriteStagingFile(kMarkName, "# corvanta-headless --export: being written\n", error)) {
+        error = "cannot make a staging folder beside it: " + error;
+        AbandonExportFolder();
+        return false;
+    }
     return true;
 }
 
@@ -200,17 +292,55 @@ bool CopyIntoExportFolder(const std::string& from, const std::vector<std::string
             error = source.string() + " cannot be copied: " + (ec ? ec.message() : "written twice");
             return false;
         }
+        folder.copied.emplace(name);
     }
     return true;
 }
 
-bool CommitExportFolder(std::string& error) {
-    // Everything on the disk before the folder takes DIR's place.
-    if (::syncfs(folder.stagingLock) != 0) {
-        error = "cannot be completed: " + Reason(errno);
+bool CommitExportFolder(std::string& error, std::string_view siteUrl) {
+    const auto fail = [&](const std::string& why) {
+        error = "cannot be completed: " + why + "; it stays as it was";
         AbandonExportFolder();
         return false;
+    };
+    // The pages' addresses, then every file's SHA-256 and all of them in one ZIP (with
+    // the list of their sums, so that an unpacked copy can be checked too), then the
+    // list with the ZIP's own sum, and the mark that lists them all.
+    if (!siteUrl.empty()) {
+        std::vector<std::string> pages;
+        for (const std::string& name : folder.written)
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0 && !folder.copied.count(name))
+                pages.push_back(name);
+        if (!WriteStagingFile("sitemap.xml", SitemapXml(siteUrl, pages), error)) return fail(error);
+        folder.written.emplace("sitemap.xml");
     }
+    std::vector<ArchiveMember> members;
+    std::map<std::string, std::string> sums;
+    for (const std::string& name : folder.written) {
+        ArchiveMember m{name, {}};
+        if (!ReadWhole(fs::path(folder.staging) / name, m.bytes)) return fail(name + ": " + Reason(errno));
+        sums[name] = Sha256SumLine(m.bytes, name);
+        members.push_back(std::move(m));
+    }
+    std::string list;
+    for (const auto& [name, line] : sums) list += line;
+    members.push_back({"SHA256SUMS", list});
+    const std::string zip = ZipArchive(members);
+    members.clear();
+    if (!WriteStagingFile("issue.zip", zip, error)) return fail(error);
+    sums["issue.zip"] = Sha256SumLine(zip, "issue.zip");
+    list.clear();
+    for (const auto& [name, line] : sums) list += line;
+    if (!WriteStagingFile("SHA256SUMS", list, error)) return fail(error);
+    std::string mark = kMarkHeader;
+    sums["SHA256SUMS"] = Sha256SumLine(list, "SHA256SUMS");
+    for (const auto& [name, line] : sums) mark += line;
+    if (!WriteStagingFile(kMarkName, mark, error)) return fail(error);
+    // The mark must tell the whole folder, so that the next export may replace it.
+    if (std::string why; !Replaceable(folder.staging, why)) return fail("the staging folder " + why);
+    // Everything on the disk before the folder takes DIR's place.
+    if (::syncfs(folder.stagingLock) != 0) return fail(Reason(errno));
+
     std::error_code ec;
     const std::string parent = fs::path(folder.target).parent_path().string();
     int earlier = -1;  // DIR as it was, locked until it is removed
@@ -227,6 +357,14 @@ bool CommitExportFolder(std::string& error) {
         }
     }
     if (!placed) {
+        // Looked at again: the reader may have put a file in it, or put a file or a link
+        // in its place, while the export ran.
+        std::string why = "is not a folder (the export writes a folder of its own)";
+        if (!fs::is_directory(fs::symlink_status(folder.target, ec)) || !Replaceable(folder.target, why)) {
+            error = why + "; it stays as it was";
+            AbandonExportFolder();
+            return false;
+        }
         earlier = ::open(folder.target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (earlier >= 0) LockDescriptor(earlier, true);
         // The earlier export and the new one change places in one step; the earlier one
@@ -255,11 +393,8 @@ bool CommitExportFolder(std::string& error) {
 }
 
 void AbandonExportFolder() {
-    if (folder.audioOpen) {
-        std::string ignored;
-        HeadlessFinishAudio(ignored);
-        folder.audioOpen = false;
-    }
+    if (folder.audioOpen) HeadlessCaptureAudio(false);
+    folder.audioOpen = false;
     if (!folder.staging.empty()) {
         std::error_code ec;
         RemoveExport(folder.staging, ec);
@@ -304,19 +439,34 @@ std::string pc::ScreenPicture(CallSite where) {
 }
 
 void pc::BeginExportAudio(std::string_view name, CallSite where) {
-    const std::string path = NewFilePath(name, where);
-    if (folder.audioOpen || !HeadlessStreamAudio(path)) Fail(name, "cannot be created", where);
-    folder.audioOpen = true;
-    folder.audioName = name;
+    const bool flac = name.size() > 5 && name.substr(name.size() - 5) == ".flac";
+    const bool wav = name.size() > 4 && name.substr(name.size() - 4) == ".wav";
+    if (!flac && !wav) Fail(name, "names neither a .flac nor a .wav file", where);
+    NewFilePath(name, where);
+    if (folder.audioNames.empty()) {
+        HeadlessCaptureAudio(true);
+        folder.audioStart = HeadlessWav().size();
+        folder.audioOpen = true;
+    } else if (!folder.audioOpen) {
+        Fail(name, "begun after the audio ended", where);
+    }
+    folder.audioNames.emplace_back(name);
 }
 
 void pc::EndExportAudio(CallSite where) {
     if (!folder.audioOpen) Fail("the audio", "not begun", where);
     folder.audioOpen = false;
-    // The capture's writes keep no reason of their own; a full disk is the usual one, seen
-    // while the capture still takes its room.
-    struct statvfs disk {};
-    const bool full = ::statvfs(folder.staging.c_str(), &disk) == 0 && disk.f_bavail == 0;
-    std::string why;
-    if (!HeadlessFinishAudio(why)) Fail(folder.audioName, full ? Reason(ENOSPC) : why, where);
+    const std::vector<int16_t>& all = HeadlessWav();
+    const std::vector<int16_t> samples(
+        all.begin() + static_cast<std::ptrdiff_t>(std::min(folder.audioStart, all.size())), all.end());
+    HeadlessCaptureAudio(false);
+    for (const std::string& name : folder.audioNames) {
+        std::string bytes, why;
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".wav") {
+            bytes = EncodeWav(samples, kAudioRate);
+        } else if (!EncodeFlac(samples, kAudioRate, bytes, why)) {
+            Fail(name, why, where);
+        }
+        if (!WriteStagingFile(name, bytes, why)) Fail(name, why.substr(name.size() + 2), where);
+    }
 }

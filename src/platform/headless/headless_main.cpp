@@ -16,6 +16,7 @@
 #include "corvanta_version.h"
 #include "platform/core/backend.h"
 #include "platform/headless/export_folder.h"
+#include "platform/headless/export_folder_archive.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
 #include "platform/issue_source.h"
@@ -35,7 +36,8 @@ constexpr const char* kUsage =
     "usage: corvanta-headless [--script FILE|-] [--capture DIR] [--report FILE] [--wav FILE]\n"
     "                         [--no-sound-card] [--no-mouse] [--heap BYTES] [--max-time SECONDS]\n"
     "                         [--open PAGE] [--issue FILE|DIR]\n"
-    "       corvanta-headless --export DIR [--with-web WEBDIR] [--issue FILE|DIR]\n"
+    "       corvanta-headless --export DIR [--with-web WEBDIR] [--with-wav] [--site-url URL]\n"
+    "                         [--issue FILE|DIR]\n"
     "       corvanta-headless --help | --version\n";
 constexpr const char* kHelp =
     "\n"
@@ -60,7 +62,10 @@ constexpr const char* kHelp =
     "                       in DIR, in place of the issue the program carries\n"
     "  --export DIR         instead of a run, write the issue into DIR as plain web pages,\n"
     "                       their text, the pictures, the music and an EPUB book\n"
-    "  --with-web WEBDIR    with --export: copy the browser build in beside the pages\n"
+    "  --with-web WEBDIR    with --export: copy the browser build in beside the pages,\n"
+    "                       which then link to it\n"
+    "  --with-wav           with --export: the music as a WAV file too, beside the FLAC\n"
+    "  --site-url URL       with --export: the address the pages will be at, for sitemap.xml\n"
     "  -h, --help           print this help and exit\n"
     "  --version            print the version and exit\n"
     "\n"
@@ -107,8 +112,10 @@ struct Options {
     bool version = false;    // print the version and run nothing
     bool exporting = false;  // --export: write the issue into exportDir instead of a run
     std::string exportDir;
-    std::string withWeb;  // the browser build to copy beside the exported pages
-    std::string issue;    // --issue: an issue file or sources folder to show instead of the carried issue
+    std::string withWeb;   // the browser build to copy beside the exported pages
+    bool withWav = false;  // --with-wav: the exported music as a WAV file too
+    std::string siteUrl;   // --site-url: where the exported pages will be, for sitemap.xml
+    std::string issue;     // --issue: an issue file or sources folder to show instead of the carried issue
 };
 
 int Usage(const std::string& why) {
@@ -148,6 +155,13 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
             o.exporting = true;
         } else if (a == "--with-web") {
             if (!value(o.withWeb)) return false;
+        } else if (a == "--with-wav") {
+            o.withWav = true;
+        } else if (a == "--site-url") {
+            if (!value(o.siteUrl)) return false;
+            if (!SiteUrlUsable(o.siteUrl) && badValue.empty())
+                badValue =
+                    "--site-url takes an http:// or https:// address without a query, a fragment, spaces or quotes";
         } else if (a == "--issue") {
             if (!value(o.issue)) return false;
         } else if (a == "--no-sound-card") {
@@ -219,10 +233,12 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
     return false;
 }
 
-// --export DIR [--with-web WEBDIR]: the export program on a fresh machine, its current
-// directory the staging folder (where its data files come and go); the browser build is
-// copied in beside the pages, and the folder takes DIR's place only when all is complete.
-int RunExport(const std::string& dir, const std::string& web) {
+// --export DIR [--with-web WEBDIR] [--with-wav] [--site-url URL]: the export program on a
+// fresh machine, its current directory the staging folder (where its data files come and
+// go), its command line /WEB when the browser build goes beside the pages (which then
+// link to it) and /WAV for the music as a WAV file too; the browser build is copied in,
+// and the folder takes DIR's place only when all is complete.
+int RunExport(const std::string& dir, const std::string& web, bool withWav, const std::string& siteUrl) {
     CatchStopSignals(true);  // before the staging folder exists, so that a stop always removes it
     std::string error;
     if (!BeginExportFolder(dir, error)) {
@@ -238,6 +254,7 @@ int RunExport(const std::string& dir, const std::string& web) {
     }
     HeadlessOptions machine;
     machine.keepLogs = false;
+    machine.commandLine = std::string(web.empty() ? "" : "/WEB") + (withWav ? (web.empty() ? "/WAV" : " /WAV") : "");
     HeadlessReset(machine);
     if (stopSignal) RequestStop();  // one that came before the power-on
     const RunEnd end = RunProgram({InitialiseExport, ExportIssue, AbandonRun});
@@ -281,13 +298,12 @@ int RunExport(const std::string& dir, const std::string& web) {
         AbandonExportFolder();
         return status;
     }
-    if (!web.empty() &&
-        !CopyIntoExportFolder(web, {"corvanta.html", "corvanta.js", "corvanta.wasm", "favicon.png"}, error)) {
+    if (!web.empty() && !CopyIntoExportFolder(web, {"corvanta.html", "corvanta.js", "corvanta.wasm"}, error)) {
         std::cerr << "corvanta-headless: the browser build: " << error << "; " << dir << " stays as it was\n";
         AbandonExportFolder();
         return kExportStatus;
     }
-    if (!CommitExportFolder(error)) {
+    if (!CommitExportFolder(error, siteUrl)) {
         std::cerr << "corvanta-headless: the export folder " << dir << " " << error << "\n";
         return kExportStatus;
     }
@@ -315,7 +331,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!badValue.empty()) return Usage(badValue);
-    if (!o.withWeb.empty() && !o.exporting) return Usage("--with-web goes with --export");
+    if ((!o.withWeb.empty() || o.withWav || !o.siteUrl.empty()) && !o.exporting)
+        return Usage("--with-web, --with-wav and --site-url go with --export");
     // The issue named by --issue is opened before anything runs: a damaged one is refused
     // with its one line, before a screen is drawn or a file written.
     if (!o.issue.empty()) {
@@ -328,9 +345,10 @@ int main(int argc, char** argv) {
         }
     }
     if (o.exporting) {
-        if (argc != (o.withWeb.empty() ? 3 : 5) + (o.issue.empty() ? 0 : 2))
-            return Usage("--export DIR takes no other option but --with-web WEBDIR and --issue");
-        return RunExport(o.exportDir, o.withWeb);
+        if (argc !=
+            (o.withWeb.empty() ? 3 : 5) + (o.issue.empty() ? 0 : 2) + (o.withWav ? 1 : 0) + (o.siteUrl.empty() ? 0 : 2))
+            return Usage("--export DIR takes no other option but --with-web, --with-wav, --site-url and --issue");
+        return RunExport(o.exportDir, o.withWeb, o.withWav, o.siteUrl);
     }
 
     std::vector<ScriptEvent> events;
