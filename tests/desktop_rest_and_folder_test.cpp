@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 #include "platform/sdl/audio_rest.h"
 #include "platform/sdl/menu_folder.h"
 #include "test_support.h"

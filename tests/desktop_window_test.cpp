@@ -94,25 +94,27 @@ TEST(WheelKeys, ANotchIsUpOrDownAndAFlickTypesAFew) {
     struct Case {
         int notches;
         bool flipped;
-        const char* name;
+        HostKey key;
         int count;
     };
     const Case cases[] = {
-        {0, false, nullptr, 0},
-        {1, false, "Up", 1},
-        {-1, false, "Down", 1},
-        {1, true, "Down", 1},
-        {-1, true, "Up", 1},
-        {2, false, "Up", 2},
-        {-3, false, "Down", 3},
-        {40, false, "Up", kMostWheelKeys},
-        {INT_MIN, false, "Down", kMostWheelKeys},
-        {INT_MAX, true, "Down", kMostWheelKeys},
+        {0, false, HostKey::Up, 0},
+        {1, false, HostKey::Up, 1},
+        {-1, false, HostKey::Down, 1},
+        {1, true, HostKey::Down, 1},
+        {-1, true, HostKey::Up, 1},
+        {2, false, HostKey::Up, 2},
+        {-3, false, HostKey::Down, 3},
+        {40, false, HostKey::Up, kMostWheelKeys},
+        {INT_MIN, false, HostKey::Down, kMostWheelKeys},
+        {INT_MAX, true, HostKey::Down, kMostWheelKeys},
     };
     for (const auto& c : cases) {
         const WheelKeys keys = KeysForWheel(c.notches, c.flipped);
         EXPECT_EQ(keys.count, c.count) << c.notches << (c.flipped ? " flipped" : "");
-        EXPECT_EQ(keys.name ? std::string(keys.name) : "", c.name ? std::string(c.name) : "") << c.notches;
+        if (c.count > 0) {
+            EXPECT_EQ(keys.key, c.key) << c.notches;
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
 #include "test_support.h"

@@ -1,7 +1,7 @@
 // The keys a back end hands over by HostKey reach the BIOS ring with a PC's codes.
 #include <gtest/gtest.h>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 
 namespace {
 

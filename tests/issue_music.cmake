@@ -16,7 +16,7 @@ set_tests_properties(issue_music.other_players_read_it PROPERTIES TIMEOUT 300)
 # render, read back level for level against the player's own mix, each note measured
 # with the other channels taken out.
 add_executable(music_pitch ${CMAKE_CURRENT_SOURCE_DIR}/tools/music_pitch.cpp)
-target_link_libraries(music_pitch PRIVATE corvanta_magazine corvanta_headless_backend)
+target_link_libraries(music_pitch PRIVATE corvanta_shell corvanta_headless_backend)
 # Its own loops (reading the levels back, the spectra) run optimised in every build.
 target_compile_options(music_pitch PRIVATE -O2)
 add_test(NAME issue_music.looped_notes_in_tune

@@ -13,7 +13,7 @@
 #include "content/page_links.h"
 #include "content/page_viewer.h"
 #include "magazine_support.h"
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 #include "shell/open_page.h"
 #include "sound/sound_driver.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "input/keyboard.h"
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
 #include "platform/pc.h"
@@ -379,4 +379,41 @@ TEST(VirtualPc, MouseReadsCountTheProgramsReadsOnly) {
     EXPECT_EQ(MouseReads(), start + 3);
     HeadlessReset();
     EXPECT_EQ(MouseReads(), 0u);
+}
+
+// The screen as a back end's pixels: the same colours in any channel order, a part
+// converted alone leaving the rest as it was, and the text mode at its own size.
+TEST(VirtualPc, ScreenPixelsFollowTheLayoutAndTheParts) {
+    HeadlessReset();
+    pc::Registers r{};
+    r.ax = 0x0013;
+    pc::Interrupt(0x10, r);
+    pc::PortOut(0x3C8, 7);
+    for (uint8_t v : {63, 32, 1}) pc::PortOut(0x3C9, v);  // 8-bit FF, 82, 04
+    uint8_t* vram = pc::VideoMemory();
+    vram[5 * pc::kScreenWidth + 10] = 7;
+
+    std::vector<uint32_t> argb, rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(ScreenPixels(kPixelsArgb, argb, w, h));
+    EXPECT_EQ(w, pc::kScreenWidth);
+    EXPECT_EQ(h, pc::kScreenHeight);
+    EXPECT_EQ(argb[5 * pc::kScreenWidth + 10], 0xFFFF8204u);
+    EXPECT_TRUE(ScreenPixels(kPixelsRgbaBytes, rgba, w, h));
+    EXPECT_EQ(rgba[5 * pc::kScreenWidth + 10], 0xFF0482FFu);
+    const std::vector<uint32_t> before = argb;
+
+    vram[5 * pc::kScreenWidth + 11] = 7;     // inside the part
+    vram[150 * pc::kScreenWidth + 300] = 7;  // outside it
+    const ScreenRect part{8, 4, 8, 4};
+    EXPECT_FALSE(ScreenPixels(kPixelsArgb, argb, w, h, std::span(&part, 1)));
+    EXPECT_EQ(argb[5 * pc::kScreenWidth + 11], 0xFFFF8204u);
+    EXPECT_EQ(argb[150 * pc::kScreenWidth + 300], before[150 * pc::kScreenWidth + 300]);
+
+    r.ax = 0x0003;
+    pc::Interrupt(0x10, r);
+    EXPECT_TRUE(ScreenPixels(kPixelsArgb, argb, w, h, std::span(&part, 1))) << "the text mode is always whole";
+    EXPECT_EQ(w, kTextScreenWidth);
+    EXPECT_EQ(h, kTextScreenHeight);
+    EXPECT_EQ(argb.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
 }

@@ -2,7 +2,7 @@
 // only when asked for, so that a long run of the program does not grow with its input.
 #include <gtest/gtest.h>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 #include "platform/headless/headless.h"
 
 namespace {

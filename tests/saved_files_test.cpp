@@ -18,7 +18,7 @@
 
 #include "builder_fixture.h"
 #include "kebpack.h"
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 #include "platform/headless/headless.h"
 #include "platform/pc.h"
 #include "resources/resources.h"

@@ -4,7 +4,7 @@
 // ring buffer, an optional mouse driver, the programmable interval timer, the interrupt
 // controller, an optional Sound Blaster and the PC speaker. This header gives it exactly
 // those, modelled in src/platform/core and driven by a back end (desktop, headless or
-// browser, through src/platform/core/backend.h) chosen at link time. Nothing here exposes
+// browser, through src/platform/core/backend_hooks.h) chosen at link time. Nothing here exposes
 // SDL or the host operating system. Everything is in namespace pc, so that every call
 // shows that it goes to the machine.
 //

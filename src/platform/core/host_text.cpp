@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_hooks.h"
+#include "platform/core/backend_services.h"
 #include "platform/core/machine.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The virtual PC's state and its device models' internal interface. Private to
-// src/platform/core: back ends use platform/core/backend.h.
+// src/platform/core: back ends use platform/core/backend_hooks.h and backend_services.h.
 #pragma once
 
 #include <array>
@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "platform/core/audio.h"
-#include "platform/core/backend.h"
+#include "platform/core/backend_hooks.h"
+#include "platform/core/backend_services.h"
 #include "platform/pc.h"
 
 // Whether VideoMemory() sets machine.videoMemoryTouched, so that a back end may skip
@@ -81,8 +82,8 @@ struct Machine {
     uint8_t dacWriteIndex = 0, dacReadIndex = 0, dacWriteComponent = 0, dacReadComponent = 0;
     std::array<uint8_t, 16> attributePalette{};
     uint8_t videoMode = 3;
-    bool statusPolledOutsideRetrace = false;     // the last read of 3DAh found no retrace
-    std::array<uint16_t, 80 * 25> textBuffer{};  // character | attribute << 8
+    bool statusPolledOutsideRetrace = false;                      // the last read of 3DAh found no retrace
+    std::array<uint16_t, kTextColumns * kTextRows> textBuffer{};  // character | attribute << 8
     int cursorRow = 0, cursorColumn = 0;
     uint8_t textAttribute = 7;
     bool screenChanged = true;  // the DAC, a palette register or the mode was set

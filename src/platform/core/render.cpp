@@ -1,6 +1,8 @@
 // The screen as a back end shows it: mode 13h through the DAC, the text mode through
 // the attribute palette and the DAC with the built-in 8 x 16 font; and what a back end
 // presented last, for knowing when to present again.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -86,40 +88,51 @@ std::string pc::Utf8Text(std::string_view cp437) {
     return out;
 }
 
-void RenderScreen(std::vector<uint8_t>& rgb, int& width, int& height) {
+bool ScreenPixels(const PixelLayout& layout, std::vector<uint32_t>& pixels, int& width, int& height,
+                  std::span<const ScreenRect> parts) {
     std::lock_guard lock(deviceMutex);
     const auto& dac = machine.dac;
+    auto colour = [&](size_t entry) {
+        const uint8_t* c = &dac[entry * 3];
+        return PackPixel(layout, Expand6(c[0]), Expand6(c[1]), Expand6(c[2]));
+    };
     if (machine.videoMode == 0x13) {
         width = pc::kScreenWidth;
         height = pc::kScreenHeight;
-        rgb.resize(static_cast<size_t>(width * height * 3));
-        for (int i = 0; i < pc::kScreenBytes; ++i) {
-            const uint8_t* c = &dac[machine.vram[static_cast<size_t>(i)] * 3u];
-            rgb[static_cast<size_t>(i) * 3] = Expand6(c[0]);
-            rgb[static_cast<size_t>(i) * 3 + 1] = Expand6(c[1]);
-            rgb[static_cast<size_t>(i) * 3 + 2] = Expand6(c[2]);
+        std::array<uint32_t, 256> colours;
+        for (size_t i = 0; i < colours.size(); ++i) colours[i] = colour(i);
+        const bool whole = parts.empty() || pixels.size() != pc::kScreenBytes;
+        if (whole) {
+            pixels.resize(pc::kScreenBytes);
+            for (size_t i = 0; i < pc::kScreenBytes; ++i) pixels[i] = colours[machine.vram[i]];
+            return true;
         }
-        return;
+        for (const ScreenRect& r : parts) {
+            const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, pc::kScreenWidth);
+            for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, pc::kScreenHeight); ++y) {
+                const size_t row = static_cast<size_t>(y) * pc::kScreenWidth;
+                for (size_t i = row + static_cast<size_t>(x0); i < row + static_cast<size_t>(std::max(x1, x0)); ++i)
+                    pixels[i] = colours[machine.vram[i]];
+            }
+        }
+        return false;
     }
-    width = 640;
-    height = 400;
-    rgb.assign(static_cast<size_t>(width * height * 3), 0);
-    for (int row = 0; row < 25; ++row) {
-        for (int col = 0; col < 80; ++col) {
-            uint16_t cell = machine.textBuffer[static_cast<size_t>(row * 80 + col)];
-            uint8_t ch = static_cast<uint8_t>(cell & 0xFF), attr = static_cast<uint8_t>(cell >> 8);
-            const uint8_t* fg = &dac[machine.attributePalette[attr & 0x0F] * 3u];
-            const uint8_t* bg = &dac[machine.attributePalette[(attr >> 4) & 0x07] * 3u];
-            for (int y = 0; y < 16; ++y) {
-                uint8_t bits = TextFont8x16[ch][y];
-                for (int x = 0; x < 8; ++x) {
-                    const uint8_t* c = (bits & (0x80 >> x)) ? fg : bg;
-                    size_t p = (static_cast<size_t>(row * 16 + y) * 640 + static_cast<size_t>(col * 8 + x)) * 3;
-                    rgb[p] = Expand6(c[0]);
-                    rgb[p + 1] = Expand6(c[1]);
-                    rgb[p + 2] = Expand6(c[2]);
-                }
+    width = kTextScreenWidth;
+    height = kTextScreenHeight;
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < kTextRows; ++row) {
+        for (int col = 0; col < kTextColumns; ++col) {
+            const uint16_t cell = machine.textBuffer[static_cast<size_t>(row * kTextColumns + col)];
+            const auto ch = static_cast<uint8_t>(cell & 0xFF), attr = static_cast<uint8_t>(cell >> 8);
+            const uint32_t fg = colour(machine.attributePalette[attr & 0x0F]);
+            const uint32_t bg = colour(machine.attributePalette[(attr >> 4) & 0x07]);
+            for (int y = 0; y < kTextCellHeight; ++y) {
+                const uint8_t bits = TextFont8x16[ch][y];
+                uint32_t* out = &pixels[static_cast<size_t>(row * kTextCellHeight + y) * static_cast<size_t>(width) +
+                                        static_cast<size_t>(col * kTextCellWidth)];
+                for (int x = 0; x < kTextCellWidth; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
             }
         }
     }
+    return true;
 }

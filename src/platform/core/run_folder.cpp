@@ -1,5 +1,5 @@
 // One run per folder: the lock on the run's current folder and its record of the data
-// files runs of ours left there (backend.h).
+// files runs of ours left there (backend_services.h).
 //
 // The lock file stays while a run holds it or while its record names a file; it is
 // removed only by its holder, under the lock, so a run that opened it just before must

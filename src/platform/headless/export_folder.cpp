@@ -15,7 +15,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 #include "platform/headless/export_folder_archive.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_script.h"
@@ -423,14 +423,14 @@ void pc::ExportFile(std::string_view name, std::string_view bytes, CallSite wher
 }
 
 std::string pc::ScreenPicture(CallSite where) {
-    std::vector<uint8_t> rgb;
+    std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    RenderScreen(rgb, width, height);
+    ScreenPixels(kPixelsArgb, pixels, width, height);
     char* bytes = nullptr;
     size_t size = 0;
     std::FILE* out = ::open_memstream(&bytes, &size);
     if (!out) Fail("a picture", Reason(errno), where);
-    const bool written = WritePng(out, rgb, width, height);
+    const bool written = WritePng(out, pixels, kPixelsArgb, width, height);
     const bool closed = std::fclose(out) == 0;
     std::string picture = written && closed ? std::string(bytes, size) : std::string();
     std::free(bytes);

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_hooks.h"
+#include "platform/core/backend_services.h"
 #include "platform/headless/headless_script.h"
 #include "platform/headless/wav_file.h"
 
@@ -54,11 +55,11 @@ void RenderAudioTo(int64_t t) {
 }
 
 bool SaveScreen(const std::string& path, std::string& error) {
-    std::vector<uint8_t> rgb;
+    std::vector<uint32_t> pixels;
     int w = 0, h = 0;
-    RenderScreen(rgb, w, h);
+    ScreenPixels(kPixelsArgb, pixels, w, h);
     return WriteOutputFile(
-        path, [&](std::FILE* out) { return WritePng(out, rgb, w, h); }, error);
+        path, [&](std::FILE* out) { return WritePng(out, pixels, kPixelsArgb, w, h); }, error);
 }
 
 void ApplyEvent(const ScriptEvent& e) {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "corvanta_version.h"
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 #include "platform/headless/export_folder.h"
 #include "platform/headless/export_folder_archive.h"
 #include "platform/headless/headless.h"

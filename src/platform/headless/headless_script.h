@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 
 struct ScriptEvent {
     enum Kind { Key, Mouse, Press, Release, Shot, Remove } kind = Key;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 
 namespace {
 

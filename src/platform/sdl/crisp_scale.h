@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/backend_services.h"
+
 // One target column or row: source pixel `from`, blended with the next one by
 // `weight` / 256 (0: `from` alone).
 struct ScaleTap {
@@ -16,9 +18,7 @@ struct ScaleTap {
 };
 
 // A rectangle of pixels: columns x .. x + w - 1, rows y .. y + h - 1.
-struct PixelRect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
+using PixelRect = ScreenRect;
 
 struct CrispScaler {
     int sourceW = 0, sourceH = 0, targetW = 0, targetH = 0;

@@ -23,7 +23,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 #include "platform/sdl/desktop.h"
 
 namespace {

@@ -16,7 +16,8 @@
 
 #include <algorithm>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_hooks.h"
+#include "platform/core/backend_services.h"
 #include "platform/sdl/desktop.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 #include "platform/issue_source.h"
 #include "platform/program.h"
 #include "platform/sdl/desktop.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_services.h"
 #include "platform/host_files.h"
 #include "platform/program.h"
 #include "platform/sdl/desktop.h"

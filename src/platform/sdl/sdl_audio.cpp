@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_hooks.h"
+#include "platform/core/backend_services.h"
 #include "platform/sdl/audio_rest.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/library_chatter.h"

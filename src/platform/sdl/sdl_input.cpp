@@ -15,7 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_hooks.h"
+#include "platform/core/backend_services.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/wheel_keys.h"
 
@@ -48,49 +49,49 @@ KeyEventGives ForKeyEvent(const SDL_KeyboardEvent& e, KeyStroke& key) {
     const SDL_Keycode sym = e.keysym.sym;
     const Uint16 mod = e.keysym.mod;
     const bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL, leftAlt = mod & KMOD_LALT;
-    auto named = [&](const char* name) {
-        return KeyStrokeByName(name, key) ? KeyEventGives::Keystroke : KeyEventGives::Nothing;
+    auto named = [&](HostKey k) {
+        key = HostKeyStroke(k);
+        return KeyEventGives::Keystroke;
     };
     switch (sym) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return named("Enter");
+            return named(HostKey::Enter);
         case SDLK_ESCAPE:
-            return named("Escape");
+            return named(HostKey::Escape);
         case SDLK_TAB:
-            return named(shift ? "ShiftTab" : "Tab");
+            return named(shift ? HostKey::ShiftTab : HostKey::Tab);
         case SDLK_BACKSPACE:
-            return named("Backspace");
+            return named(HostKey::Backspace);
         case SDLK_UP:
-            return named("Up");
+            return named(HostKey::Up);
         case SDLK_DOWN:
-            return named("Down");
+            return named(HostKey::Down);
         case SDLK_LEFT:
-            return named("Left");
+            return named(HostKey::Left);
         case SDLK_RIGHT:
-            return named("Right");
+            return named(HostKey::Right);
         case SDLK_PAGEUP:
-            return named("PageUp");
+            return named(HostKey::PageUp);
         case SDLK_PAGEDOWN:
-            return named("PageDown");
+            return named(HostKey::PageDown);
         case SDLK_HOME:
-            return named("Home");
+            return named(HostKey::Home);
         case SDLK_END:
-            return named("End");
+            return named(HostKey::End);
         case SDLK_INSERT:
-            return named("Insert");
+            return named(HostKey::Insert);
         case SDLK_DELETE:
-            return named("Delete");
+            return named(HostKey::Delete);
         case SDLK_KP_PLUS:
-            return named("KeypadPlus");
+            return named(HostKey::KeypadPlus);
         case SDLK_KP_MINUS:
-            return named("KeypadMinus");
+            return named(HostKey::KeypadMinus);
         default:
             break;
     }
-    // (The name appended, not "F" + std::to_string: GCC 12 warns of an overlapping copy there.)
     if (sym >= SDLK_F1 && sym <= SDLK_F10)
-        return named(std::string("F").append(std::to_string(sym - SDLK_F1 + 1)).c_str());
+        return named(static_cast<HostKey>(static_cast<int>(HostKey::F1) + (sym - SDLK_F1)));
     if (sym >= SDLK_KP_1 && sym <= SDLK_KP_0) {
         const char c = sym == SDLK_KP_0 ? '0' : static_cast<char>('1' + (sym - SDLK_KP_1));
         return KeyStrokeForCharacter(c, key) ? KeyEventGives::Keystroke : KeyEventGives::Nothing;
@@ -174,9 +175,7 @@ void MouseToScreen(int wx, int wy) {
 // at the start-up prompt: a wheel turned over the window is a plain request to move.
 void TypeWheel(const SDL_MouseWheelEvent& wheel) {
     const WheelKeys keys = KeysForWheel(wheel.y, wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
-    KeyStroke key;
-    if (!keys.name || !KeyStrokeByName(keys.name, key)) return;
-    for (int i = 0; i < keys.count; ++i) TypeKey(key);
+    for (int i = 0; i < keys.count; ++i) TypeKey(HostKeyStroke(keys.key));
 }
 
 bool ClosesWindow(const SDL_Event& e) {

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "corvanta_version.h"
-#include "platform/core/backend.h"
+#include "platform/core/backend_hooks.h"
+#include "platform/core/backend_services.h"
 #include "platform/issue_source.h"
 #include "platform/program.h"
 #include "platform/sdl/desktop.h"

@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_hooks.h"
+#include "platform/core/backend_services.h"
 #include "platform/host_files.h"
 #include "platform/program.h"
 #include "platform/sdl/crisp_scale.h"
@@ -28,12 +29,6 @@
 #include "platform/sdl/window_title.h"
 
 namespace {
-
-// Where a pixel format with four 8-bit channels keeps red, green and blue.
-struct ChannelShifts {
-    int red = 16, green = 8, blue = 0;
-    uint32_t opaque = 0xFF000000u;
-};
 
 // How a frame reaches the window. Without a GPU the magazine scales its small frame
 // itself, straight into the window's own pixels; with one, the renderer's textures do it.
@@ -52,13 +47,11 @@ struct DesktopVideo {
     SDL_Surface* surface = nullptr;  // the window's pixels as last obtained
     bool surfaceCleared = false;
     std::vector<uint32_t> frame;  // the screen at its own size in the window's pixel format
-    ChannelShifts frameShifts;    // the layout `frame` was converted to
-    int frameW = 0, frameH = 0;
+    PixelLayout frameLayout;      // the layout `frame` was converted to
     // What the present to come must show anew: the rectangles of the mode 13h frame that
     // changed since the last one, or the whole frame (a palette, mode or window change).
     ChangedRects changes{{}, 0, true};
     SDL_Rect viewport{};
-    std::vector<uint8_t> rgb;
     PresentedScreen presented;
     bool fullscreen = false;
     WindowTitle title;
@@ -99,64 +92,33 @@ SDL_Rect Letterbox(int ww, int wh) {
     return SDL_Rect{(ww - vw) / 2, (wh - vh) / 2, vw, vh};
 }
 
-bool ShiftsOf(const SDL_PixelFormat* f, ChannelShifts& shifts) {
+// The layout of a pixel format with four 8-bit channels; false for another format.
+bool LayoutOf(const SDL_PixelFormat* f, PixelLayout& layout) {
     if (f->BytesPerPixel != 4 || f->Rmask != 0xFFu << f->Rshift || f->Gmask != 0xFFu << f->Gshift ||
         f->Bmask != 0xFFu << f->Bshift)
         return false;
-    shifts = ChannelShifts{f->Rshift, f->Gshift, f->Bshift, f->Amask};
+    layout = PixelLayout{f->Rshift, f->Gshift, f->Bshift, f->Amask};
     return true;
 }
 
-uint32_t Pack(const ChannelShifts& shifts, uint8_t r, uint8_t g, uint8_t b) {
-    return static_cast<uint32_t>(r) << shifts.red | static_cast<uint32_t>(g) << shifts.green |
-           static_cast<uint32_t>(b) << shifts.blue | shifts.opaque;
-}
-
-bool SameShifts(const ChannelShifts& a, const ChannelShifts& b) {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.opaque == b.opaque;
-}
-
 // The screen at its own size (320 x 200 through the DAC, or the text mode at 640 x 400)
-// into `frame` in that pixel layout: only the rectangles in `changes` when it names
-// some and the frame before was the same mode in the same layout, else the whole.
-// Leaves `changes` saying what was converted.
-void ScreenPixels(const ChannelShifts& shifts, ChangedRects& changes, int& w, int& h) {
-    const ScreenView screen = CurrentScreen();
-    if (screen.mode == 0x13) {
-        std::array<Rgb, 256> palette;
-        ReadPalette(palette);
-        std::array<uint32_t, 256> colours;
-        for (size_t i = 0; i < 256; ++i) colours[i] = Pack(shifts, palette[i].r, palette[i].g, palette[i].b);
-        w = pc::kScreenWidth;
-        h = pc::kScreenHeight;
-        if (desktop.frameW != w || desktop.frameH != h || !SameShifts(shifts, desktop.frameShifts))
-            changes.whole = true;
-        desktop.frame.resize(pc::kScreenBytes);
-        desktop.frameShifts = shifts;
-        desktop.frameW = w;
-        desktop.frameH = h;
-        if (changes.whole) {
-            for (size_t i = 0; i < pc::kScreenBytes; ++i) desktop.frame[i] = colours[screen.frame[i]];
+// into `frame` in `layout`: only the rectangles in `changes` when it names some and the
+// frame before was the same mode in the same layout, else the whole. Leaves `changes`
+// saying what was converted.
+void ConvertScreen(const PixelLayout& layout, ChangedRects& changes, int& w, int& h) {
+    if (!(layout == desktop.frameLayout)) changes.whole = true;
+    desktop.frameLayout = layout;
+    std::span<const ScreenRect> parts;
+    if (!changes.whole) {
+        // Written, but as it was (only a mode 13h frame changes in parts).
+        if (changes.count == 0 && desktop.frame.size() == pc::kScreenBytes) {
+            w = pc::kScreenWidth;
+            h = pc::kScreenHeight;
             return;
         }
-        for (int k = 0; k < changes.count; ++k) {
-            const PixelRect& r = changes.rects[static_cast<size_t>(k)];
-            for (int y = r.y; y < r.y + r.h; ++y) {
-                const size_t row = static_cast<size_t>(y) * pc::kScreenWidth;
-                for (size_t i = row + static_cast<size_t>(r.x); i < row + static_cast<size_t>(r.x + r.w); ++i)
-                    desktop.frame[i] = colours[screen.frame[i]];
-            }
-        }
-        return;
+        parts = std::span<const ScreenRect>(changes.rects.data(), static_cast<size_t>(changes.count));
     }
-    changes.whole = true;
-    RenderScreen(desktop.rgb, w, h);
-    desktop.frame.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    desktop.frameShifts = shifts;
-    desktop.frameW = w;
-    desktop.frameH = h;
-    for (size_t i = 0; i < desktop.frame.size(); ++i)
-        desktop.frame[i] = Pack(shifts, desktop.rgb[i * 3], desktop.rgb[i * 3 + 1], desktop.rgb[i * 3 + 2]);
+    if (ScreenPixels(layout, desktop.frame, w, h, parts)) changes.whole = true;
 }
 
 // Surface path: the frame scaled on the CPU straight into the window's pixels. Only
@@ -173,11 +135,11 @@ void PresentOnSurface() {
         desktop.surface = surface;
         desktop.surfaceCleared = false;
     }
-    ChannelShifts shifts;
-    const bool direct = ShiftsOf(surface->format, shifts);
+    PixelLayout layout = kPixelsArgb;  // else the scratch surface's ARGB8888
+    const bool direct = LayoutOf(surface->format, layout);
     if (!direct || !desktop.surfaceCleared) changes.whole = true;
     int w = 0, h = 0;
-    ScreenPixels(shifts, changes, w, h);
+    ConvertScreen(layout, changes, w, h);
     desktop.viewport = Letterbox(surface->w, surface->h);
     const SDL_Rect& v = desktop.viewport;
     if (v.w <= 0 || v.h <= 0) {
@@ -240,9 +202,8 @@ void PresentOnSurface() {
 // Renderer path: the frame into a texture at its own size, an integer nearest prescale
 // on the GPU, then a smooth scale to the window.
 void PresentWithRenderer() {
-    ChannelShifts shifts;  // the textures are ARGB8888
     int w = 0, h = 0;
-    ScreenPixels(shifts, desktop.changes, w, h);
+    ConvertScreen(kPixelsArgb, desktop.changes, w, h);  // the textures are ARGB8888
     if (!desktop.screen || w != desktop.screenW || h != desktop.screenH) {
         if (desktop.screen) SDL_DestroyTexture(desktop.screen);
         desktop.screen =
@@ -363,21 +324,12 @@ void SetWindowIcon() {
 // four times 320 x 240 (whole pixels across, the rows' seams blended as in the window).
 constexpr int kScreenshotWidth = 1280, kScreenshotHeight = 960;
 
-void ScaleToScreenshot(std::vector<uint8_t>& rgb, int& w, int& h) {
-    std::vector<uint32_t> source(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] =
-            static_cast<uint32_t>(rgb[i * 3]) << 16 | static_cast<uint32_t>(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+void ScaleToScreenshot(std::vector<uint32_t>& pixels, int& w, int& h) {
     CrispScaler scaler;
     PrepareCrispScale(scaler, w, h, kScreenshotWidth, kScreenshotHeight);
     std::vector<uint32_t> scaled(static_cast<size_t>(kScreenshotWidth) * kScreenshotHeight);
-    CrispScale(scaler, source.data(), scaled.data(), kScreenshotWidth);
-    rgb.resize(scaled.size() * 3);
-    for (size_t i = 0; i < scaled.size(); ++i) {
-        rgb[i * 3] = static_cast<uint8_t>(scaled[i] >> 16);
-        rgb[i * 3 + 1] = static_cast<uint8_t>(scaled[i] >> 8);
-        rgb[i * 3 + 2] = static_cast<uint8_t>(scaled[i]);
-    }
+    CrispScale(scaler, pixels.data(), scaled.data(), kScreenshotWidth);
+    pixels = std::move(scaled);
     w = kScreenshotWidth;
     h = kScreenshotHeight;
 }
@@ -492,10 +444,10 @@ bool WindowToScreen(int wx, int wy, int& sx, int& sy) {
 void SaveRawScreenshots(bool raw) { desktop.rawScreenshots = raw; }
 
 void SaveScreenshot() {
-    std::vector<uint8_t> rgb;
+    std::vector<uint32_t> pixels;
     int w = 0, h = 0;
-    RenderScreen(rgb, w, h);
-    if (!desktop.rawScreenshots) ScaleToScreenshot(rgb, w, h);
+    ScreenPixels(kPixelsArgb, pixels, w, h);
+    if (!desktop.rawScreenshots) ScaleToScreenshot(pixels, w, h);
     char stem[64];
     std::time_t now = std::time(nullptr);
     std::strftime(stem, sizeof stem, "corvanta-%Y%m%d-%H%M%S", std::localtime(&now));
@@ -504,7 +456,7 @@ void SaveScreenshot() {
     // a killed run) never stands under a shot's name.
     std::string name, error;
     if (!SaveUnusedFile(
-            stem, ".png", [&](std::FILE* out) { return WritePng(out, rgb, w, h); }, name, error)) {
+            stem, ".png", [&](std::FILE* out) { return WritePng(out, pixels, kPixelsArgb, w, h); }, name, error)) {
         std::fprintf(stderr, "corvanta: cannot write %s.png: %s\n", stem, error.c_str());
         return;
     }

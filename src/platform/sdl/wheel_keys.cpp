@@ -4,7 +4,7 @@
 
 WheelKeys KeysForWheel(int notches, bool flipped) {
     if (flipped) notches = -notches;
-    if (notches == 0) return {nullptr, 0};
+    if (notches == 0) return {HostKey::Up, 0};
     const int count = notches > 0 ? std::min(notches, kMostWheelKeys) : -std::max(notches, -kMostWheelKeys);
-    return {notches > 0 ? "Up" : "Down", count};
+    return {notches > 0 ? HostKey::Up : HostKey::Down, count};
 }

@@ -4,12 +4,14 @@
 // Holds no SDL.
 #pragma once
 
+#include "platform/core/backend_services.h"
+
 // A fast flick reported as many notches at once types no more than this many keys.
 constexpr int kMostWheelKeys = 3;
 
 struct WheelKeys {
-    const char* name;  // "Up", "Down", or null for none
-    int count;
+    HostKey key;  // Up or Down
+    int count;    // 0: none
 };
 
 // `notches` as the window system reports them: positive away from the reader, unless

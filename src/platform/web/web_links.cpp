@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_hooks.h"
+#include "platform/core/backend_services.h"
 #include "platform/web/web_links.h"
 
 EM_JS(int, web_command_line, (char* out, int size), {

@@ -35,7 +35,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/backend_hooks.h"
+#include "platform/core/backend_services.h"
 #include "platform/program.h"
 #include "platform/web/web_links.h"
 
@@ -86,7 +87,6 @@ constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
 
 struct WebState {
     PresentedScreen presented;
-    std::vector<uint8_t> rgb;
     std::vector<uint32_t> rgba;
     double pageStartMs = 0.0;
     int64_t lastInputLook = 0;    // wall ticks of the last look at the input queue
@@ -117,11 +117,6 @@ WebState web;
 
 // ----- video
 
-// A pixel as the canvas's ImageData holds it: red, green, blue, alpha in memory order.
-uint32_t CanvasPixel(uint8_t r, uint8_t g, uint8_t b) {
-    return 0xFF000000u | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(g) << 8 | r;
-}
-
 // The part of a mode 13h frame that differs from the one presented: rows top..bottom - 1,
 // columns left..right - 1 (all zero when none differs). With the balls moving, a present
 // paints a few small boxes' worth of the canvas instead of all of it.
@@ -146,28 +141,13 @@ ChangedBox ChangedPart(const uint8_t* before, const uint8_t* now) {
     return box;
 }
 
+// The screen into the canvas, as ImageData holds pixels (red, green, blue, alpha in
+// memory): only `box` of a mode 13h frame when the canvas holds the frame before it.
 void Present(ChangedBox box = {}) {
     ++web.converted;
-    int w = pc::kScreenWidth, h = pc::kScreenHeight;
-    const ScreenView screen = CurrentScreen();
-    if (screen.mode == 0x13) {
-        std::array<Rgb, 256> palette;
-        ReadPalette(palette);
-        std::array<uint32_t, 256> colours;
-        for (size_t i = 0; i < 256; ++i) colours[i] = CanvasPixel(palette[i].r, palette[i].g, palette[i].b);
-        web.rgba.resize(pc::kScreenBytes);
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x) {
-                const size_t i = static_cast<size_t>(y * w + x);
-                web.rgba[i] = colours[screen.frame[i]];
-            }
-    } else {
-        RenderScreen(web.rgb, w, h);
-        web.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-        for (size_t i = 0; i < web.rgba.size(); ++i)
-            web.rgba[i] = CanvasPixel(web.rgb[i * 3], web.rgb[i * 3 + 1], web.rgb[i * 3 + 2]);
-        box = ChangedBox{0, h, 0, w};
-    }
+    int w = 0, h = 0;
+    const ScreenRect part{box.left, box.top, box.right - box.left, box.bottom - box.top};
+    if (ScreenPixels(kPixelsRgbaBytes, web.rgba, w, h, std::span(&part, 1))) box = ChangedBox{0, h, 0, w};
     web_present(reinterpret_cast<const uint8_t*>(web.rgba.data()), w, h, box.top, box.bottom, box.left, box.right);
 }
 
@@ -191,44 +171,20 @@ void PresentIfChanged() {
 
 // ----- input
 
+// The PC's keys for the page's named keys, in NamedKeyCode's order.
+constexpr std::array<HostKey, kKeyPadMinus - kKeyEnter + 1> kPageHostKeys{
+    HostKey::Enter,  HostKey::Escape, HostKey::Tab,        HostKey::Backspace,   HostKey::Up,   HostKey::Down,
+    HostKey::Left,   HostKey::Right,  HostKey::PageUp,     HostKey::PageDown,    HostKey::Home, HostKey::End,
+    HostKey::Insert, HostKey::Delete, HostKey::KeypadPlus, HostKey::KeypadMinus,
+};
+
 // A key of the page as the BIOS would have stored it; false for keys the PC lacks.
 bool KeyForPageKey(int code, int modifiers, KeyStroke& key) {
     const bool shift = modifiers & kShift, ctrl = modifiers & kCtrl, alt = modifiers & kAlt;
-    switch (code) {
-        case kKeyEnter:
-            return KeyStrokeByName("Enter", key);
-        case kKeyEscape:
-            return KeyStrokeByName("Escape", key);
-        case kKeyTab:
-            return KeyStrokeByName(shift ? "ShiftTab" : "Tab", key);
-        case kKeyBackspace:
-            return KeyStrokeByName("Backspace", key);
-        case kKeyUp:
-            return KeyStrokeByName("Up", key);
-        case kKeyDown:
-            return KeyStrokeByName("Down", key);
-        case kKeyLeft:
-            return KeyStrokeByName("Left", key);
-        case kKeyRight:
-            return KeyStrokeByName("Right", key);
-        case kKeyPageUp:
-            return KeyStrokeByName("PageUp", key);
-        case kKeyPageDown:
-            return KeyStrokeByName("PageDown", key);
-        case kKeyHome:
-            return KeyStrokeByName("Home", key);
-        case kKeyEnd:
-            return KeyStrokeByName("End", key);
-        case kKeyInsert:
-            return KeyStrokeByName("Insert", key);
-        case kKeyDelete:
-            return KeyStrokeByName("Delete", key);
-        case kKeyPadPlus:
-            return KeyStrokeByName("KeypadPlus", key);
-        case kKeyPadMinus:
-            return KeyStrokeByName("KeypadMinus", key);
-        default:
-            break;
+    if (code >= kKeyEnter && code <= kKeyPadMinus) {
+        const HostKey named = kPageHostKeys[static_cast<size_t>(code - kKeyEnter)];
+        key = HostKeyStroke(named == HostKey::Tab && shift ? HostKey::ShiftTab : named);
+        return true;
     }
     if (code < 32 || code > 126) return false;
     return TypedKeyStroke(static_cast<char>(code), alt, ctrl, key);  // the page gives the character shifted as typed

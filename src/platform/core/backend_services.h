@@ -1,22 +1,6 @@
-// The back-end interface: everything a back end of the virtual PC uses, and the hooks it
-// defines. A back end (the desktop window, the headless clock, the browser page, or a
-// new one) includes this header and no other of src/platform/core; the device models
-// and their state (machine.h) stay private to core.
-//
-// A new back end is written from this header alone:
-//  - define the ten Backend... hooks at the end (time, sleep, retrace, input, audio,
-//    files, the end of the program, the screen told in words, standard error);
-//  - in its main: PowerOn with its settings, then RunProgram, whose RunEnd carries the
-//    exit status; RunProgram runs the magazine and ends every run the same way;
-//  - at each retrace: ScreenChanged / MarkPresented, then draw CurrentScreen through
-//    ReadPalette (mode 13h) or RenderScreen (the text mode);
-//  - for sound: RenderAudio fills the output's buffers (the timer interrupts run there);
-//  - for input: TypeKeyStroke (TypedKeyStroke, KeyStrokeByName), SetMouseScreenPosition,
-//    SetMouseButton; RequestStop when the reader closes the program.
-//
-// Threads. The program runs on one thread, and every hook is called on it. RenderAudio
-// may run on another (an audio callback) and waits there while the program has
-// interrupts disabled; RequestStop may be called from any thread or a signal handler.
+// The services of the virtual PC that a back end calls: power and the run, time, the
+// screen, sound, input, and what a run leaves. The hooks a back end writes, and how to
+// write a new one, are in backend_hooks.h.
 #pragma once
 
 #include <array>
@@ -145,6 +129,10 @@ struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
 };
 
+// The text mode: 80 x 25 cells of the built-in 8 x 16 font, 640 x 400 pixels.
+constexpr int kTextColumns = 80, kTextRows = 25, kTextCellWidth = 8, kTextCellHeight = 16;
+constexpr int kTextScreenWidth = kTextColumns * kTextCellWidth, kTextScreenHeight = kTextRows * kTextCellHeight;
+
 struct ScreenView {
     uint8_t mode;          // 13h: `frame` through the palette; 03h: the text mode (RenderScreen)
     const uint8_t* frame;  // kScreenBytes, pixel (x, y) at y * 320 + x
@@ -153,11 +141,44 @@ struct ScreenView {
 ScreenView CurrentScreen();
 void ReadPalette(std::array<Rgb, 256>& palette);  // the DAC in 8-bit levels
 
-// The current screen as RGB: mode 13h at 320 x 200 through the DAC, the text mode at
-// 640 x 400 with the built-in font. Returns width and height.
-void RenderScreen(std::vector<uint8_t>& rgb, int& width, int& height);
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height);
-bool WritePng(std::FILE* out, const std::vector<uint8_t>& rgb, int width, int height);  // the caller closes `out`
+// Where a 32-bit pixel of the host keeps red, green and blue (each channel's shift), and
+// the bits every pixel has set (an opaque alpha, or none).
+struct PixelLayout {
+    int red = 16, green = 8, blue = 0;
+    uint32_t opaque = 0xFF000000u;
+};
+constexpr PixelLayout kPixelsArgb{16, 8, 0, 0xFF000000u};       // 0xAARRGGBB (SDL's ARGB8888)
+constexpr PixelLayout kPixelsRgbaBytes{0, 8, 16, 0xFF000000u};  // red, green, blue, alpha in memory (little-endian)
+inline uint32_t PackPixel(const PixelLayout& layout, uint8_t r, uint8_t g, uint8_t b) {
+    return static_cast<uint32_t>(r) << layout.red | static_cast<uint32_t>(g) << layout.green |
+           static_cast<uint32_t>(b) << layout.blue | layout.opaque;
+}
+inline Rgb UnpackPixel(const PixelLayout& layout, uint32_t pixel) {
+    return Rgb{static_cast<uint8_t>(pixel >> layout.red), static_cast<uint8_t>(pixel >> layout.green),
+               static_cast<uint8_t>(pixel >> layout.blue)};
+}
+inline bool operator==(const PixelLayout& a, const PixelLayout& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.opaque == b.opaque;
+}
+
+// A rectangle of screen pixels.
+struct ScreenRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The screen at its own size as 32-bit pixels in `layout`, rows packed: mode 13h at
+// 320 x 200 through the DAC, the text mode at 640 x 400 with the built-in font; its size
+// in `width` and `height`. With `parts`, and a mode 13h screen, and `pixels` already
+// holding a 320 x 200 screen in the same layout (the caller knows it does), only those
+// rectangles are converted; otherwise the whole screen. Returns whether it converted the
+// whole screen.
+bool ScreenPixels(const PixelLayout& layout, std::vector<uint32_t>& pixels, int& width, int& height,
+                  std::span<const ScreenRect> parts = {});
+// Pixels in `layout` as an 8-bit RGB PNG, `width` x `height`, rows packed.
+bool WritePng(std::FILE* out, const std::vector<uint32_t>& pixels, const PixelLayout& layout, int width,
+              int height);  // the caller closes `out`
+bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, const PixelLayout& layout, int width,
+              int height);
 
 // What a back end presented last, for knowing when to present again.
 struct PresentedScreen {
@@ -246,10 +267,12 @@ enum class HostKey : uint8_t {
     F10,
 };
 constexpr int kHostKeyCount = static_cast<int>(HostKey::F10) + 1;
+static_assert(static_cast<int>(HostKey::F10) - static_cast<int>(HostKey::F1) == 9, "F1..F10 follow each other");
 KeyStroke HostKeyStroke(HostKey key);  // as the BIOS stores it
-// The PC's keys by name: a character, or Enter, Escape, Tab, ShiftTab, Backspace, Up,
-// Down, Left, Right, PageUp, PageDown, Home, End, Insert, Delete, AltQ, AltE, Space,
-// KeypadPlus, KeypadMinus, F1..F10. False for a name the PC lacks.
+// A key by name, as scripts and tests write keys: a character, or a HostKey's name
+// (Enter, Escape, Tab, ShiftTab, Backspace, Up, Down, Left, Right, PageUp, PageDown, Home,
+// End, Insert, Delete, KeypadPlus, KeypadMinus, Space, AltQ, AltE, F1..F10). False for a
+// name the PC lacks.
 bool KeyStrokeByName(std::string_view name, KeyStroke& key);
 bool KeyStrokeForCharacter(char c, KeyStroke& key);
 // A character key as typed (`typed` already shifted): with Alt its scan code alone,
@@ -294,18 +317,3 @@ void SetPointerHidden(bool hidden);
 // kebissue.idx: is a folder"), else empty. With the console mirrored, a runtime error is
 // also one line on standard error (BackendErrorLine), "runtime error 5 at FF57:001E: ...".
 const std::string& RuntimeErrorDetail();
-
-// ---------------------------------------------------------------------------------
-// Hooks: each back end defines every one of these, once.
-
-int64_t BackendWallTicks();                    // wall time in ticks; called only with wallClock
-void BackendRetrace();                         // a retrace started: present if changed, poll input
-void BackendSleepUntil(int64_t t);             // wallClock back ends: sleep until wall time t
-int64_t BackendNextInput();                    // machine time of the next scripted input, or kNever
-void BackendTakeInput();                       // apply host input that is due now
-void BackendTimerInterruptsDue();              // run the timer interrupts due (virtual clock) or feed the audio output
-void BackendTextFileClosed(const char* name);  // a text file the program wrote is complete
-void BackendProgramEnded();                    // the program stopped: finish the outputs (before an abandon)
-// The program described a screen that differs from the one before (ScreenLink, ScreenText).
-void BackendScreenDescribed(const std::string& link, const std::string& text);
-void BackendErrorLine(const std::string& line);  // pc::WriteErrorLine, in UTF-8, without its line end
