@@ -7,7 +7,7 @@ add_test(NAME programs_print_their_version
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/version_option.sh ${PROJECT_VERSION} ${version_programs}
          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 # The command lines of the two programs: help, bad arguments, any order, and the options
-# their help lists in the manual pages and the README.
+# their help lists in the manual pages and docs/running.md.
 set(command_line_programs $<TARGET_FILE:corvanta-headless>)
 if(TARGET corvanta)
   list(APPEND command_line_programs $<TARGET_FILE:corvanta>)

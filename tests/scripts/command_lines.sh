@@ -2,7 +2,8 @@
 # The command lines of corvanta and corvanta-headless: --help and -h print the usage and
 # the options on standard output with status 0, whatever else the line holds; a bad
 # argument is named on standard error with status 64; options come in any order. Each
-# option --help lists is in the program's manual page and in the README. corvanta runs
+# option --help lists is in the program's manual page and in docs/running.md, the page
+# of the documentation that tells the command lines. corvanta runs
 # without a display, so a line it takes ends at the display (69) having run nothing.
 # usage: command_lines.sh SOURCE_DIR CORVANTA_HEADLESS [CORVANTA]
 set -u
@@ -34,12 +35,12 @@ check() {
 }
 
 # options_documented PROGRAM MAN_PAGE: every option the help lists is in the page and
-# in the README.
+# in docs/running.md.
 options_documented() {
   local option page="$source_dir/packaging/man/$2"
   for option in $("$1" --help | grep -Eo -- '(^|[ [|])--?[a-z][a-z-]*' | sed 's/^[ [|]//' | sort -u); do
     sed 's/\\-/-/g' "$page" | grep -q -- "$option" || fail "$(basename "$1") $option is not in $2"
-    grep -q -- "$option" "$source_dir/README.md" || fail "$(basename "$1") $option is not in the README"
+    grep -q -- "$option" "$source_dir/docs/running.md" || fail "$(basename "$1") $option is not in docs/running.md"
   done
 }
 
@@ -82,4 +83,4 @@ if [ -n "$desktop" ]; then
   echo "  corvanta: --help and -h anywhere, a bad argument named with 64, any order, --menu anywhere"
 fi
 [ $failed = 0 ] || exit 1
-echo "command lines: help, bad arguments and any order, as the manual pages and the README say"
+echo "command lines: help, bad arguments and any order, as the manual pages and docs/running.md say"

@@ -4,7 +4,8 @@
 # are PNGs of their sizes, the manual pages and the metadata carry the version, the
 # desktop entry starts an installed program with an installed icon; desktop-file-validate,
 # appstreamcli (tools/validate-metainfo.sh) and man check the entry, the metadata and the
-# pages where installed (each says it is skipped where not).
+# pages where installed (each says it is skipped where not); the README and the pages of
+# docs/ are installed gzipped, whole, with every page the README links to.
 #
 # usage: package_install.sh BUILD_DIR VERSION desktop|no-desktop
 set -euo pipefail
@@ -26,7 +27,12 @@ usr=$dest/usr
 expected=(bin/corvanta-headless bin/kebpack
   share/man/man1/corvanta-headless.1.gz share/man/man1/kebpack.1.gz
   share/doc/corvanta/copyright share/doc/corvanta/changelog.gz share/doc/corvanta/README.md.gz
-  share/doc/corvanta/authors-guide.md share/doc/corvanta/your-own-issue.md)
+  share/doc/corvanta/authors-guide.md share/doc/corvanta/docs/main-menu.png)
+# The pages of docs/, which the README leads to, gzipped beside it as in the sources.
+doc_pages=(architecture browser building-and-testing export packaging running your-own-issue)
+for page in "${doc_pages[@]}"; do
+  expected+=("share/doc/corvanta/docs/$page.md.gz")
+done
 for schema in adverts groups issue releases startup-colour-table; do
   expected+=("share/corvanta/schemas/$schema.schema.json")
 done
@@ -65,6 +71,18 @@ command -v man >/dev/null || echo "skipped: man is not installed; the pages' for
 zcat "$usr/share/doc/corvanta/changelog.gz" | head -n 1 | grep -q "^corvanta ($version) " \
   || fail "the changelog does not start with version $version"
 [ "$(zcat "$usr/share/doc/corvanta/README.md.gz" | sed -n 1p)" = "# Corvanta" ] || fail "README.md.gz is not the README"
+# Each page whole and the page of its name; the README's links into docs/ each name one.
+for page in "${doc_pages[@]}"; do
+  installed=$usr/share/doc/corvanta/docs/$page.md.gz
+  gzip -t "$installed" || fail "docs/$page.md.gz is not a whole gzip file"
+  cmp -s <(zcat "$installed") "$here/../../docs/$page.md" || fail "docs/$page.md.gz is not docs/$page.md"
+done
+for link in $(zcat "$usr/share/doc/corvanta/README.md.gz" | grep -o '](docs/[^)#]*' | sed 's/^](//' | sort -u); do
+  [ -e "$usr/share/doc/corvanta/$link" ] || [ -e "$usr/share/doc/corvanta/$link.gz" ] \
+    || fail "the installed README links to $link, which is not installed"
+done
+[ "$(head -c 8 "$usr/share/doc/corvanta/docs/main-menu.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] \
+  || fail "docs/main-menu.png is not a PNG"
 # The copyright in Debian's machine-readable format (python3-debian's reader, strict, in
 # Debian's Python, which another python3 on the PATH may not be): the code MIT and the
 # issue's content CC-BY-4.0, each licence with its text.

@@ -60,8 +60,9 @@ const std::vector<KebpackCommand> kCommands{
      "empty): issue.json, releases.json with a few releases and their reviews in two\n"
      "groups, groups.json, adverts.json, the five articles, the pictures, the start-up\n"
      "colour table and a short music module, all made by kebpack itself. The result\n"
-     "passes `kebpack check` without a warning; edit it from there (the author's guide is\n"
-     "README.md in the issue folder of the sources, installed with the package).\n",
+     "passes `kebpack check` without a warning; edit it from there. The author's guide is\n"
+     "issue/README.md in the sources (/usr/share/doc/corvanta/authors-guide.md in the\n"
+     "package), and docs/your-own-issue.md a ten-minute tutorial.\n",
      KebpackNew},
     {"import-picture", "import-picture [--kind startup|menu|page|advert] IN.png OUT.png",
      "a paint program's PNG as an issue picture",
