@@ -47,6 +47,11 @@ std::string LineMarkup(std::string_view line, char& colour);
 // The line as the saved review holds it: every code pair taken out.
 std::string PlainLine(std::string_view line);
 
+// A fault of the export's own making (the book cannot be held by a ZIP file, a template
+// and the code that fills it disagree): the reason on standard error, then runtime error
+// 13, so that the export ends and DIR stays as it was.
+[[noreturn]] void ExportFault(std::string_view why);
+
 // A name-based UUID (version 5, SHA-1; RFC 4122) of `name` in the namespace `space`
 // ("6ba7b811-9dad-11d1-80b4-00c04fd430c8"), in its usual form, lower case.
 std::string NameBasedUuid(std::string_view space, std::string_view name);

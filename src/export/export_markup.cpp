@@ -3,6 +3,7 @@
 #include <string>
 
 #include "export/export.h"
+#include "platform/pc.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "text/text_codes.h"
@@ -25,6 +26,11 @@ std::string Folder(std::string_view path) {
 }
 
 }  // namespace
+
+void ExportFault(std::string_view why) {
+    pc::WriteErrorLine("corvanta-headless: the export cannot be made: " + std::string(why));
+    pc::RunError(pc::kInvalidData);
+}
 
 std::string Escaped(std::string_view text) {
     std::string out;

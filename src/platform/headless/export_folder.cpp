@@ -325,7 +325,8 @@ bool CommitExportFolder(std::string& error, std::string_view siteUrl) {
     std::string list;
     for (const auto& [name, line] : sums) list += line;
     members.push_back({"SHA256SUMS", list});
-    const std::string zip = ZipArchive(members);
+    std::string zip;
+    if (!ZipArchive(members, zip, error)) return fail("issue.zip: " + error);
     members.clear();
     if (!WriteStagingFile("issue.zip", zip, error)) return fail(error);
     sums["issue.zip"] = Sha256SumLine(zip, "issue.zip");
