@@ -1,7 +1,7 @@
 // The EPUB 3 book: the pages as XHTML, the book's own style sheet and the pictures under
-// OEBPS/, the package document and the navigation document, in a ZIP whose entries are
-// compressed with zlib's deflate where that makes them smaller (the mimetype entry, which
-// must come first, is stored, as an EPUB's must be).
+// OEBPS/, the package document and the navigation document (each from its template), in
+// a ZIP whose entries are compressed with zlib's deflate where that makes them smaller
+// (the mimetype entry, which must come first, is stored, as an EPUB's must be).
 #include <nettle/sha1.h>
 
 #include <algorithm>
@@ -14,6 +14,8 @@
 #include "platform/zip_archive.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
+
+#include "export_templates.h"  // made at build time
 
 namespace {
 
@@ -55,6 +57,35 @@ std::string ContentsList(const std::vector<ContentsEntry>& contents, size_t& at,
     return out + "</ol>\n";
 }
 
+// The package document: what the book says of itself, its files and its reading order.
+std::string PackageDocument(const std::vector<ExportPage>& pages, const std::vector<ExportPicture>& pictures,
+                            const BookInfo& info) {
+    std::string items, itemrefs, creators;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const std::string id = "page" + std::to_string(i + 1);
+        items +=
+            "<item id=\"" + id + "\" href=\"" + pages[i].path + ".xhtml\" media-type=\"application/xhtml+xml\"/>\n";
+        itemrefs += "<itemref idref=\"" + id + "\"/>\n";
+    }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        items += "<item id=\"picture" + std::to_string(i + 1) + "\" href=\"" + pictures[i].path +
+                 "\" media-type=\"image/png\"" + (i == 0 ? " properties=\"cover-image\"" : "") + "/>\n";
+    for (size_t i = 0; i < info.creators.size(); ++i) {
+        const std::string id = "creator" + std::to_string(i + 1);
+        creators += "<dc:creator id=\"" + id + "\">" + Escaped(info.creators[i]) + "</dc:creator>\n<meta refines=\"#" +
+                    id + "\" property=\"role\" scheme=\"marc:relators\">aut</meta>\n";
+    }
+    return Filled(kContentOpf, {{"identifier", info.identifier},
+                                {"title", Escaped(info.title)},
+                                {"creators", creators},
+                                {"published", info.published},
+                                {"publisher", Escaped(info.publisher)},
+                                {"description", Escaped(info.description)},
+                                {"rights", Escaped(info.rights)},
+                                {"items", items},
+                                {"itemrefs", itemrefs}});
+}
+
 }  // namespace
 
 std::string NameBasedUuid(std::string_view space, std::string_view name) {
@@ -88,56 +119,14 @@ std::string BuildBook(const std::vector<ExportPage>& pages, const std::vector<Co
                       const std::vector<ExportPicture>& pictures, std::string_view css, const BookInfo& info) {
     ZipWriter zip{BookStamp(), {}, {}, {}};
     AddEntry(zip, "mimetype", "application/epub+zip", false);
-    AddEntry(zip, "META-INF/container.xml",
-             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-             "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
-             "<rootfiles>\n<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>\n"
-             "</rootfiles>\n</container>\n");
-
-    std::string manifest =
-        "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
-        "<item id=\"css\" href=\"book.css\" media-type=\"text/css\"/>\n";
-    std::string spine;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const std::string id = "page" + std::to_string(i + 1);
-        manifest +=
-            "<item id=\"" + id + "\" href=\"" + pages[i].path + ".xhtml\" media-type=\"application/xhtml+xml\"/>\n";
-        spine += "<itemref idref=\"" + id + "\"/>\n";
-        AddEntry(zip, "OEBPS/" + pages[i].path + ".xhtml", pc::Utf8Text(PageDocument(pages[i], pages, true)));
-    }
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        manifest += "<item id=\"picture" + std::to_string(i + 1) + "\" href=\"" + pictures[i].path +
-                    "\" media-type=\"image/png\"" + (i == 0 ? " properties=\"cover-image\"" : "") + "/>\n";
-        AddEntry(zip, "OEBPS/" + pictures[i].path, pictures[i].png);
-    }
+    AddEntry(zip, "META-INF/container.xml", Filled(kContainerXml, {}));
+    for (const ExportPage& page : pages)
+        AddEntry(zip, "OEBPS/" + page.path + ".xhtml", pc::Utf8Text(PageDocument(page, pages, true)));
+    for (const ExportPicture& picture : pictures) AddEntry(zip, "OEBPS/" + picture.path, picture.png);
     AddEntry(zip, "OEBPS/book.css", css);
-
     size_t at = 0;
-    AddEntry(zip, "OEBPS/nav.xhtml",
-             pc::Utf8Text("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE html>\n"
-                          "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" "
-                          "lang=\"en\" xml:lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n<title>Contents</title>\n"
-                          "<link rel=\"stylesheet\" type=\"text/css\" href=\"book.css\" />\n</head>\n<body>\n"
-                          "<nav epub:type=\"toc\" id=\"toc\">\n<h1>Contents</h1>\n" +
-                          ContentsList(contents, at, 1) + "</nav>\n</body>\n</html>\n"));
-
-    std::string metadata = "<dc:identifier id=\"id\">urn:uuid:" + info.identifier + "</dc:identifier>\n<dc:title>" +
-                           Escaped(info.title) + "</dc:title>\n<dc:language>en</dc:language>\n";
-    for (size_t i = 0; i < info.creators.size(); ++i) {
-        const std::string id = "creator" + std::to_string(i + 1);
-        metadata += "<dc:creator id=\"" + id + "\">" + Escaped(info.creators[i]) + "</dc:creator>\n<meta refines=\"#" +
-                    id + "\" property=\"role\" scheme=\"marc:relators\">aut</meta>\n";
-    }
-    metadata += "<dc:date>" + info.published + "</dc:date>\n<dc:publisher>" + Escaped(info.publisher) +
-                "</dc:publisher>\n<dc:description>" + Escaped(info.description) + "</dc:description>\n<dc:rights>" +
-                Escaped(info.rights) + "</dc:rights>\n<meta property=\"dcterms:modified\">" + info.published +
-                "T12:00:00Z</meta>\n<meta name=\"cover\" content=\"picture1\"/>\n";
-    AddEntry(zip, "OEBPS/content.opf",
-             pc::Utf8Text("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                          "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"id\" "
-                          "xml:lang=\"en\">\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n" +
-                          metadata + "</metadata>\n<manifest>\n" + manifest + "</manifest>\n<spine>\n" + spine +
-                          "</spine>\n</package>\n"));
+    AddEntry(zip, "OEBPS/nav.xhtml", pc::Utf8Text(Filled(kNavXhtml, {{"contents", ContentsList(contents, at, 1)}})));
+    AddEntry(zip, "OEBPS/content.opf", pc::Utf8Text(PackageDocument(pages, pictures, info)));
     std::string book, error;
     if (!FinishZip(zip, book, error)) ExportFault("issue.epub: " + error);
     return book;
