@@ -899,7 +899,7 @@ BookInfo BookOf(const Edition& edition) {
 // The music first: its render is the audio output from the module's start to its end.
 // Returns the module.
 std::string ExportMusic(bool withWav) {
-    const std::string module = ReadDataFile("keb.snd");
+    std::string module = ReadDataFile("keb.snd");
     pc::ExportFile("music/keb.snd", module);
     pc::BeginExportAudio("music/keb.flac");
     if (withWav) pc::BeginExportAudio("music/keb.wav");
