@@ -1,8 +1,10 @@
 // The exported pages' markup of a page line: its colour and font codes as spans, its text
-// escaped and otherwise exactly the saved review's; and the links between pages.
+// escaped and otherwise exactly the saved review's; the links between pages; and the
+// templates the documents are filled from.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "export/export.h"
 
@@ -63,6 +65,41 @@ TEST(ExportMarkup, NameBasedUuidIsVersion5) {
               "886313e1-3b8a-5372-9b90-0c9aee199e5d");
     EXPECT_EQ(NameBasedUuid("6ba7b811-9dad-11d1-80b4-00c04fd430c8", "http://python.org/"),
               "4c565f0d-3f5a-5890-b41b-20cf47701c5e");
+}
+
+// A template takes its values as they are, each placeholder as often as it stands; a
+// placeholder without a value, a value without a placeholder, a value given twice and a
+// "{{" that opens no placeholder are errors that name the file (and the line), and leave
+// the output as it was.
+TEST(ExportTemplate, FillsEveryPlaceholderAndNamesWhatDoesNotFit) {
+    const TemplateFile page{"page.html", "<title>{{title}}</title>\n<p>{{title}}: {{body_2}}</p>\n"};
+    std::string out, error;
+    ASSERT_TRUE(FillTemplate(page, {{"body_2", "<b>x</b>"}, {"title", "A &amp; {{B}}"}}, out, error)) << error;
+    EXPECT_EQ(out, "<title>A &amp; {{B}}</title>\n<p>A &amp; {{B}}: <b>x</b></p>\n");
+    ASSERT_TRUE(FillTemplate({"container.xml", "<rootfiles/>\n"}, {}, out, error)) << error;
+    EXPECT_EQ(out, "<rootfiles/>\n");
+
+    struct Case {
+        const char* text;
+        std::vector<TemplateValue> values;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"<p>\n{{title}} {{heading}}</p>\n",
+         {{"title", "T"}},
+         "t.html line 2: the placeholder {{heading}} has no value"},
+        {"<p>{{title}}</p>", {{"title", "T"}, {"body", "B"}}, "t.html: the value body has no placeholder {{body}}"},
+        {"<p>{{title}}</p>", {{"title", "T"}, {"title", "U"}}, "t.html: the value title is given twice"},
+        {"<p>\n\n{{title</p>\n", {{"title", "T"}}, "t.html line 3: \"{{title</p>\" is not a placeholder"},
+        {"<p>{{ title }}</p>", {{"title", "T"}}, "t.html line 1: \"{{ title }}</p>\" is not a placeholder"},
+        {"<p>{{}}</p>", {}, "t.html line 1: \"{{}}</p>\" is not a placeholder"},
+    };
+    for (const Case& c : cases) {
+        out = "before";
+        EXPECT_FALSE(FillTemplate({"t.html", c.text}, c.values, out, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+        EXPECT_EQ(out, "before") << c.text;
+    }
 }
 
 }  // namespace

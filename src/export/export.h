@@ -47,6 +47,35 @@ std::string LineMarkup(std::string_view line, char& colour);
 // The line as the saved review holds it: every code pair taken out.
 std::string PlainLine(std::string_view line);
 
+// The documents' templates: the files of src/export/templates, carried in the program
+// (export_templates.h, made at build time: "page.html" is kPageHtml, "content.opf"
+// kContentOpf). Each "{{name}}" in one (a name of letters, digits, '-' and '_') stands for
+// a value; a template holds "{{" nowhere else. The export's texts are code page 437 until
+// a file is handed over, so the templates are ASCII (the build refuses any other byte).
+struct TemplateFile {
+    std::string_view name;  // "page.html"
+    std::string_view text;
+};
+// One placeholder's value, put in as it is: text from the issue comes escaped (Escaped)
+// where the document is HTML or XML, as everywhere in the export.
+struct TemplateValue {
+    std::string name;
+    std::string text;
+};
+// `file` with each placeholder replaced by the value of its name. False with `error`,
+// which names the file (and the line of a placeholder), for a placeholder that no value
+// names, a value that no placeholder takes, a value given twice, or a "{{" that does not
+// open a placeholder; `out` is then left as it was.
+bool FillTemplate(const TemplateFile& file, const std::vector<TemplateValue>& values, std::string& out,
+                  std::string& error);
+// The same, where a failure is a fault of the export (ExportFault).
+std::string Filled(const TemplateFile& file, const std::vector<TemplateValue>& values);
+
+// A fault of the export's own making (the book cannot be held by a ZIP file, a template
+// and the code that fills it disagree): the reason on standard error, then runtime error
+// 13, so that the export ends and DIR stays as it was.
+[[noreturn]] void ExportFault(std::string_view why);
+
 // A name-based UUID (version 5, SHA-1; RFC 4122) of `name` in the namespace `space`
 // ("6ba7b811-9dad-11d1-80b4-00c04fd430c8"), in its usual form, lower case.
 std::string NameBasedUuid(std::string_view space, std::string_view name);

@@ -1,9 +1,8 @@
 // The EPUB 3 book: the pages as XHTML, the book's own style sheet and the pictures under
-// OEBPS/, the package document and the navigation document, in a ZIP whose entries are
-// compressed with zlib's deflate where that makes them smaller (the mimetype entry, which
-// must come first, is stored, as an EPUB's must be).
+// OEBPS/, the package document and the navigation document (each from its template), in
+// a ZIP whose entries are compressed with zlib's deflate where that makes them smaller
+// (the mimetype entry, which must come first, is stored, as an EPUB's must be).
 #include <nettle/sha1.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -12,15 +11,17 @@
 
 #include "export/export.h"
 #include "platform/pc.h"
+#include "platform/zip_archive.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
+
+#include "export_templates.h"  // made at build time
 
 namespace {
 
 // One fixed time stamp for every entry, the issue's date at 12:00, so that the book
-// depends only on its contents.
-constexpr uint16_t kDosTime = 12 << 11;
-uint16_t DosDate() {
+// depends only on its contents; made on MS-DOS, version 2.0.
+ZipStamp BookStamp() {
     const std::string_view d = issueWords.published;  // YYYY-MM-DD, as the builder checked it
     const auto number = [&](size_t at, size_t n) {
         int v = 0;
@@ -28,86 +29,12 @@ uint16_t DosDate() {
         return v;
     };
     const int year = std::max(1980, number(0, 4));
-    return static_cast<uint16_t>((year - 1980) << 9 | number(5, 2) << 5 | number(8, 2));
+    return {12 << 11, static_cast<uint16_t>((year - 1980) << 9 | number(5, 2) << 5 | number(8, 2)), 20, 0};
 }
 
-void Put16(std::string& out, uint32_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-struct Zip {
-    std::string bytes;
-    std::string directory;
-    uint16_t count = 0;
-};
-
-// Raw deflate at the best compression, or nothing when it does not make `data` smaller.
-bool Deflated(std::string_view data, std::string& out) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return done && out.size() < data.size();
-}
-
-void AddEntry(Zip& zip, std::string_view name, std::string_view data, bool compress = true) {
-    const auto crc = static_cast<uint32_t>(
-        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-    std::string packed;
-    const bool deflated = compress && Deflated(data, packed);
-    const std::string_view stored = deflated ? std::string_view(packed) : data;
-    const auto offset = static_cast<uint32_t>(zip.bytes.size());
-    auto common = [&](std::string& out) {
-        Put16(out, deflated ? 20 : 10);  // version needed: 2.0 for deflate, 1.0 stored
-        Put16(out, 0);                   // flags
-        Put16(out, deflated ? 8 : 0);    // method
-        Put16(out, kDosTime);
-        Put16(out, DosDate());
-        Put32(out, crc);
-        Put32(out, static_cast<uint32_t>(stored.size()));
-        Put32(out, static_cast<uint32_t>(data.size()));
-        Put16(out, static_cast<uint32_t>(name.size()));
-        Put16(out, 0);  // no extra field
-    };
-    Put32(zip.bytes, 0x04034B50);
-    common(zip.bytes);
-    zip.bytes += name;
-    zip.bytes += stored;
-    Put32(zip.directory, 0x02014B50);
-    Put16(zip.directory, 20);  // made by: MS-DOS, 2.0
-    common(zip.directory);
-    Put16(zip.directory, 0);  // comment
-    Put16(zip.directory, 0);  // disk
-    Put16(zip.directory, 0);  // internal attributes
-    Put32(zip.directory, 0);  // external attributes
-    Put32(zip.directory, offset);
-    zip.directory += name;
-    ++zip.count;
-}
-
-std::string FinishZip(Zip& zip) {
-    const auto start = static_cast<uint32_t>(zip.bytes.size());
-    std::string out = zip.bytes + zip.directory;
-    Put32(out, 0x06054B50);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, zip.count);
-    Put16(out, zip.count);
-    Put32(out, static_cast<uint32_t>(zip.directory.size()));
-    Put32(out, start);
-    Put16(out, 0);
-    return out;
+void AddEntry(ZipWriter& zip, std::string_view name, std::string_view data, bool compress = true) {
+    std::string error;
+    if (!AddZipEntry(zip, name, data, compress, error)) ExportFault("issue.epub: " + error);
 }
 
 // The table of contents from entry `at` on, while the entries are at `level` or deeper.
@@ -128,6 +55,35 @@ std::string ContentsList(const std::vector<ContentsEntry>& contents, size_t& at,
         out += "</li>\n";
     }
     return out + "</ol>\n";
+}
+
+// The package document: what the book says of itself, its files and its reading order.
+std::string PackageDocument(const std::vector<ExportPage>& pages, const std::vector<ExportPicture>& pictures,
+                            const BookInfo& info) {
+    std::string items, itemrefs, creators;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const std::string id = "page" + std::to_string(i + 1);
+        items +=
+            "<item id=\"" + id + "\" href=\"" + pages[i].path + ".xhtml\" media-type=\"application/xhtml+xml\"/>\n";
+        itemrefs += "<itemref idref=\"" + id + "\"/>\n";
+    }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        items += "<item id=\"picture" + std::to_string(i + 1) + "\" href=\"" + pictures[i].path +
+                 "\" media-type=\"image/png\"" + (i == 0 ? " properties=\"cover-image\"" : "") + "/>\n";
+    for (size_t i = 0; i < info.creators.size(); ++i) {
+        const std::string id = "creator" + std::to_string(i + 1);
+        creators += "<dc:creator id=\"" + id + "\">" + Escaped(info.creators[i]) + "</dc:creator>\n<meta refines=\"#" +
+                    id + "\" property=\"role\" scheme=\"marc:relators\">aut</meta>\n";
+    }
+    return Filled(kContentOpf, {{"identifier", info.identifier},
+                                {"title", Escaped(info.title)},
+                                {"creators", creators},
+                                {"published", info.published},
+                                {"publisher", Escaped(info.publisher)},
+                                {"description", Escaped(info.description)},
+                                {"rights", Escaped(info.rights)},
+                                {"items", items},
+                                {"itemrefs", itemrefs}});
 }
 
 }  // namespace
@@ -161,57 +117,17 @@ std::string NameBasedUuid(std::string_view space, std::string_view name) {
 
 std::string BuildBook(const std::vector<ExportPage>& pages, const std::vector<ContentsEntry>& contents,
                       const std::vector<ExportPicture>& pictures, std::string_view css, const BookInfo& info) {
-    Zip zip;
+    ZipWriter zip{BookStamp(), {}, {}, {}};
     AddEntry(zip, "mimetype", "application/epub+zip", false);
-    AddEntry(zip, "META-INF/container.xml",
-             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-             "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
-             "<rootfiles>\n<rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>\n"
-             "</rootfiles>\n</container>\n");
-
-    std::string manifest =
-        "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
-        "<item id=\"css\" href=\"book.css\" media-type=\"text/css\"/>\n";
-    std::string spine;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const std::string id = "page" + std::to_string(i + 1);
-        manifest +=
-            "<item id=\"" + id + "\" href=\"" + pages[i].path + ".xhtml\" media-type=\"application/xhtml+xml\"/>\n";
-        spine += "<itemref idref=\"" + id + "\"/>\n";
-        AddEntry(zip, "OEBPS/" + pages[i].path + ".xhtml", pc::Utf8Text(PageDocument(pages[i], pages, true)));
-    }
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        manifest += "<item id=\"picture" + std::to_string(i + 1) + "\" href=\"" + pictures[i].path +
-                    "\" media-type=\"image/png\"" + (i == 0 ? " properties=\"cover-image\"" : "") + "/>\n";
-        AddEntry(zip, "OEBPS/" + pictures[i].path, pictures[i].png);
-    }
+    AddEntry(zip, "META-INF/container.xml", Filled(kContainerXml, {}));
+    for (const ExportPage& page : pages)
+        AddEntry(zip, "OEBPS/" + page.path + ".xhtml", pc::Utf8Text(PageDocument(page, pages, true)));
+    for (const ExportPicture& picture : pictures) AddEntry(zip, "OEBPS/" + picture.path, picture.png);
     AddEntry(zip, "OEBPS/book.css", css);
-
     size_t at = 0;
-    AddEntry(zip, "OEBPS/nav.xhtml",
-             pc::Utf8Text("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE html>\n"
-                          "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" "
-                          "lang=\"en\" xml:lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n<title>Contents</title>\n"
-                          "<link rel=\"stylesheet\" type=\"text/css\" href=\"book.css\" />\n</head>\n<body>\n"
-                          "<nav epub:type=\"toc\" id=\"toc\">\n<h1>Contents</h1>\n" +
-                          ContentsList(contents, at, 1) + "</nav>\n</body>\n</html>\n"));
-
-    std::string metadata = "<dc:identifier id=\"id\">urn:uuid:" + info.identifier + "</dc:identifier>\n<dc:title>" +
-                           Escaped(info.title) + "</dc:title>\n<dc:language>en</dc:language>\n";
-    for (size_t i = 0; i < info.creators.size(); ++i) {
-        const std::string id = "creator" + std::to_string(i + 1);
-        metadata += "<dc:creator id=\"" + id + "\">" + Escaped(info.creators[i]) + "</dc:creator>\n<meta refines=\"#" +
-                    id + "\" property=\"role\" scheme=\"marc:relators\">aut</meta>\n";
-    }
-    metadata += "<dc:date>" + info.published + "</dc:date>\n<dc:publisher>" + Escaped(info.publisher) +
-                "</dc:publisher>\n<dc:description>" + Escaped(info.description) + "</dc:description>\n<dc:rights>" +
-                Escaped(info.rights) + "</dc:rights>\n<meta property=\"dcterms:modified\">" + info.published +
-                "T12:00:00Z</meta>\n<meta name=\"cover\" content=\"picture1\"/>\n";
-    AddEntry(zip, "OEBPS/content.opf",
-             pc::Utf8Text("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                          "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"id\" "
-                          "xml:lang=\"en\">\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n" +
-                          metadata + "</metadata>\n<manifest>\n" + manifest + "</manifest>\n<spine>\n" + spine +
-                          "</spine>\n</package>\n"));
-    return FinishZip(zip);
+    AddEntry(zip, "OEBPS/nav.xhtml", pc::Utf8Text(Filled(kNavXhtml, {{"contents", ContentsList(contents, at, 1)}})));
+    AddEntry(zip, "OEBPS/content.opf", pc::Utf8Text(PackageDocument(pages, pictures, info)));
+    std::string book, error;
+    if (!FinishZip(zip, book, error)) ExportFault("issue.epub: " + error);
+    return book;
 }

@@ -1,6 +1,7 @@
 // The export program: the magazine's own builders run once for every page, and what they
 // put in PageLines, the menus and GroupStats becomes the site, the text twins and the
-// book. The music plays first, as its render is the audio output from its start.
+// book, each document filled from its template (templates/). The music plays first, as
+// its render is the audio output from its start.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -26,6 +27,7 @@
 
 #include "corvanta_version.h"
 #include "export_licence.h"
+#include "export_templates.h"
 
 #include <zlib.h>
 
@@ -92,17 +94,29 @@ std::string Colour(uint8_t entry) {
     return out;
 }
 
-// The style sheet, with the magazine's menu colours as SetUpUiPalette leaves them: text
-// colour c in its brightest row on the dark page and its darkest on the grey panels, the
-// panel's face and bevel greys, and the ten reds of the rating bars.
-std::string StyleSheet() {
-    std::string vars = ":root {\n";
+// The magazine's menu colours as SetUpUiPalette leaves them, by the names the style sheets
+// give them: text colour c in its brightest row (cN, on the dark page) and its darkest
+// (cN-dark, on the grey panels and the book's white page), the ten reds of the rating
+// bars (bar21 to bar30), the panel's face and bevel greys.
+std::vector<TemplateValue> Palette() {
+    std::vector<TemplateValue> colours;
     for (int c = 1; c <= 6; ++c) {
-        vars += "  --c" + Number(c) + ": " + Colour(static_cast<uint8_t>(5 * (c - 1) + 1)) + ";\n";
-        vars += "  --c" + Number(c) + "-dark: " + Colour(static_cast<uint8_t>(5 * (c - 1) + 5)) + ";\n";
+        colours.push_back({"c" + Number(c), Colour(static_cast<uint8_t>(5 * (c - 1) + 1))});
+        colours.push_back({"c" + Number(c) + "-dark", Colour(static_cast<uint8_t>(5 * (c - 1) + 5))});
     }
-    for (int e = 21; e <= 30; ++e) vars += "  --bar" + Number(e) + ": " + Colour(static_cast<uint8_t>(e)) + ";\n";
-    vars += "  --face: " + Colour(33) + ";\n  --light: " + Colour(32) + ";\n  --shade: " + Colour(34) + ";\n}\n";
+    for (int e = 21; e <= 30; ++e) colours.push_back({"bar" + Number(e), Colour(static_cast<uint8_t>(e))});
+    colours.push_back({"face", Colour(33)});
+    colours.push_back({"light", Colour(32)});
+    colours.push_back({"shade", Colour(34)});
+    return colours;
+}
+
+// The site's style sheet (style.css): the palette as custom properties ("--c1"), and the
+// rating bars' steps.
+std::string StyleSheet() {
+    std::string palette;
+    for (const TemplateValue& colour : Palette()) palette += "  --" + colour.name + ": " + colour.text + ";\n";
+    std::vector<TemplateValue> values{{"palette", palette}};
     // The bar's columns 1..69 step from colour 30 to 21 every seven columns, the first
     // step six wide; a rating r fills columns 1..7r - 1.
     std::string gradient = "linear-gradient(to right";
@@ -112,137 +126,26 @@ std::string StyleSheet() {
         gradient += ", var(--bar" + Number(30 - k) + ") " + std::to_string(from).substr(0, 6) + "% " +
                     std::to_string(std::min(to, 100.0)).substr(0, 6) + "%";
     }
-    gradient += ")";
-    std::string bars;
+    values.push_back({"bar-gradient", gradient + ")"});
     for (int r = 0; r <= 10; ++r) {
         const double filled = r == 0 ? 0.0 : (7.0 * r - 1) / 69.0 * 100.0;
-        bars += ".r" + Number(r) + "::after { width: " + std::to_string(100.0 - filled).substr(0, 6) + "%; }\n";
+        values.push_back({"r" + Number(r) + "-width", std::to_string(100.0 - filled).substr(0, 6) + "%"});
     }
-    return vars + R"(html { background: #08080c; color: #e4e4e4; }
-body { margin: 0 auto; max-width: 62rem; padding: 0 1rem 2rem; font-family: "DejaVu Sans", Verdana, sans-serif; line-height: 1.5; }
-a { color: #9fd8ff; }
-a:focus-visible { outline: 3px solid #ffd75f; outline-offset: 2px; }
-.masthead { display: flex; flex-wrap: wrap; justify-content: space-between; align-items: baseline; border-bottom: 2px solid var(--bar21); margin-bottom: 0.5rem; }
-.masthead p { margin: 0.6rem 0; }
-.masthead .issue a { font-weight: bold; font-size: 1.2rem; text-decoration: none; color: #ffffff; text-transform: uppercase; letter-spacing: 0.1em; }
-.trail ol { list-style: none; padding: 0; margin: 0.5rem 0; font-size: 0.9rem; }
-.trail li { display: inline; }
-.trail li + li::before { content: " / "; color: #a0a0a0; }
-h1 { font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; letter-spacing: 0.05em; color: var(--c1); }
-h2, h3 { font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; }
-.screen { background: #000030; border: 4px solid #000060; padding: 1rem 1.25rem; font-family: "DejaVu Sans Mono", "Liberation Mono", monospace; line-height: 1.45; text-transform: uppercase; }
-.screen p, .screen pre { margin: 0 0 1.45em; }
-.screen .prose .ln { white-space: pre-wrap; }
-.screen pre { font: inherit; white-space: pre; overflow-x: auto; }
-.screen pre:focus-visible { outline: 3px solid #ffd75f; outline-offset: 2px; }
-.c0, .c7, .c8, .c9 { color: var(--c4); }
-.c1 { color: var(--c1); } .c2 { color: var(--c2); } .c3 { color: var(--c3); }
-.c4 { color: var(--c4); } .c5 { color: var(--c5); } .c6 { color: var(--c5); }
-.f2 { font-weight: bold; letter-spacing: 0.08em; color: #dcdcdc; }
-.ratings { margin: 1rem 0; padding: 0.75rem 1.25rem; background: #000030; border: 4px solid #000060; }
-.ratings h2 { margin: 0 0 0.5rem; font-size: 1rem; color: var(--c5); }
-.ratings ul { list-style: none; margin: 0; padding: 0; display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); gap: 0.4rem 2rem; }
-.ratings li { display: grid; grid-template-columns: 7.5em minmax(4rem, 1fr) 5em; align-items: center; gap: 0.75rem; font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; }
-.ratings .name { color: var(--c5); }
-.ratings .value { text-align: right; white-space: nowrap; }
-.bar { position: relative; display: block; height: 12px; border: 3px solid var(--bar21); background: )" +
-           gradient + R"(; }
-.bar::after { content: ""; position: absolute; top: 0; right: 0; bottom: 0; background: #000000; }
-)" + bars + R"(.score { font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; margin: 0.75rem 0 0; }
-.score strong { color: var(--c1); font-size: 1.3rem; }
-.panel { background: var(--face); color: #000000; border: 3px solid; border-color: var(--light) var(--shade) var(--shade) var(--light); padding: 0.5rem 1rem; font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; }
-.panel a { color: #000000; text-decoration: none; }
-.panel a:hover, .panel a:focus-visible { text-decoration: underline; color: #004400; }
-.panel ul, .panel ol { margin: 0; padding-left: 1.5rem; }
-.panel .note { color: var(--c4-dark); list-style: none; margin-left: -1.5rem; }
-.panel h3, .panel h4 { margin: 0.2rem 0 0.5rem; font-size: 1rem; letter-spacing: 0.08em; }
-main > section.panel { margin: 1rem 0; }
-.lists { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(19rem, 100%), 1fr)); gap: 1rem; margin: 1rem 0; }
-table.stats { margin-top: 0.75rem; border-collapse: collapse; width: 100%; font-size: 0.85rem; }
-table.stats caption { text-align: left; color: var(--c4-dark); }
-table.stats th { text-align: left; font-weight: normal; color: var(--c4-dark); padding-right: 1rem; }
-table.stats td { text-align: right; color: var(--c3-dark); }
-.front { display: flex; flex-wrap: wrap; gap: 1.5rem; align-items: flex-start; }
-.front figure { margin: 0; }
-img.pixels { image-rendering: pixelated; max-width: 100%; height: auto; aspect-ratio: 4 / 3; border: 2px solid #303030; }
-.mainmenu { min-width: 16rem; }
-.mainmenu li { margin: 0.25rem 0; }
-table.rank { border-collapse: collapse; margin: 1rem 0 2rem; font-family: "DejaVu Sans Mono", monospace; text-transform: uppercase; background: #000030; }
-table.rank caption { text-align: left; color: var(--c1); font-size: 1.1rem; padding: 0.5rem 0; }
-table.rank th, table.rank td { padding: 0.3rem 1rem; border-bottom: 1px solid #00006a; }
-table.rank thead th { color: #ffffff; text-align: left; }
-table.rank tbody th { color: var(--c4); text-align: left; font-weight: normal; }
-table.rank td { color: var(--c1); text-align: right; }
-table.rank tfoot th, table.rank tfoot td { border-top: 2px solid var(--c4); font-weight: bold; }
-table.rank tfoot th { color: var(--c4); text-align: left; }
-.links ul { padding-left: 1.25rem; }
-audio { width: 100%; max-width: 30rem; }
-.pager ul { list-style: none; padding: 0; display: flex; flex-wrap: wrap; justify-content: space-between; gap: 0.5rem 2rem; }
-footer { margin-top: 2rem; border-top: 1px solid #404040; font-size: 0.85rem; color: #b8b8b8; }
-/* A narrow screen: prose flows in the screen's width (the line breaks that start no
-   paragraph give way), the ratings stand one under another with the bars on rows of
-   their own, columns of figures scroll sideways. */
-@media (max-width: 48rem) { .ratings ul { grid-template-columns: minmax(0, 1fr); } }
-@media (max-width: 36rem) {
-  body { padding: 0 0.5rem 2rem; }
-  .screen, .ratings { padding: 0.5rem 0.6rem; }
-  .screen .prose br:not(.par) { display: none; }
-  .screen .prose .ln { white-space: normal; }
-  .ratings li { grid-template-columns: minmax(0, 1fr) auto; gap: 0.2rem 0.75rem; }
-  .ratings .bar { grid-column: 1 / -1; grid-row: 2; }
-  table.rank th, table.rank td { padding: 0.3rem 0.5rem; }
-}
-)";
+    return Filled(kStyleCss, values);
 }
 
-// The book's own style sheet: dark text on the reader's light page, the magazine's colours
-// as accents in their darkest rows (readable on white), no capitals forced, prose that
-// flows in any width and font size, columns of figures kept in a smaller type. E-readers
-// that know no custom properties or grids still get every colour and a plain layout.
+// The book's own style sheet (book.css): dark text on the reader's light page, the
+// magazine's colours as accents in their darkest rows (readable on white; colour 4, the
+// magazine's text colour, is the reader's own here), one red for the rating bars, no
+// capitals forced, prose that flows in any width and font size, columns of figures kept
+// in a smaller type. E-readers that know no custom properties or grids still get every
+// colour and a plain layout.
 std::string BookStyleSheet() {
-    std::string accents;
-    for (int c = 1; c <= 6; ++c) {
-        if (c == 4) continue;  // the magazine's text colour: the reader's own here
-        accents += ".c" + Number(c) + " { color: " + Colour(static_cast<uint8_t>(5 * (c - 1) + 5)) + "; }\n";
-    }
-    std::string bars;
-    const std::string red = Colour(25);
-    for (int r = 0; r <= 10; ++r) {
-        const std::string filled = Number(r * 10) + "%";
-        bars += ".r" + Number(r) + " { background: linear-gradient(to right, " + red + " 0, " + red + " " + filled +
-                ", transparent " + filled + "); }\n";
-    }
-    return R"(body { margin: 0 0.5em; line-height: 1.45; }
-h1 { font-size: 1.4em; color: )" +
-           Colour(5) + R"(; border-bottom: 2px solid )" + red + R"(; padding-bottom: 0.2em; }
-h2 { font-size: 1.15em; color: )" +
-           Colour(5) + R"(; }
-h3, h4 { font-size: 1em; }
-a { color: )" +
-           Colour(15) +
-           R"(; }
-.screen p, .screen pre { margin: 0 0 1em; }
-.screen .prose br { display: none; }
-.screen .prose br.par { display: inline; }
-pre { font-family: "DejaVu Sans Mono", monospace; font-size: 0.65em; line-height: 1.35; white-space: pre; overflow-x: auto; }
-.f2 { font-weight: bold; }
-)" + accents +
-           R"(.ratings ul { list-style: none; padding: 0; margin: 0.5em 0; }
-.ratings li { margin: 0.3em 0; }
-.ratings .name { display: inline-block; min-width: 7em; }
-.bar { display: inline-block; width: 6em; height: 0.7em; border: 1px solid )" +
-           red + R"(; vertical-align: middle; }
-)" + bars + R"(.score strong { font-size: 1.2em; }
-.panel ul, .panel ol { padding-left: 1.2em; }
-.panel .note { list-style: none; font-style: italic; }
-table { border-collapse: collapse; margin: 0.5em 0 1em; }
-th, td { padding: 0.15em 0.6em; border-bottom: 1px solid #c0c0c0; text-align: left; }
-td { text-align: right; }
-caption { text-align: left; font-weight: bold; }
-figure { margin: 0 0 1em; }
-img.pixels { width: 100%; height: auto; aspect-ratio: 4 / 3; image-rendering: pixelated; }
-nav ol { list-style: none; padding-left: 1em; }
-)";
+    std::vector<TemplateValue> values;
+    for (int c = 1; c <= 6; ++c)
+        if (c != 4) values.push_back({"c" + Number(c) + "-dark", Colour(static_cast<uint8_t>(5 * (c - 1) + 5))});
+    values.push_back({"bar25", Colour(25)});
+    return Filled(kBookCss, values);
 }
 
 // ----- the pages
@@ -421,6 +324,27 @@ std::string RatingsText(const ReleaseRecord& rec) {
     return text + "Game score: " + RealToStr(GameScore(rec), 1) + "\n";
 }
 
+// The review as schema.org data for search engines: read, never run.
+std::string ReviewData(const ReleaseRecord& rec, const std::string& name, const ExportPage& page) {
+    const std::string type =
+        std::string(rec.gameTypeIndex >= 1 && rec.gameTypeIndex <= kGameTypeCount ? GameTypeTable[rec.gameTypeIndex]
+                                                                                  : rec.gameTypeText.view());
+    std::string ratings;
+    for (const RatingShown& rating : RatingsShown(rec))
+        ratings += std::string(ratings.empty() ? "" : ",\n") +
+                   "{\"@type\": \"Rating\", \"reviewAspect\": " + JsonString(rating.name) +
+                   ", \"ratingValue\": " + Number(rating.rating) + ", \"worstRating\": 0, \"bestRating\": 10}";
+    return Filled(kReviewDataHtml, {{"url", JsonString(name + ".html")},
+                                    {"game", JsonString(page.title)},
+                                    {"genre", type.empty() ? std::string() : ", \"genre\": " + JsonString(type)},
+                                    {"reviewer", JsonString(rec.reviewer.view())},
+                                    {"published", JsonString(issueWords.published)},
+                                    {"publisher", JsonString(Publisher())},
+                                    {"issue", JsonString(issueWords.title)},
+                                    {"description", JsonString(page.description)},
+                                    {"ratings", ratings}});
+}
+
 // The review of record r as the viewer shows it: the sixteen header lines, the text,
 // the footer, the four bars and the score.
 ExportPage ReviewPage(uint8_t r, const std::string& name, bool withMagazine) {
@@ -431,46 +355,18 @@ ExportPage ReviewPage(uint8_t r, const std::string& name, bool withMagazine) {
     page.path = "reviews/" + name;
     page.title = std::string(rec.gameName.view());
     char colour = '4';
-    std::string b = "<div class=\"screen review\">\n" + FixedBlock(1, std::min(16, count), colour, "fixed head") +
-                    LineBlocks(17, count - 3, colour);
-    if (count >= 17) b += FixedBlock(std::max(count - 1, 17), count, colour, "fixed foot");
-    b += "</div>\n<section class=\"ratings\" aria-labelledby=\"ratings\">\n<h2 id=\"ratings\">Ratings</h2>\n<ul>\n";
-    for (const RatingShown& rating : RatingsShown(rec)) b += RatingItem(rating);
-    b +=
-        "</ul>\n<p class=\"score\">Game score: <strong>" + RealToStr(GameScore(rec), 1) + "</strong></p>\n</section>\n";
-    page.body = b;
+    std::string screen = FixedBlock(1, std::min(16, count), colour, "fixed head") + LineBlocks(17, count - 3, colour);
+    if (count >= 17) screen += FixedBlock(std::max(count - 1, 17), count, colour, "fixed foot");
+    std::string ratings;
+    for (const RatingShown& rating : RatingsShown(rec)) ratings += RatingItem(rating);
+    page.body =
+        Filled(kReviewBodyHtml, {{"screen", screen}, {"ratings", ratings}, {"score", RealToStr(GameScore(rec), 1)}});
     page.text = PageText(1, count) + RatingsText(rec);
     page.description = Description(ProseText(17, count - 3));
-    // The review as schema.org data for search engines: read, never run.
-    const std::string reviewer = std::string(rec.reviewer.view());
-    const std::string type =
-        std::string(rec.gameTypeIndex >= 1 && rec.gameTypeIndex <= kGameTypeCount ? GameTypeTable[rec.gameTypeIndex]
-                                                                                  : rec.gameTypeText.view());
-    std::string ratings;
-    for (const RatingShown& rating : RatingsShown(rec))
-        ratings += std::string(ratings.empty() ? "" : ",\n") +
-                   "{\"@type\": \"Rating\", \"reviewAspect\": " + JsonString(rating.name) +
-                   ", \"ratingValue\": " + Number(rating.rating) + ", \"worstRating\": 0, \"bestRating\": 10}";
-    page.data =
-        "<script type=\"application/ld+json\">\n{\"@context\": \"https://schema.org\", \"@type\": \"Review\",\n"
-        "\"url\": " +
-        JsonString(name + ".html") +
-        ", \"inLanguage\": \"en\",\n"
-        "\"itemReviewed\": {\"@type\": \"VideoGame\", \"name\": " +
-        JsonString(page.title) + (type.empty() ? "" : ", \"genre\": " + JsonString(type)) +
-        "},\n\"author\": {\"@type\": \"Person\", \"name\": " + JsonString(reviewer) +
-        "},\n\"datePublished\": " + JsonString(issueWords.published) +
-        ",\n\"publisher\": {\"@type\": \"Organization\", \"name\": " + JsonString(Publisher()) +
-        "},\n\"isPartOf\": {\"@type\": \"PublicationIssue\", \"name\": " + JsonString(issueWords.title) +
-        "},\n\"description\": " + JsonString(page.description) + ",\n\"reviewRating\": [\n" + ratings +
-        "]}\n</script>\n";
-    page.aside = "<aside class=\"links\" aria-label=\"This review elsewhere\">\n<ul>\n";
-    if (withMagazine)
-        page.aside += "<li><a href=\"../" + std::string(kMagazinePage) + "#review=" + name +
-                      "\">Read it in the magazine</a> (" + kServedNote + ")</li>\n";
-    page.aside += "<li><a href=\"" + name + ".rev\">The review as the magazine saves it</a> (" + name +
-                  ".rev: code page 437, CR LF line ends)</li>\n<li><a href=\"" + name +
-                  ".txt\">The review as plain text</a></li>\n</ul>\n</aside>\n";
+    page.data = ReviewData(rec, name, page);
+    const std::string magazine = "<li><a href=\"../" + std::string(kMagazinePage) + "#review=" + name +
+                                 "\">Read it in the magazine</a> (" + kServedNote + ")</li>\n";
+    page.aside = Filled(kReviewLinksHtml, {{"magazine", withMagazine ? magazine : std::string()}, {"name", name}});
     return page;
 }
 
@@ -545,9 +441,9 @@ ExportPage AdvertPage(uint8_t n) {
     ExportPage page;
     page.path = "adverts/advert-" + Number(n);
     page.title = BoardName(AdvertCaptions[n]);
-    page.body = "<figure>\n<img class=\"pixels\" src=\"../pictures/advert-" + Number(n) +
-                ".png\" width=\"960\" height=\"720\" alt=\"" + Escaped(AdvertShows[n]) + "\" />\n<figcaption>" +
-                Escaped(AdvertCaptions[n]) + "</figcaption>\n</figure>\n";
+    page.body =
+        Filled(kAdvertBodyHtml,
+               {{"number", Number(n)}, {"shows", Escaped(AdvertShows[n])}, {"caption", Escaped(AdvertCaptions[n])}});
     page.text = std::string(AdvertCaptions[n]) + "\n\n" + std::string(AdvertShows[n]) + "\n";
     page.description = Description(AdvertShows[n]);
     return page;
@@ -664,8 +560,7 @@ std::string Toolchain() {
     return std::string("corvanta-headless ") + kCorvantaVersion + ", built with " + compiler + ", zlib " + ZLIB_VERSION;
 }
 
-// Who made the issue, from its own words: the credit line, the reviewers of its records,
-// the music module's own words; and how this edition was made, and under what terms.
+// The names, each once, in the order they first come.
 std::vector<std::string> Distinct(const std::vector<std::string>& names) {
     std::vector<std::string> out;
     for (const std::string& name : names)
@@ -673,20 +568,11 @@ std::vector<std::string> Distinct(const std::vector<std::string>& names) {
     return out;
 }
 
-// reviewerOf[i]: who wrote reviews[i].
-ExportPage ColophonPage(const std::vector<ExportPage>& reviews, const std::vector<std::string>& reviewerOf,
-                        const ModuleWords& module) {
-    ExportPage page;
-    page.path = "colophon";
-    page.title = "Colophon";
-    page.parent = "index";
-    const std::string credit = PlainLine(issueWords.credit);
-    const std::string issue = std::string(issueWords.title) + ", " + std::string(issueWords.date) + " (" +
-                              std::string(issueWords.published) + "): " + credit + ".";
-    std::string b = "<section aria-labelledby=\"issue-h\">\n<h2 id=\"issue-h\">The issue</h2>\n<p>" + Escaped(issue) +
-                    "</p>\n</section>\n";
-    std::string t = "The issue\n  " + issue + "\n\nThe reviews and who wrote them\n";
-    b += "<section aria-labelledby=\"reviews-h\">\n<h2 id=\"reviews-h\">The reviews and who wrote them</h2>\n<ul>\n";
+// The reviewers, each with links to the reviews they wrote (reviewerOf[i]: who wrote
+// reviews[i]); their text to `text`.
+std::string ReviewerItems(const std::vector<ExportPage>& reviews, const std::vector<std::string>& reviewerOf,
+                          std::string& text) {
+    std::string items;
     for (const std::string& reviewer : Distinct(reviewerOf)) {
         std::string links, names;
         for (size_t i = 0; i < reviews.size(); ++i) {
@@ -696,37 +582,55 @@ ExportPage ColophonPage(const std::vector<ExportPage>& reviews, const std::vecto
                      Escaped(review.title) + "</a>";
             names += std::string(names.empty() ? "" : ", ") + review.title;
         }
-        b += "<li>" + Escaped(reviewer) + ": " + links + "</li>\n";
-        t += "  " + reviewer + ": " + names + "\n";
+        items += "<li>" + Escaped(reviewer) + ": " + links + "</li>\n";
+        text += "  " + reviewer + ": " + names + "\n";
     }
-    b += "</ul>\n</section>\n";
-    if (!module.lines.empty()) {
-        b += "<section aria-labelledby=\"music-h\">\n<h2 id=\"music-h\">The music module's own words</h2>\n"
-             "<p>The name of the module keb.snd and of its samples, as its composer wrote them:</p>\n"
-             "<div class=\"screen\">\n<pre class=\"fixed\">";
-        t += "\nThe music module's own words\n";
-        for (size_t i = 0; i < module.lines.size(); ++i) {
-            b += (i ? "\n" : "") + Escaped(module.lines[i]);
-            t += "  " + module.lines[i] + "\n";
-        }
-        b += "</pre>\n</div>\n</section>\n";
+    return items;
+}
+
+// The music module's own words, when it has any; their text to `text`.
+std::string ModuleSection(const ModuleWords& module, std::string& text) {
+    if (module.lines.empty()) return {};
+    text += "\nThe music module's own words\n";
+    std::string lines;
+    for (size_t i = 0; i < module.lines.size(); ++i) {
+        lines += (i ? "\n" : "") + Escaped(module.lines[i]);
+        text += "  " + module.lines[i] + "\n";
     }
+    return Filled(kColophonMusicHtml, {{"lines", lines}});
+}
+
+// Who made the issue, from its own words: the credit line, the reviewers of its records,
+// the music module's own words; and how this edition was made, and under what terms.
+ExportPage ColophonPage(const std::vector<ExportPage>& reviews, const std::vector<std::string>& reviewerOf,
+                        const ModuleWords& module) {
+    ExportPage page;
+    page.path = "colophon";
+    page.title = "Colophon";
+    page.parent = "index";
+    const std::string credit = PlainLine(issueWords.credit);
+    const std::string issue = std::string(issueWords.title) + ", " + std::string(issueWords.date) + " (" +
+                              std::string(issueWords.published) + "): " + credit + ".";
+    page.text = "The issue\n  " + issue + "\n\nThe reviews and who wrote them\n";
+    const std::string reviewers = ReviewerItems(reviews, reviewerOf, page.text);
+    const std::string music = ModuleSection(module, page.text);
     const std::string made =
         "Written out by " + Toolchain() +
         ", which runs the magazine's own page builders once for every page and writes what they compose: the pages "
         "as HTML with a plain-text twin each, the reviews as the magazine saves them, the pictures as PNG, the music "
         "as FLAC (libFLAC) beside its module, the whole as an EPUB 3 book; SHA256SUMS holds the SHA-256 of every "
         "file, and issue.zip all of them.";
-    b += "<section aria-labelledby=\"edition-h\">\n<h2 id=\"edition-h\">This edition</h2>\n<p>" + Escaped(made) +
-         "</p>\n</section>\n<section aria-labelledby=\"licence-h\">\n<h2 id=\"licence-h\">Licence</h2>\n";
-    t += "\nThis edition\n  " + made + "\n\nLicence\n";
+    page.text += "\nThis edition\n  " + made + "\n\nLicence\n";
+    std::string licence;
     for (const std::string& paragraph : LicenceParagraphs()) {
-        b += "<p>" + Escaped(paragraph) + "</p>\n";
-        t += "  " + paragraph + "\n";
+        licence += "<p>" + Escaped(paragraph) + "</p>\n";
+        page.text += "  " + paragraph + "\n";
     }
-    b += "</section>\n";
-    page.body = b;
-    page.text = t;
+    page.body = Filled(kColophonBodyHtml, {{"issue", Escaped(issue)},
+                                           {"reviewers", reviewers},
+                                           {"music", music},
+                                           {"made", Escaped(made)},
+                                           {"licence", licence}});
     page.description = "Who made " + std::string(issueWords.title) + " and this edition of it: " + credit + ".";
     return page;
 }
@@ -805,6 +709,227 @@ std::string ReleaseListMarkup(const ReleaseLists& lists, int k, const std::vecto
     return m + "</section>\n";
 }
 
+// What the export gathers from the menus, in menu order.
+struct Edition {
+    std::vector<ExportPage> reviews;      // in the order of the group lists
+    std::vector<std::string> reviewerOf;  // who wrote reviews[i]
+    // By record: the name its review is saved under, less ".rev".
+    std::vector<std::string> reviewNames = std::vector<std::string>(kMaxReleaseRecords + 1);
+    std::vector<ExportPage> pages;        // every page, the index first
+    std::vector<ContentsEntry> contents;  // the book's table of contents
+};
+
+// The reviews in the order of the group lists, each saved as ExtractReview saves it; the
+// table of contents lists them under their groups.
+void AddReviews(const ReleaseLists& byGroup, bool withMagazine, Edition& edition) {
+    edition.contents.push_back({1, "Reviews", ""});
+    const Menu& groups = byGroup.menus.MenuTable[kGroupsMenu];
+    for (int k = 1; k <= groups.count; ++k) {
+        const MenuEntry& opener = groups.entries[static_cast<size_t>(k)];
+        const Menu& list = byGroup.menus.MenuTable[opener.argument];
+        const bool header = list.entries[1].kind == kMenuText && !list.entries[1].caption.empty();
+        const std::string listName = CaptionText(header ? list.entries[1].caption.view() : opener.caption.view());
+        bool heading = false;  // a group without releases has nothing to read
+        for (int e = 1; e <= list.count; ++e) {
+            const MenuEntry& entry = list.entries[static_cast<size_t>(e)];
+            if (entry.kind != kMenuPage) continue;
+            ReadReleaseRecord(entry.argument);
+            const std::string file = ReviewFileName(CurrentRelease.gameName.view());
+            const std::string name = file.substr(0, file.size() - 4);
+            edition.reviewNames[entry.argument] = name;
+            ExportPage page = ReviewPage(entry.argument, name, withMagazine);
+            ExtractReview();
+            pc::ExportFile(page.path + ".rev", ReadDataFile(file.c_str()));
+            pc::DeleteFile(file.c_str());
+            page.parent = "index#" + ListId(byGroup, k);
+            page.listLabel = listName;
+            if (!heading) edition.contents.push_back({2, CaptionText(opener.caption.view()), ""});
+            heading = true;
+            edition.contents.push_back({3, page.title, page.path});
+            edition.reviews.push_back(std::move(page));
+            edition.reviewerOf.emplace_back(CurrentRelease.reviewer.view());
+        }
+    }
+}
+
+// The pages of one menu's entries (adverts, articles, rankings) as the links of its list
+// `list` in the index; each page joins the edition, under `heading` in the table of
+// contents. Their text to `text`.
+std::string MenuPages(const Menu& menu, const std::string& heading, const std::string& list, Edition& edition,
+                      std::string& text) {
+    edition.contents.push_back({1, heading, ""});
+    std::string items;
+    for (int e = 1; e <= menu.count; ++e) {
+        const MenuEntry& entry = menu.entries[static_cast<size_t>(e)];
+        const std::string caption = CaptionText(entry.caption.view());
+        ExportPage page;
+        if (entry.kind == kMenuPicture) {
+            page = AdvertPage(entry.argument);
+        } else if (entry.kind == kMenuPage) {
+            page = ArticlePage(entry.argument, caption, "articles/" + Slug(caption));
+        } else if (entry.kind == kMenuBySize) {
+            page = RankingPage(kRankingsBySizePage, caption, "rankings/by-size", "Meggage (bytes)");
+        } else if (entry.kind == kMenuByScore) {
+            page = RankingPage(kRankingsByScorePage, caption, "rankings/by-score", "Score");
+        } else {
+            continue;
+        }
+        items += "<li><a href=\"" + page.path + ".html\">" + Escaped(caption) + "</a></li>\n";
+        text += "    " + caption + "\n";
+        page.parent = "index#" + list;
+        page.listLabel = heading;
+        edition.contents.push_back({2, page.title, page.path});
+        edition.pages.push_back(std::move(page));
+    }
+    return items;
+}
+
+// The main menu's adverts, author's notes and group scoring, each the panel of its menu.
+std::string MenuSections(const MenuState& menus, Edition& edition, std::string& text) {
+    const Menu& main = menus.MenuTable[kMainMenu];
+    const struct {
+        uint8_t menu;
+        const char* id;
+        size_t entry;
+    } submenus[] = {{kAdvertsMenu, "adverts", 2}, {kAuthorsNotesMenu, "notes", 3}, {kGroupScoringMenu, "scoring", 4}};
+    std::string sections;
+    for (const auto& s : submenus) {
+        const std::string caption = CaptionText(main.entries[s.entry].caption.view());
+        text += "  " + caption + "\n";
+        const std::string items = MenuPages(menus.MenuTable[s.menu], caption, s.id, edition, text);
+        sections += Filled(kMenuSectionHtml, {{"id", s.id}, {"caption", Escaped(caption)}, {"items", items}});
+    }
+    return sections;
+}
+
+// The release lists of one sort order, a panel each; their text to `text`.
+std::string ListPanels(const ReleaseLists& lists, const std::vector<std::string>& reviewNames, std::string& text) {
+    const Menu& listMenu = lists.menus.MenuTable[ListMenuOf(lists.sortType)];
+    text += std::string("    ") + (lists.sortType == 1 ? "By group" : "By game type") + "\n";
+    std::string panels;
+    for (int k = 1; k <= listMenu.count; ++k) panels += ReleaseListMarkup(lists, k, reviewNames, text);
+    return panels;
+}
+
+// The index: the main menu's entries, each with the menus below it (whose pages join the
+// edition on the way); the options in a sentence.
+ExportPage IndexPage(const ReleaseLists& byGroup, const ReleaseLists& byType, Edition& edition) {
+    const Menu& main = byGroup.menus.MenuTable[kMainMenu];
+    const auto caption = [&](size_t e) { return CaptionText(main.entries[e].caption.view()); };
+    const char* const ids[] = {"", "reviews", "adverts", "notes", "scoring", "options"};
+    std::string mainMenu;
+    for (int e = 1; e <= main.count && e <= 5; ++e)
+        mainMenu +=
+            "<li><a href=\"#" + std::string(ids[e]) + "\">" + Escaped(caption(static_cast<size_t>(e))) + "</a></li>\n";
+    ExportPage index;
+    index.text = std::string(issueWords.title) + "\n" + std::string(issueWords.date) + "\n\nMain menu\n";
+    index.text += "  " + caption(1) + "\n";
+    const std::string groupPanels = ListPanels(byGroup, edition.reviewNames, index.text);
+    const std::string typePanels = ListPanels(byType, edition.reviewNames, index.text);
+    const std::string menus = MenuSections(byGroup.menus, edition, index.text);
+    const std::string sentence =
+        "In the magazine the options screen switches the sound on and off (S), lists the releases by group or by game "
+        "type (T), switches the bouncing balls on and off (K) and sets the music volume (+ and -); the settings "
+        "last for the run, and this edition lists the releases both ways.";
+    index.text += "  " + caption(5) + "\n    " + sentence + "\n";
+    index.body = Filled(kIndexBodyHtml, {{"title-picture", Escaped(issueWords.titlePictureShows)},
+                                         {"main-menu", mainMenu},
+                                         {"reviews", Escaped(caption(1))},
+                                         {"by-group", groupPanels},
+                                         {"by-type", typePanels},
+                                         {"menus", menus},
+                                         {"options", Escaped(caption(5))},
+                                         {"options-sentence", Escaped(sentence)}});
+    index.path = "index";
+    index.title = std::string(issueWords.title);
+    index.description =
+        Description(std::string(issueWords.title) + ", " + std::string(issueWords.date) +
+                    ", the disk magazine as plain pages: " + Number(static_cast<int>(edition.reviews.size())) +
+                    " reviews, with the articles, the group rankings, the adverts and the music.");
+    return index;
+}
+
+// The index's music and downloads.
+std::string IndexLinks(const ModuleWords& module, bool withMagazine, bool withWav) {
+    const std::string wav = "<li><a href=\"music/keb.wav\">The same as a WAV file</a></li>\n";
+    const std::string magazine = "<li><a href=\"" + std::string(kMagazinePage) +
+                                 "\">The magazine itself, in the browser</a>. " + Escaped(kServedSentence) + "</li>\n";
+    return Filled(kIndexLinksHtml, {{"wav", withWav ? wav : std::string()},
+                                    {"channels", Number(module.channels)},
+                                    {"samples", Number(module.samples)},
+                                    {"magazine", withMagazine ? magazine : std::string()}});
+}
+
+// Every page in menu order, the book's table of contents, and what the book says of
+// itself.
+Edition ComposeEdition(const ReleaseLists& byGroup, const ReleaseLists& byType, const ModuleWords& module,
+                       bool withMagazine, bool withWav) {
+    Edition edition;
+    AddReviews(byGroup, withMagazine, edition);
+    edition.pages.resize(1);  // the index, made once the pages below it are in
+    edition.pages.insert(edition.pages.end(), edition.reviews.begin(), edition.reviews.end());
+    ExportPage index = IndexPage(byGroup, byType, edition);
+    ExportPage colophon = ColophonPage(edition.reviews, edition.reviewerOf, module);
+    edition.contents.push_back({1, colophon.title, colophon.path});
+    index.text += "  " + colophon.title + "\n";
+    edition.pages.push_back(std::move(colophon));
+    index.aside = IndexLinks(module, withMagazine, withWav);
+    edition.pages.front() = std::move(index);
+    edition.contents.insert(edition.contents.begin(), {1, "Main menu", "index"});
+    return edition;
+}
+
+BookInfo BookOf(const Edition& edition) {
+    BookInfo book;
+    book.title = issueWords.title;
+    // The same issue gives the same identifier, whoever exports it.
+    book.identifier = NameBasedUuid(
+        kUrlNamespace, "corvanta:" + std::string(issueWords.title) + ":" + std::string(issueWords.published));
+    book.published = issueWords.published;
+    book.creators = Distinct(edition.reviewerOf);
+    book.publisher = Publisher();
+    book.description = edition.pages.front().description;
+    for (const std::string& paragraph : LicenceParagraphs()) {
+        const bool ended = paragraph.back() == '.' || paragraph.back() == ':';
+        book.rights += (book.rights.empty() ? "" : " ") + paragraph + (ended ? "" : ".");
+    }
+    return book;
+}
+
+// The music first: its render is the audio output from the module's start to its end.
+// Returns the module.
+std::string ExportMusic(bool withWav) {
+    std::string module = ReadDataFile("keb.snd");
+    pc::ExportFile("music/keb.snd", module);
+    pc::BeginExportAudio("music/keb.flac");
+    if (withWav) pc::BeginExportAudio("music/keb.wav");
+    soundDriver.soundPort = DetectSoundBlaster();
+    if (soundDriver.soundPort != 0) {
+        soundDriver.masterVolume = 255;
+        if (StartModule("keb.snd", soundDriver.soundPort, 4700) != 0) pc::RunError(pc::kFileNotFound);
+        const uint16_t length = player.songLength.load();
+        for (uint32_t ms = 0; player.orderPosition.load() <= length && ms < kLongestSongMs; ms += 10) pc::Delay(10);
+        StopModule();
+    }
+    pc::EndExportAudio();
+    return module;
+}
+
+// The pictures, drawn by the magazine's own picture screens.
+std::vector<ExportPicture> DrawPictures() {
+    SetVideoMode(0x13);
+    std::vector<ExportPicture> pictures;
+    DrawTitlePicture();
+    pictures.push_back({"pictures/title.png", pc::ScreenPicture()});
+    for (uint8_t n = 1; n <= kAdvertCount; ++n) {
+        BlackOutAllColours();
+        std::memset(pc::VideoMemory(), 0, pc::kScreenBytes);
+        DrawAdvertPicture(n);
+        pictures.push_back({"pictures/advert-" + Number(n) + ".png", pc::ScreenPicture()});
+    }
+    return pictures;
+}
+
 // The export's command line: /WEB when the browser build goes beside the pages, /WAV
 // when the music is wanted as a WAV file too.
 bool CommandWord(std::string_view word) {
@@ -824,33 +949,8 @@ void ExportIssue() {
     settings.soundOn = false;  // no jingle when a review is saved
     const bool withMagazine = CommandWord("/WEB");
     const bool withWav = CommandWord("/WAV");
-
-    // The music first: its render is the audio output from the module's start to its end.
-    const std::string module = ReadDataFile("keb.snd");
-    pc::ExportFile("music/keb.snd", module);
-    pc::BeginExportAudio("music/keb.flac");
-    if (withWav) pc::BeginExportAudio("music/keb.wav");
-    soundDriver.soundPort = DetectSoundBlaster();
-    if (soundDriver.soundPort != 0) {
-        soundDriver.masterVolume = 255;
-        if (StartModule("keb.snd", soundDriver.soundPort, 4700) != 0) pc::RunError(pc::kFileNotFound);
-        const uint16_t length = player.songLength.load();
-        for (uint32_t ms = 0; player.orderPosition.load() <= length && ms < kLongestSongMs; ms += 10) pc::Delay(10);
-        StopModule();
-    }
-    pc::EndExportAudio();
-
-    // The pictures, drawn by the magazine's own picture screens.
-    SetVideoMode(0x13);
-    std::vector<ExportPicture> pictures;
-    DrawTitlePicture();
-    pictures.push_back({"pictures/title.png", pc::ScreenPicture()});
-    for (uint8_t n = 1; n <= kAdvertCount; ++n) {
-        BlackOutAllColours();
-        std::memset(pc::VideoMemory(), 0, pc::kScreenBytes);
-        DrawAdvertPicture(n);
-        pictures.push_back({"pictures/advert-" + Number(n) + ".png", pc::ScreenPicture()});
-    }
+    const ModuleWords module = ReadModuleWords(ExportMusic(withWav));
+    const std::vector<ExportPicture> pictures = DrawPictures();
     SetUpUiPalette();
     const std::string css = StyleSheet();
     const std::string bookCss = BookStyleSheet();
@@ -860,191 +960,16 @@ void ExportIssue() {
     const ReleaseLists byType{menus, 2};
     BuildReleaseLists(1);
     const ReleaseLists byGroup{menus, 1};
+    const Edition edition = ComposeEdition(byGroup, byType, module, withMagazine, withWav);
 
-    // The reviews in the order of the group lists, each saved as ExtractReview saves it;
-    // the table of contents lists them under their groups.
-    std::vector<ContentsEntry> contents{{1, "Reviews", ""}};
-    std::vector<ExportPage> reviewPages;
-    std::vector<std::string> reviewNames(kMaxReleaseRecords + 1);
-    std::vector<std::string> reviewerOf;
-    const Menu& groups = byGroup.menus.MenuTable[kGroupsMenu];
-    for (int k = 1; k <= groups.count; ++k) {
-        const MenuEntry& opener = groups.entries[static_cast<size_t>(k)];
-        const Menu& list = byGroup.menus.MenuTable[opener.argument];
-        const bool header = list.entries[1].kind == kMenuText && !list.entries[1].caption.empty();
-        const std::string listName = CaptionText(header ? list.entries[1].caption.view() : opener.caption.view());
-        bool heading = false;  // a group without releases has nothing to read
-        for (int e = 1; e <= list.count; ++e) {
-            const MenuEntry& entry = list.entries[static_cast<size_t>(e)];
-            if (entry.kind != kMenuPage) continue;
-            ReadReleaseRecord(entry.argument);
-            const std::string file = ReviewFileName(CurrentRelease.gameName.view());
-            const std::string name = file.substr(0, file.size() - 4);
-            reviewNames[entry.argument] = name;
-            ExportPage page = ReviewPage(entry.argument, name, withMagazine);
-            ExtractReview();
-            pc::ExportFile(page.path + ".rev", ReadDataFile(file.c_str()));
-            pc::DeleteFile(file.c_str());
-            page.parent = "index#" + ListId(byGroup, k);
-            page.listLabel = listName;
-            if (!heading) contents.push_back({2, CaptionText(opener.caption.view()), ""});
-            heading = true;
-            contents.push_back({3, page.title, page.path});
-            reviewPages.push_back(std::move(page));
-            reviewerOf.emplace_back(CurrentRelease.reviewer.view());
-        }
-    }
-
-    // Every page in menu order, the index first (made last).
-    std::vector<ExportPage> pages(1);
-    pages.insert(pages.end(), reviewPages.begin(), reviewPages.end());
-    const auto addPage = [&](ExportPage page, int level, const std::string& list, const std::string& label) {
-        page.parent = "index#" + list;
-        page.listLabel = label;
-        contents.push_back({level, page.title, page.path});
-        pages.push_back(std::move(page));
-    };
-    std::string menuText;
-    const Menu& main = byGroup.menus.MenuTable[kMainMenu];
-    const Menu& adverts = byGroup.menus.MenuTable[kAdvertsMenu];
-    const Menu& notes = byGroup.menus.MenuTable[kAuthorsNotesMenu];
-    const Menu& scoring = byGroup.menus.MenuTable[kGroupScoringMenu];
-    auto menuItems = [&](const Menu& menu, const std::string& heading, const std::string& list) {
-        contents.push_back({1, heading, ""});
-        std::string items;
-        for (int e = 1; e <= menu.count; ++e) {
-            const MenuEntry& entry = menu.entries[static_cast<size_t>(e)];
-            const std::string caption = CaptionText(entry.caption.view());
-            ExportPage page;
-            if (entry.kind == kMenuPicture) {
-                page = AdvertPage(entry.argument);
-            } else if (entry.kind == kMenuPage) {
-                page = ArticlePage(entry.argument, caption, "articles/" + Slug(caption));
-            } else if (entry.kind == kMenuBySize) {
-                page = RankingPage(kRankingsBySizePage, caption, "rankings/by-size", "Meggage (bytes)");
-            } else if (entry.kind == kMenuByScore) {
-                page = RankingPage(kRankingsByScorePage, caption, "rankings/by-score", "Score");
-            } else {
-                continue;
-            }
-            items += "<li><a href=\"" + page.path + ".html\">" + Escaped(caption) + "</a></li>\n";
-            menuText += "    " + caption + "\n";
-            addPage(std::move(page), 2, list, heading);
-        }
-        return items;
-    };
-
-    // The index: the main menu's entries, each with the menus below it.
-    std::string index =
-        "<div class=\"front\">\n<figure>\n<img class=\"pixels\" src=\"pictures/title.png\" width=\"640\" "
-        "height=\"480\" alt=\"" +
-        Escaped(issueWords.titlePictureShows) +
-        "\" />\n</figure>\n"
-        "<nav class=\"panel mainmenu\" aria-labelledby=\"main-menu\">\n<h2 id=\"main-menu\">Main menu</h2>\n<ul>\n";
-    const char* const ids[] = {"", "reviews", "adverts", "notes", "scoring", "options"};
-    for (int e = 1; e <= main.count && e <= 5; ++e)
-        index += "<li><a href=\"#" + std::string(ids[e]) + "\">" +
-                 Escaped(CaptionText(main.entries[static_cast<size_t>(e)].caption.view())) + "</a></li>\n";
-    index += "</ul>\n</nav>\n</div>\n";
-    std::string text = std::string(issueWords.title) + "\n" + std::string(issueWords.date) + "\n\nMain menu\n";
-
-    // Reviews: by group with each group's statistics, and by game type.
-    index += "<section id=\"reviews\" aria-labelledby=\"reviews-h\">\n<h2 id=\"reviews-h\">" +
-             Escaped(CaptionText(main.entries[1].caption.view())) + "</h2>\n";
-    text += "  " + CaptionText(main.entries[1].caption.view()) + "\n";
-    for (const ReleaseLists* lists : {&byGroup, &byType}) {
-        const Menu& listMenu = lists->menus.MenuTable[ListMenuOf(lists->sortType)];
-        const std::string heading = lists->sortType == 1 ? "By group" : "By game type";
-        index += "<section aria-labelledby=\"" + std::string(lists->sortType == 1 ? "by-group" : "by-type") +
-                 "\">\n<h3 id=\"" + (lists->sortType == 1 ? "by-group" : "by-type") + "\">" + heading +
-                 "</h3>\n<div class=\"lists\">\n";
-        text += "    " + heading + "\n";
-        for (int k = 1; k <= listMenu.count; ++k) index += ReleaseListMarkup(*lists, k, reviewNames, text);
-        index += "</div>\n</section>\n";
-    }
-    index += "</section>\n";
-
-    const struct {
-        const Menu& menu;
-        const char* id;
-        int entry;
-    } submenus[] = {{adverts, "adverts", 2}, {notes, "notes", 3}, {scoring, "scoring", 4}};
-    for (const auto& s : submenus) {
-        const std::string caption = CaptionText(main.entries[static_cast<size_t>(s.entry)].caption.view());
-        text += "  " + caption + "\n";
-        menuText.clear();
-        const std::string items = menuItems(s.menu, caption, s.id);
-        text += menuText;
-        index += "<section id=\"" + std::string(s.id) + "\" class=\"panel\" aria-labelledby=\"" + s.id +
-                 "-h\">\n<h2 id=\"" + s.id + "-h\">" + Escaped(caption) + "</h2>\n<ul>\n" + items +
-                 "</ul>\n</section>\n";
-    }
-    const std::string options = CaptionText(main.entries[5].caption.view());
-    const std::string sentence =
-        "In the magazine the options screen switches the sound on and off (S), lists the releases by group or by game "
-        "type (T), switches the bouncing balls on and off (K) and sets the music volume (+ and -); the settings "
-        "last for the run, and this edition lists the releases both ways.";
-    index += "<section id=\"options\" aria-labelledby=\"options-h\">\n<h2 id=\"options-h\">" + Escaped(options) +
-             "</h2>\n<p>" + Escaped(sentence) + "</p>\n</section>\n";
-    text += "  " + options + "\n    " + sentence + "\n";
-
-    const ModuleWords moduleWords = ReadModuleWords(module);
-    ExportPage colophon = ColophonPage(reviewPages, reviewerOf, moduleWords);
-    contents.push_back({1, colophon.title, colophon.path});
-    pages.push_back(std::move(colophon));
-    text += "  " + pages.back().title + "\n";
-
-    ExportPage& front = pages.front();
-    front.path = "index";
-    front.title = std::string(issueWords.title);
-    front.body = index;
-    front.text = text;
-    front.description =
-        Description(std::string(issueWords.title) + ", " + std::string(issueWords.date) +
-                    ", the disk magazine as plain pages: " + Number(static_cast<int>(reviewPages.size())) +
-                    " reviews, with the articles, the group rankings, the adverts and the music.");
-    front.aside =
-        "<aside class=\"links\" aria-labelledby=\"more-h\">\n<h2 id=\"more-h\">Music and downloads</h2>\n"
-        "<audio controls=\"controls\" preload=\"none\" src=\"music/keb.flac\">The issue's music: "
-        "<a href=\"music/keb.flac\">keb.flac</a></audio>\n<ul>\n"
-        "<li><a href=\"music/keb.flac\">The music as a FLAC file</a> (played from start to end by the magazine's "
-        "own player: lossless, 16-bit mono, 22,050 Hz)</li>\n" +
-        std::string(withWav ? "<li><a href=\"music/keb.wav\">The same as a WAV file</a></li>\n" : "") +
-        "<li><a href=\"music/keb.snd\">The music module, keb.snd</a> (" + Number(moduleWords.channels) + " channels, " +
-        Number(moduleWords.samples) +
-        " samples)</li>\n"
-        "<li><a href=\"issue.epub\">The whole issue as an EPUB book</a></li>\n"
-        "<li><a href=\"issue.zip\">The whole edition as one ZIP file</a>, and the SHA-256 of every file in "
-        "<a href=\"SHA256SUMS\">SHA256SUMS</a> (sha256sum -c SHA256SUMS in this folder checks them)</li>\n"
-        "<li><a href=\"colophon.html\">Who made the issue and this edition</a></li>\n";
-    if (withMagazine)
-        front.aside += "<li><a href=\"" + std::string(kMagazinePage) + "\">The magazine itself, in the browser</a>. " +
-                       Escaped(kServedSentence) + "</li>\n";
-    front.aside += "</ul>\n</aside>\n";
-    contents.insert(contents.begin(), {1, "Main menu", "index"});
-
-    for (const ExportPage& page : pages) {
-        ExportText(page.path + ".html", PageDocument(page, pages, false));
+    for (const ExportPage& page : edition.pages) {
+        ExportText(page.path + ".html", PageDocument(page, edition.pages, false));
         ExportText(page.path + ".txt", page.text);
     }
     for (const ExportPicture& picture : pictures) pc::ExportFile(picture.path, picture.png);
     pc::ExportFile("style.css", css);
     pc::ExportFile("favicon.png", std::string_view(reinterpret_cast<const char*>(kExportIcon), kExportIconSize));
-    BookInfo book;
-    book.title = issueWords.title;
-    // The same issue gives the same identifier, whoever exports it.
-    book.identifier = NameBasedUuid(
-        kUrlNamespace, "corvanta:" + std::string(issueWords.title) + ":" + std::string(issueWords.published));
-    book.published = issueWords.published;
-    book.creators = Distinct(reviewerOf);
-    book.publisher = Publisher();
-    book.description = pages.front().description;
-    const std::vector<std::string> licence = LicenceParagraphs();
-    for (const std::string& paragraph : licence) {
-        const bool ended = paragraph.back() == '.' || paragraph.back() == ':';
-        book.rights += (book.rights.empty() ? "" : " ") + paragraph + (ended ? "" : ".");
-    }
-    pc::ExportFile("issue.epub", BuildBook(pages, contents, pictures, bookCss, book));
+    pc::ExportFile("issue.epub", BuildBook(edition.pages, edition.contents, pictures, bookCss, BookOf(edition)));
     DeleteDataFiles();
     pc::ExitProgram(0);
 }

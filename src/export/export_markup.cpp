@@ -3,9 +3,12 @@
 #include <string>
 
 #include "export/export.h"
+#include "platform/pc.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "text/text_codes.h"
+
+#include "export_templates.h"  // made at build time
 
 namespace {
 
@@ -24,7 +27,57 @@ std::string Folder(std::string_view path) {
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
+// The way down the menu tree to the page, or nothing for the index.
+std::string Trail(const ExportPage& page, const std::vector<ExportPage>& pages, const std::string& ext) {
+    if (page.parent.empty()) return {};
+    std::vector<const ExportPage*> trail;
+    for (std::string up = page.parent; !up.empty();) {
+        const ExportPage* found = nullptr;
+        for (const ExportPage& p : pages)
+            if (p.path == up.substr(0, up.find('#'))) found = &p;
+        if (!found) break;
+        trail.insert(trail.begin(), found);
+        up = found->parent;
+    }
+    std::string d = "<nav class=\"trail\" aria-label=\"Where this page is\">\n<ol>\n";
+    for (const ExportPage* p : trail)
+        d += "<li><a href=\"" + Href(page.path, p->path, ext) + "\">" + Escaped(p->title) + "</a></li>\n";
+    if (page.parent.find('#') != std::string::npos) {
+        // A list inside the index.
+        d += "<li><a href=\"" + Href(page.path, page.parent, ext) + "\">" + Escaped(page.listLabel) + "</a></li>\n";
+    }
+    return d + "<li>" + Escaped(page.title) + "</li>\n</ol>\n</nav>\n";
+}
+
+// The pages before and after the page in menu order (the site's; the book has its
+// reading order).
+std::string Pager(const ExportPage& page, const std::vector<ExportPage>& pages, const std::string& ext) {
+    size_t at = 0;
+    while (at < pages.size() && pages[at].path != page.path) ++at;
+    std::string around;
+    if (at > 0 && at < pages.size())
+        around += "<li>Previous: <a rel=\"prev\" href=\"" + Href(page.path, pages[at - 1].path, ext) + "\">" +
+                  Escaped(pages[at - 1].title) + "</a></li>\n";
+    if (at + 1 < pages.size())
+        around += "<li>Next: <a rel=\"next\" href=\"" + Href(page.path, pages[at + 1].path, ext) + "\">" +
+                  Escaped(pages[at + 1].title) + "</a></li>\n";
+    if (around.empty()) return {};
+    return "<nav class=\"pager\" aria-label=\"Pages in menu order\">\n<ul>\n" + around + "</ul>\n</nav>\n";
+}
+
+// The body's links to other pages, which name the site's files, as the book's.
+std::string BookBody(std::string body) {
+    for (size_t at = 0; (at = body.find(".html", at)) != std::string::npos; at += 6)
+        if (at + 5 < body.size() && (body[at + 5] == '"' || body[at + 5] == '#')) body.replace(at, 5, ".xhtml");
+    return body;
+}
+
 }  // namespace
+
+void ExportFault(std::string_view why) {
+    pc::WriteErrorLine("the export cannot be made: " + std::string(why));
+    pc::RunError(pc::kInvalidData);
+}
 
 std::string Escaped(std::string_view text) {
     std::string out;
@@ -114,80 +167,31 @@ std::string PlainLine(std::string_view line) {
 
 std::string PageDocument(const ExportPage& page, const std::vector<ExportPage>& pages, bool book) {
     const std::string ext = book ? ".xhtml" : ".html";
+    const std::string title =
+        Escaped(page.title) + (page.parent.empty() ? "" : std::string(" - ") + Escaped(issueWords.title));
+    if (book) {
+        return Filled(kPageXhtml, {{"title", title},
+                                   {"style", Href(page.path, "book", ".css")},
+                                   {"trail", Trail(page, pages, ext)},
+                                   {"heading", Escaped(page.title)},
+                                   {"body", BookBody(page.body)}});
+    }
     const std::string self = page.path.substr(page.path.find('/') == std::string::npos ? 0 : page.path.find('/') + 1);
-    std::string d;
-    if (book) {
-        d += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE html>\n"
-             "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" lang=\"en\" "
-             "xml:lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n";
-    } else {
-        d += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n"
-             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n";
-    }
-    d += "<title>" + Escaped(page.title) + (page.parent.empty() ? "" : std::string(" - ") + Escaped(issueWords.title)) +
-         "</title>\n";
-    if (book) {
-        d += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Href(page.path, "book", ".css") + "\" />\n";
-    } else {
-        if (!page.description.empty())
-            d += "<meta name=\"description\" content=\"" + Escaped(page.description) + "\" />\n";
-        d += "<link rel=\"canonical\" href=\"" + self + ".html\" />\n";
-        d += "<link rel=\"icon\" type=\"image/png\" href=\"" + Href(page.path, "favicon", ".png") + "\" />\n";
-        d += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + Href(page.path, "style", ".css") + "\" />\n";
-        d += "<link rel=\"alternate\" type=\"text/plain\" href=\"" + self + ".txt\" title=\"Plain text\" />\n";
-        d += page.data;
-    }
-    d += "</head>\n<body>\n";
-    if (!book) {
-        d += "<header class=\"masthead\">\n<p class=\"issue\"><a href=\"" + Href(page.path, "index", ext) + "\">" +
-             Escaped(issueWords.title) + "</a></p>\n<p class=\"date\">" + Escaped(issueWords.date) +
-             "</p>\n</header>\n";
-    }
-    // The way down the menu tree to this page.
-    if (!page.parent.empty()) {
-        std::vector<const ExportPage*> trail;
-        for (std::string up = page.parent; !up.empty();) {
-            const ExportPage* found = nullptr;
-            for (const ExportPage& p : pages)
-                if (p.path == up.substr(0, up.find('#'))) found = &p;
-            if (!found) break;
-            trail.insert(trail.begin(), found);
-            up = found->parent;
-        }
-        d += "<nav class=\"trail\" aria-label=\"Where this page is\">\n<ol>\n";
-        for (const ExportPage* p : trail)
-            d += "<li><a href=\"" + Href(page.path, p->path, ext) + "\">" + Escaped(p->title) + "</a></li>\n";
-        if (page.parent.find('#') != std::string::npos) {
-            // A list inside the index.
-            d += "<li><a href=\"" + Href(page.path, page.parent, ext) + "\">" + Escaped(page.listLabel) + "</a></li>\n";
-        }
-        d += "<li>" + Escaped(page.title) + "</li>\n</ol>\n</nav>\n";
-    }
-    std::string body = page.body;
-    if (book) {
-        // The body's links to other pages name the site's files.
-        for (size_t at = 0; (at = body.find(".html", at)) != std::string::npos; at += 6)
-            if (at + 5 < body.size() && (body[at + 5] == '"' || body[at + 5] == '#')) body.replace(at, 5, ".xhtml");
-    }
-    d += "<main>\n<h1>" + Escaped(page.title) + "</h1>\n" + body + "</main>\n";
-    if (!book) {
-        // The pages before and after this one in menu order (the book has its reading order).
-        size_t at = 0;
-        while (at < pages.size() && pages[at].path != page.path) ++at;
-        std::string around;
-        if (at > 0 && at < pages.size())
-            around += "<li>Previous: <a rel=\"prev\" href=\"" + Href(page.path, pages[at - 1].path, ext) + "\">" +
-                      Escaped(pages[at - 1].title) + "</a></li>\n";
-        if (at + 1 < pages.size())
-            around += "<li>Next: <a rel=\"next\" href=\"" + Href(page.path, pages[at + 1].path, ext) + "\">" +
-                      Escaped(pages[at + 1].title) + "</a></li>\n";
-        if (!around.empty())
-            d += "<nav class=\"pager\" aria-label=\"Pages in menu order\">\n<ul>\n" + around + "</ul>\n</nav>\n";
-        d += page.aside;
-        d += "<footer>\n<p>This page as <a href=\"" + self + ".txt\">plain text</a>. " + Escaped(issueWords.title) +
-             ", " + Escaped(issueWords.date) + ", written out from the magazine's own pages (<a href=\"" +
-             Href(page.path, "colophon", ext) + "\">who made it</a>).</p>\n</footer>\n";
-    }
-    d += "</body>\n</html>\n";
-    return d;
+    return Filled(kPageHtml, {{"title", title},
+                              {"description", page.description.empty() ? std::string()
+                                                                       : "<meta name=\"description\" content=\"" +
+                                                                             Escaped(page.description) + "\" />\n"},
+                              {"self", self},
+                              {"icon", Href(page.path, "favicon", ".png")},
+                              {"style", Href(page.path, "style", ".css")},
+                              {"data", page.data},
+                              {"index", Href(page.path, "index", ext)},
+                              {"issue", Escaped(issueWords.title)},
+                              {"date", Escaped(issueWords.date)},
+                              {"trail", Trail(page, pages, ext)},
+                              {"heading", Escaped(page.title)},
+                              {"body", page.body},
+                              {"pager", Pager(page, pages, ext)},
+                              {"aside", page.aside},
+                              {"colophon", Href(page.path, "colophon", ext)}});
 }

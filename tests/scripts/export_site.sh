@@ -7,10 +7,11 @@
 # (export_lines.py); every page through HTML Tidy (no error, no warning); every link and
 # anchor through LinkChecker, with the browser build beside the pages (a stand-in here:
 # the browser test puts the real one there) and without it; the book through EPUBCheck;
-# SHA256SUMS through sha256sum -c, in the folder and in issue.zip unpacked; the FLAC
-# decoded by SoX against the WAV of the same play. A review saved with E in a headless
-# run is the export's .rev byte for byte; two exports are the same bytes; an export
-# replaces an earlier one whole, the browser build only when it is given again.
+# SHA256SUMS through sha256sum -c, in the folder and in issue.zip unpacked; issue.zip and
+# the book through unzip -t and 7z t; the FLAC decoded by SoX against the WAV of the same
+# play. A review saved with E in a headless run is the export's .rev byte for byte; two
+# exports are the same bytes; an export replaces an earlier one whole, the browser build
+# only when it is given again.
 # usage: export_site.sh CORVANTA_HEADLESS SOURCE_DIR [ISSUE_SOURCES ISSUE_FILE]: another
 # issue's edition, every run then opened on its issue file and its text checked against
 # its sources.
@@ -75,6 +76,12 @@ mkdir "$work/unzipped" && (cd "$work/unzipped" && unzip -q "$site/issue.zip" && 
     > "$work/sums.txt" 2>&1 || fail "issue.zip unpacked: $(head -n 5 "$work/sums.txt")"
 diff <(cd "$site" && find . -type f ! -name issue.zip ! -name .corvanta-export | sort) \
     <(cd "$work/unzipped" && find . -type f | sort) > "$work/diff.txt" || fail "issue.zip lacks: $(head -n 5 "$work/diff.txt")"
+# Both ZIP files through Info-ZIP's and 7-Zip's own tests (every entry read back against
+# its CRC).
+for z in issue.zip issue.epub; do
+    unzip -tq "$site/$z" > "$work/ziptest.txt" 2>&1 || fail "unzip -t $z: $(head -n 5 "$work/ziptest.txt")"
+    7z t "$site/$z" > "$work/ziptest.txt" 2>&1 || fail "7z t $z: $(grep -iE 'error|warning' "$work/ziptest.txt" | head -n 5)"
+done
 # The music: the FLAC decoded is the WAV of the same play, sample for sample, 22,050 Hz mono.
 sox "$site/music/keb.flac" -t raw "$work/flac.raw" && sox "$site/music/keb.wav" -t raw "$work/wav.raw" ||
     fail "sox could not decode the music"

@@ -209,16 +209,15 @@ bool RemoveExport(const std::string& path, std::error_code& error) {
     return !error;
 }
 
-}  // namespace
-
-bool BeginExportFolder(const std::string& dir, std::string& error) {
-    folder = ExportFolderState{};
+// DIR as an absolute path, when it may take the export: missing, an empty folder or an
+// earlier export (Replaceable). False with `error`.
+bool UsableTarget(const std::string& dir, fs::path& target, std::string& error) {
     std::error_code ec;
     if (dir.empty()) {
         error = "the export folder needs a name";
         return false;
     }
-    fs::path target = fs::absolute(dir, ec).lexically_normal();
+    target = fs::absolute(dir, ec).lexically_normal();
     if (!target.has_filename()) target = target.parent_path();  // "DIR/"
     if (ec || target == target.root_path()) {
         error = "cannot be used as the export folder";
@@ -232,6 +231,100 @@ bool BeginExportFolder(const std::string& dir, std::string& error) {
         }
         if (!Replaceable(target, error)) return false;
     }
+    return true;
+}
+
+// The files about the others, in the staging folder: with `siteUrl` the pages'
+// addresses (sitemap.xml), then every file's SHA-256 and all of them in one ZIP (with the
+// list of their sums, so that an unpacked copy can be checked too), then the list with the
+// ZIP's own sum (SHA256SUMS), and the mark that lists them all. False with `error`.
+bool WriteAboutFiles(std::string_view siteUrl, std::string& error) {
+    if (!siteUrl.empty()) {
+        std::vector<std::string> pages;
+        for (const std::string& name : folder.written)
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0 && !folder.copied.count(name))
+                pages.push_back(name);
+        if (!WriteStagingFile("sitemap.xml", SitemapXml(siteUrl, pages), error)) return false;
+        folder.written.emplace("sitemap.xml");
+    }
+    std::vector<ArchiveMember> members;
+    std::map<std::string, std::string> sums;
+    for (const std::string& name : folder.written) {
+        ArchiveMember m{name, {}};
+        if (!ReadWhole(fs::path(folder.staging) / name, m.bytes)) {
+            const int err = errno;
+            error = name + ": " + Reason(err);
+            return false;
+        }
+        sums[name] = Sha256SumLine(m.bytes, name);
+        members.push_back(std::move(m));
+    }
+    std::string list;
+    for (const auto& [name, line] : sums) list += line;
+    members.push_back({"SHA256SUMS", list});
+    std::string zip;
+    if (!ZipArchive(members, zip, error)) {
+        error = "issue.zip: " + error;
+        return false;
+    }
+    members.clear();
+    if (!WriteStagingFile("issue.zip", zip, error)) return false;
+    sums["issue.zip"] = Sha256SumLine(zip, "issue.zip");
+    list.clear();
+    for (const auto& [name, line] : sums) list += line;
+    if (!WriteStagingFile("SHA256SUMS", list, error)) return false;
+    std::string mark = kMarkHeader;
+    sums["SHA256SUMS"] = Sha256SumLine(list, "SHA256SUMS");
+    for (const auto& [name, line] : sums) mark += line;
+    return WriteStagingFile(kMarkName, mark, error);
+}
+
+// The complete staging folder in DIR's place: renamed there while there is no DIR, else
+// exchanged with DIR in one step once DIR is looked at again (an earlier export, which
+// then stands at the staging name, `earlier` holding it locked). False with `error`; the
+// staging folder is then removed and DIR stays as it was.
+bool PutInPlace(int& earlier, std::string& error) {
+    std::error_code ec;
+    // A DIR that another export put in place meanwhile is exchanged as an earlier one.
+    if (!fs::exists(fs::symlink_status(folder.target, ec))) {
+        int done = ::renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD, folder.target.c_str(), RENAME_NOREPLACE);
+        if (done != 0 && errno == EINVAL) done = ::rename(folder.staging.c_str(), folder.target.c_str());
+        if (done == 0) return true;
+        if (errno != EEXIST && errno != ENOTEMPTY) {
+            error = "cannot be put in place: " + Reason(errno) + "; it stays as it was";
+            AbandonExportFolder();
+            return false;
+        }
+    }
+    // Looked at again: the reader may have put a file in it, or put a file or a link in
+    // its place, while the export ran.
+    std::string why = "is not a folder (the export writes a folder of its own)";
+    if (!fs::is_directory(fs::symlink_status(folder.target, ec)) || !Replaceable(folder.target, why)) {
+        error = why + "; it stays as it was";
+        AbandonExportFolder();
+        return false;
+    }
+    earlier = ::open(folder.target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (earlier >= 0) LockDescriptor(earlier, true);
+    // The earlier export and the new one change places in one step; the earlier one then
+    // stands at the staging name and is removed.
+    if (::renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD, folder.target.c_str(), RENAME_EXCHANGE) != 0) {
+        error = "cannot be replaced: " + Reason(errno) + "; it stays as it was";
+        if (earlier >= 0) ::close(earlier);
+        earlier = -1;
+        AbandonExportFolder();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BeginExportFolder(const std::string& dir, std::string& error) {
+    folder = ExportFolderState{};
+    fs::path target;
+    if (!UsableTarget(dir, target, error)) return false;
+    std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec) {
         error = "cannot make its parent folder: " + ec.message();
@@ -303,82 +396,17 @@ bool CommitExportFolder(std::string& error, std::string_view siteUrl) {
         AbandonExportFolder();
         return false;
     };
-    // The pages' addresses, then every file's SHA-256 and all of them in one ZIP (with
-    // the list of their sums, so that an unpacked copy can be checked too), then the
-    // list with the ZIP's own sum, and the mark that lists them all.
-    if (!siteUrl.empty()) {
-        std::vector<std::string> pages;
-        for (const std::string& name : folder.written)
-            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0 && !folder.copied.count(name))
-                pages.push_back(name);
-        if (!WriteStagingFile("sitemap.xml", SitemapXml(siteUrl, pages), error)) return fail(error);
-        folder.written.emplace("sitemap.xml");
-    }
-    std::vector<ArchiveMember> members;
-    std::map<std::string, std::string> sums;
-    for (const std::string& name : folder.written) {
-        ArchiveMember m{name, {}};
-        if (!ReadWhole(fs::path(folder.staging) / name, m.bytes)) return fail(name + ": " + Reason(errno));
-        sums[name] = Sha256SumLine(m.bytes, name);
-        members.push_back(std::move(m));
-    }
-    std::string list;
-    for (const auto& [name, line] : sums) list += line;
-    members.push_back({"SHA256SUMS", list});
-    const std::string zip = ZipArchive(members);
-    members.clear();
-    if (!WriteStagingFile("issue.zip", zip, error)) return fail(error);
-    sums["issue.zip"] = Sha256SumLine(zip, "issue.zip");
-    list.clear();
-    for (const auto& [name, line] : sums) list += line;
-    if (!WriteStagingFile("SHA256SUMS", list, error)) return fail(error);
-    std::string mark = kMarkHeader;
-    sums["SHA256SUMS"] = Sha256SumLine(list, "SHA256SUMS");
-    for (const auto& [name, line] : sums) mark += line;
-    if (!WriteStagingFile(kMarkName, mark, error)) return fail(error);
+    if (!WriteAboutFiles(siteUrl, error)) return fail(error);
     // The mark must tell the whole folder, so that the next export may replace it.
     if (std::string why; !Replaceable(folder.staging, why)) return fail("the staging folder " + why);
     // Everything on the disk before the folder takes DIR's place.
     if (::syncfs(folder.stagingLock) != 0) return fail(Reason(errno));
-
-    std::error_code ec;
-    const std::string parent = fs::path(folder.target).parent_path().string();
     int earlier = -1;  // DIR as it was, locked until it is removed
-    // A DIR that another export put in place meanwhile is exchanged as an earlier one.
-    bool placed = false;
-    if (!fs::exists(fs::symlink_status(folder.target, ec))) {
-        int done = ::renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD, folder.target.c_str(), RENAME_NOREPLACE);
-        if (done != 0 && errno == EINVAL) done = ::rename(folder.staging.c_str(), folder.target.c_str());
-        placed = done == 0;
-        if (!placed && errno != EEXIST && errno != ENOTEMPTY) {
-            error = "cannot be put in place: " + Reason(errno) + "; it stays as it was";
-            AbandonExportFolder();
-            return false;
-        }
-    }
-    if (!placed) {
-        // Looked at again: the reader may have put a file in it, or put a file or a link
-        // in its place, while the export ran.
-        std::string why = "is not a folder (the export writes a folder of its own)";
-        if (!fs::is_directory(fs::symlink_status(folder.target, ec)) || !Replaceable(folder.target, why)) {
-            error = why + "; it stays as it was";
-            AbandonExportFolder();
-            return false;
-        }
-        earlier = ::open(folder.target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (earlier >= 0) LockDescriptor(earlier, true);
-        // The earlier export and the new one change places in one step; the earlier one
-        // then stands at the staging name and is removed.
-        if (::renameat2(AT_FDCWD, folder.staging.c_str(), AT_FDCWD, folder.target.c_str(), RENAME_EXCHANGE) != 0) {
-            error = "cannot be replaced: " + Reason(errno) + "; it stays as it was";
-            if (earlier >= 0) ::close(earlier);
-            AbandonExportFolder();
-            return false;
-        }
-    }
-    bool ok = SyncFolder(parent);
+    if (!PutInPlace(earlier, error)) return false;
+    bool ok = SyncFolder(fs::path(folder.target).parent_path().string());
     if (!ok) error = "is in place, but its folder cannot be synced: " + Reason(errno);
     if (earlier >= 0) {
+        std::error_code ec;
         RemoveExport(folder.staging, ec);
         if (ec && ok) {
             error =

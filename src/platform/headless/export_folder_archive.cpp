@@ -3,7 +3,6 @@
 
 #include <FLAC/stream_encoder.h>
 #include <nettle/sha2.h>
-#include <zlib.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/zip_archive.h"
 
 namespace {
 
@@ -50,26 +51,9 @@ FLAC__StreamEncoderTellStatus FlacTell(const FLAC__StreamEncoder*, FLAC__uint64*
     return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
 }
 
-// ----- ZIP
+// ----- ZIP: every entry 1980-01-01 00:00, made on Unix, readable by all (mode 644).
 
-// Raw deflate at the best compression, or false when it does not make `data` smaller.
-bool Deflated(std::string_view data, std::string& out) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return done && out.size() < data.size();
-}
-
-constexpr uint16_t kDosDate = 1 << 5 | 1;  // 1980-01-01
-constexpr uint32_t kUnixFile = 0100644u << 16;
-constexpr uint16_t kMadeByUnix = 3 << 8 | 20;
+constexpr ZipStamp kArchiveStamp{0, 1 << 5 | 1, 3 << 8 | 20, 0100644u << 16};
 
 std::string DigestHex(sha256_ctx& sha) {
     std::array<uint8_t, SHA256_DIGEST_SIZE> digest{};
@@ -157,52 +141,11 @@ std::string Sha256SumLine(std::string_view bytes, std::string_view name) {
     return Sha256Hex(bytes) + "  " + std::string(name) + "\n";
 }
 
-std::string ZipArchive(const std::vector<ArchiveMember>& members) {
-    std::string zip, directory;
-    for (const ArchiveMember& m : members) {
-        const auto crc = static_cast<uint32_t>(crc32(
-            crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(m.bytes.data()), static_cast<uInt>(m.bytes.size())));
-        std::string packed;
-        const bool deflated = Deflated(m.bytes, packed);
-        const std::string_view stored = deflated ? std::string_view(packed) : std::string_view(m.bytes);
-        const auto offset = static_cast<uint32_t>(zip.size());
-        auto common = [&](std::string& out) {
-            Put16(out, deflated ? 20 : 10);  // version needed
-            Put16(out, 0);                   // flags
-            Put16(out, deflated ? 8 : 0);    // method
-            Put16(out, 0);                   // 00:00
-            Put16(out, kDosDate);
-            Put32(out, crc);
-            Put32(out, static_cast<uint32_t>(stored.size()));
-            Put32(out, static_cast<uint32_t>(m.bytes.size()));
-            Put16(out, static_cast<uint32_t>(m.name.size()));
-            Put16(out, 0);  // no extra field
-        };
-        Put32(zip, 0x04034B50);
-        common(zip);
-        zip += m.name;
-        zip += stored;
-        Put32(directory, 0x02014B50);
-        Put16(directory, kMadeByUnix);
-        common(directory);
-        Put16(directory, 0);  // comment
-        Put16(directory, 0);  // disk
-        Put16(directory, 0);  // internal attributes
-        Put32(directory, kUnixFile);
-        Put32(directory, offset);
-        directory += m.name;
-    }
-    const auto start = static_cast<uint32_t>(zip.size());
-    zip += directory;
-    Put32(zip, 0x06054B50);
-    Put16(zip, 0);
-    Put16(zip, 0);
-    Put16(zip, static_cast<uint32_t>(members.size()));
-    Put16(zip, static_cast<uint32_t>(members.size()));
-    Put32(zip, static_cast<uint32_t>(directory.size()));
-    Put32(zip, start);
-    Put16(zip, 0);
-    return zip;
+bool ZipArchive(const std::vector<ArchiveMember>& members, std::string& zip, std::string& error) {
+    ZipWriter writer{kArchiveStamp, {}, {}, {}};
+    for (const ArchiveMember& m : members)
+        if (!AddZipEntry(writer, m.name, m.bytes, true, error)) return false;
+    return FinishZip(writer, zip, error);
 }
 
 bool SiteUrlUsable(std::string_view url) {

@@ -30,8 +30,9 @@ struct ArchiveMember {
 };
 // A ZIP file of `members` in their order, each compressed with zlib's deflate where that
 // makes it smaller and stored otherwise, every time stamp 1980-01-01 00:00 and every file
-// readable by all (mode 644), so that the same members give the same bytes.
-std::string ZipArchive(const std::vector<ArchiveMember>& members);
+// readable by all (mode 644), so that the same members give the same bytes. False with
+// `error` when the members do not fit a ZIP file (zip_archive.h).
+bool ZipArchive(const std::vector<ArchiveMember>& members, std::string& zip, std::string& error);
 
 // A sitemap (sitemaps.org 0.9) of the pages `names` under `siteUrl` (an http or https
 // address; a "/" is put after it when it has none).
