@@ -112,6 +112,9 @@ struct SDL_Window;
 // From here on a lost display (a fatal I/O error on the window's X connection) asks the
 // run to stop, as a closed window does, instead of letting Xlib end the process.
 void WatchDisplay(SDL_Window* window);
+// Before SDL starts: an X server's refusal of a request is said in one line, not fatal,
+// to the end of the process (SDL puts this handler back when it quits).
+void CatchRefusedRequests();
 bool DisplayLost();        // the display has gone
 void ReportLostDisplay();  // the one line on standard error that says so
 

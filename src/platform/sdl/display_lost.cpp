@@ -13,15 +13,26 @@
 // files left. The desktop's handler says so in one line on standard error instead, and
 // the run goes on; SDL's own handlers for the requests it expects to fail stay its own.
 //
-// Xlib is the one SDL has already loaded: asked for by name without loading it, so a
-// desktop on another video driver is left alone, and the program needs no X11 at build
-// time. Without the exit handler (an older libX11) Xlib's own handling stays.
+// One refusal is expected and harmless: SDL wakes a thread waiting for events by sending
+// its window a message over a second connection, one for every event that arrives during
+// the wait, the reader's last key or the window's close among them. When the window is
+// destroyed straight after, the server may take that message after the window has gone
+// and answer BadWindow, which Xlib reads when SDL closes that connection at SDL_Quit,
+// after SDL has put back the handler it found at its start. So the handler is put in
+// place before SDL starts too (SDL then puts it back at the end), and drops that answer
+// without a word.
+//
+// Xlib is the one SDL loads: before SDL starts it is loaded only when DISPLAY names an X
+// display, and later asked for by name without loading it, so a desktop on another video
+// driver is left alone, and the program needs no X11 at build time. Without the exit
+// handler (an older libX11) Xlib's own handling stays.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/backend_services.h"
 #include "platform/sdl/desktop.h"
@@ -59,7 +70,11 @@ void CarryOn(void*, void*) {}
 
 std::atomic<bool> refusalSaid{false};
 
+// <X11/X.h>'s error code and <X11/Xproto.h>'s request code.
+constexpr unsigned char kBadWindow = 3, kSendEventRequest = 25;
+
 int OnRefusedRequest(void*, XErrorEventLayout* event) {
+    if (event->error_code == kBadWindow && event->request_code == kSendEventRequest) return 0;  // a late wake-up
     if (!refusalSaid.exchange(true))
         std::fprintf(stderr, "corvanta: the display refused a request (X error %u, request %u.%u); the run goes on\n",
                      event->error_code, event->request_code, event->minor_code);
@@ -83,6 +98,16 @@ void WatchDisplay(SDL_Window* window) {
     if (auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler")))
         setErrorHandler(OnRefusedRequest);
     dlclose(xlib);  // SDL's own reference keeps the library loaded
+}
+
+void CatchRefusedRequests() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW);
+    if (!xlib) return;
+    if (auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler")))
+        setErrorHandler(OnRefusedRequest);
+    // Kept loaded: the handler lives here until the process ends.
 }
 
 bool DisplayLost() { return displayLost.load(); }

@@ -322,13 +322,9 @@ void HoldClosingScreen() {
     // From here on a key closes the window; the title says so.
     ShowClosingTitle();
     // The wait sleeps until the window system has an event, and looks up every tenth of
-    // a second for a stop signal, and at the end of a confirmation in the title. SDL's
-    // wait is woken early by an event another thread posts, sent to the window over a
-    // second connection that can reach the X server after the window is gone (Xlib then
-    // ends the program at SDL_Quit); no other thread posts one here: the audio device is
-    // closed and its device events are ignored (OpenAudio), and the stop signals are the
-    // program's own (CatchStopSignals). A driver that cannot wait is looked at every
-    // 20 ms instead.
+    // a second for a stop signal, and at the end of a confirmation in the title (the X
+    // server's late answer to SDL's wake-up after the window has gone is dropped:
+    // CatchRefusedRequests). A driver that cannot wait is looked at every 20 ms instead.
     while (!StopRequested()) {
         RefreshTitle();
         const int ms = SleepBeforeTitleChange(100);

@@ -351,6 +351,7 @@ bool OpenVideo() {
     // set in the environment stays.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
+    CatchRefusedRequests();
     if (WithoutLibraryChatter([] { return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }) != 0) {
         std::fprintf(stderr, "corvanta: no display to open the window on: %s\n", SDL_GetError());
         return false;
