@@ -229,7 +229,12 @@ std::string ProseText(int from, int to) {
         while (n <= to && !PlainLine(Line(n)).empty()) run.push_back(PlainLine(Line(n++)));
         ++n;
         if (run.empty() || FixedLayout(run)) continue;
-        for (const std::string& line : run) out += (out.empty() ? "" : " ") + TrimLeft(line);
+        // Appended in two steps, not as " " + TrimLeft(line): GCC 12 warns of an overlapping
+        // copy (-Wrestrict) inside the inlined operator+ there, where none can happen.
+        for (const std::string& line : run) {
+            if (!out.empty()) out += ' ';
+            out += TrimLeft(line);
+        }
     }
     return out;
 }
