@@ -2,7 +2,9 @@
 // (RenderAudio), on the headless back end with small stand-in programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/headless/headless.h"
@@ -126,4 +128,63 @@ TEST(RenderAudio, RunsTheInterruptsItsSamplesSpanButNoneHeldOff) {
     pc::PortOut(0x21, 0xFD);  // IRQ 0 masked at the controller
     render();
     EXPECT_EQ(timerCalls, 518);
+}
+
+namespace {
+// A routine that sends the card one sample an interrupt: changing levels, or one level
+// held (the output's still input), as `changing` says.
+bool changing = true;
+uint8_t lastLevel = 0;
+std::vector<uint8_t> levelsSent;
+void CardTimer() {
+    lastLevel = changing ? static_cast<uint8_t>(lastLevel + 37) : 90;
+    pc::PortOut(0x22C, 0x10);
+    pc::PortOut(0x22C, lastLevel);
+    levelsSent.push_back(lastLevel);
+}
+}  // namespace
+
+// The real-time output is the card's samples, each held until the next, through the same
+// high-pass as every other output (SynthSample): with the levels changing, with one level
+// held for long enough that the filter only decays, with the speaker's tone over it, and
+// with the DSP's speaker off.
+TEST(RenderAudio, GivesTheCardsSamplesHeldThroughTheHighPass) {
+    HeadlessReset();
+    pc::PortOut(0x226, 1);
+    pc::PortOut(0x226, 0);
+    pc::PortOut(0x22C, 0xD1);  // the DSP's speaker on
+    pc::PortOut(0x21, 0xFC);
+    pc::SetInterruptVector(0x08, pc::RoutineAddress(CardTimer));
+    pc::PortOut(0x43, 0x36);
+    pc::PortOut(0x40, 253);
+    pc::PortOut(0x40, 0);
+    AudioSynth reference;  // 44,100 samples a second, as the machine's
+    std::array<float, 441> samples{};
+    struct Block {
+        const char* what;
+        int count;
+        bool changing, tone, speakerOff;
+    };
+    const Block blocks[] = {{"changing levels", 6, true, false, false},
+                            {"one level held", 40, false, false, false},
+                            {"a tone over the held level", 3, false, true, false},
+                            {"held again", 10, false, false, false},
+                            {"the DSP's speaker off", 5, true, false, true}};
+    for (const Block& b : blocks) {
+        changing = b.changing;
+        if (b.tone) pc::Tone(440);
+        if (b.speakerOff) pc::PortOut(0x22C, 0xD3);
+        for (int k = 0; k < b.count; ++k) {
+            levelsSent.clear();
+            const uint8_t before = lastLevel;
+            RenderAudio(samples.data(), static_cast<int>(samples.size()));
+            const size_t n = levelsSent.size();
+            const double hz = b.tone ? 1193180.0 / (1193180 / 440) : 0.0;
+            for (size_t i = 0; i < samples.size(); ++i) {
+                const uint8_t level = n ? levelsSent[std::min(n - 1, i * n / samples.size())] : before;
+                ASSERT_EQ(samples[i], SynthSample(reference, level, !b.speakerOff, hz)) << b.what << ", sample " << i;
+            }
+        }
+        if (b.tone) pc::Silence();
+    }
 }

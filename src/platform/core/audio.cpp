@@ -8,21 +8,37 @@
 #include "platform/core/machine.h"
 #include "platform/ports.h"
 
-float SynthSample(AudioSynth& synth, uint8_t dacLevel, bool dspSpeakerOn, double speakerHz) {
-    double in = dspSpeakerOn ? (static_cast<int>(dacLevel) - 128) / 128.0 * 0.8 : 0.0;
+namespace {
+
+// The high-pass's pole for the synth's rate: about 8 Hz.
+double HighPassPole(const AudioSynth& synth) { return 1.0 - 2.0 * 3.14159265358979 * 8.0 / synth.rate; }
+
+// The card's part of the analogue input: its DAC level while the DSP's speaker is on.
+inline double CardInput(uint8_t dacLevel, bool dspSpeakerOn) {
+    return dspSpeakerOn ? (static_cast<int>(dacLevel) - 128) / 128.0 * 0.8 : 0.0;
+}
+
+// One output sample, `r` the synth's HighPassPole (a loop works it out once).
+inline float NextSample(AudioSynth& synth, uint8_t dacLevel, bool dspSpeakerOn, double speakerHz, double r) {
+    double in = CardInput(dacLevel, dspSpeakerOn);
     if (speakerHz > 0.0) {
         synth.speakerPhase += speakerHz / synth.rate;
         synth.speakerPhase -= std::floor(synth.speakerPhase);
         in += synth.speakerPhase < 0.5 ? 0.25 : -0.25;
     }
-    // One-pole high-pass at about 8 Hz.
-    const double r = 1.0 - 2.0 * 3.14159265358979 * 8.0 / synth.rate;
+    // One-pole high-pass.
     double out = in - synth.previousIn + r * synth.previousOut;
     synth.previousIn = in;
     synth.previousOut = out;
     if (out > 1.0) out = 1.0;
     if (out < -1.0) out = -1.0;
     return static_cast<float>(out);
+}
+
+}  // namespace
+
+float SynthSample(AudioSynth& synth, uint8_t dacLevel, bool dspSpeakerOn, double speakerHz) {
+    return NextSample(synth, dacLevel, dspSpeakerOn, speakerHz, HighPassPole(synth));
 }
 
 float AnalogueSample(AudioSynth& synth) {
@@ -73,14 +89,41 @@ void RenderAudio(float* samples, int count) {
         speakerOn = machine.blaster.speakerOn;
         held = machine.blaster.dacLevel;
     }
-    const size_t levels = out.levels.size();
-    for (int i = 0; i < count; ++i) {
-        // Each card sample is held until the next, as the card's DAC holds it.
-        const uint8_t level =
-            levels ? out.levels[std::min(levels - 1, static_cast<size_t>(i) * levels / static_cast<size_t>(count))]
-                   : held;
-        samples[i] = SynthSample(out.synth, level, speakerOn, hz);
+    // The synth's state in a local for the loop, that the compiler may keep it in
+    // registers: the same arithmetic, sample by sample.
+    AudioSynth synth = out.synth;
+    const double r = HighPassPole(synth);
+    const size_t levels = out.levels.size(), n = static_cast<size_t>(std::max(count, 0));
+    auto inputOf = [&](uint8_t level) { return CardInput(level, speakerOn); };
+    bool still = hz <= 0.0 && inputOf(levels ? out.levels[0] : held) == synth.previousIn;
+    for (size_t k = 1; still && k < levels; ++k) still = inputOf(out.levels[k]) == inputOf(out.levels[0]);
+    if (still) {
+        // The input stands where it stood (one level held, the speaker silent): each
+        // sample is the high-pass's last output times its pole, as NextSample works it
+        // out, without the rest of its work.
+        const double step = inputOf(levels ? out.levels[0] : held) - synth.previousIn;
+        double last = synth.previousOut;
+        for (size_t i = 0; i < n; ++i) {
+            last = step + r * last;
+            samples[i] = static_cast<float>(std::clamp(last, -1.0, 1.0));
+        }
+        synth.previousOut = last;
+        out.synth = synth;
+        return;
     }
+    // Each card sample is held until the next, as the card's DAC holds it: output sample
+    // i holds card sample i * levels / count, stepped here without a division.
+    size_t at = 0, part = 0;  // at = i * levels / n, part = i * levels % n
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t level = levels ? out.levels[std::min(levels - 1, at)] : held;
+        samples[i] = NextSample(synth, level, speakerOn, hz, r);
+        part += levels;
+        while (part >= n) {
+            part -= n;
+            ++at;
+        }
+    }
+    out.synth = synth;
 }
 
 AudioCounts RenderedAudio() { return machine.audioOut.counts; }

@@ -13,8 +13,8 @@
 
 Machine machine;
 thread_local bool insideInterrupt = false;
-std::recursive_mutex deviceMutex;
-std::recursive_mutex interruptMutex;
+CountedMutex<0> deviceMutex;
+CountedMutex<1> interruptMutex;
 std::atomic<bool> hostStopRequested{false};
 
 namespace {
