@@ -11,7 +11,16 @@ constexpr float kSilentLevel = 1.0f / 32768;
 }  // namespace
 
 bool AllSilent(const float* samples, int count) {
-    for (int i = 0; i < count; ++i)
+    // Sixteen samples at a time with no early way out of a block, which the compiler can
+    // then look at all at once.
+    constexpr int kBlock = 16;
+    int i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        bool loud = false;
+        for (int k = 0; k < kBlock; ++k) loud |= std::fabs(samples[i + k]) >= kSilentLevel;
+        if (loud) return false;
+    }
+    for (; i < count; ++i)
         if (std::fabs(samples[i]) >= kSilentLevel) return false;
     return true;
 }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 std::vector<ScaleTap> CrispTaps(int source, int target) {
     std::vector<ScaleTap> taps(static_cast<size_t>(std::max(target, 0)));
     if (source <= 0 || target <= 0) return taps;
@@ -80,6 +84,7 @@ void PrepareCrispScale(CrispScaler& scaler, int sourceW, int sourceH, int target
         if (t.weight != 0 || t.from != o / scaler.columnFactor) scaler.columnFactor = 0;
     }
     for (auto& row : scaler.across) row.assign(static_cast<size_t>(std::max(targetW, 0)), 0);
+    scaler.mixed.assign(static_cast<size_t>(std::max(sourceW, 0)), 0);
 }
 
 namespace {
@@ -98,7 +103,31 @@ void Repeat(const uint32_t* __restrict in, uint32_t* __restrict out, int x0, int
     }
     for (int x = x0; x < first * f; ++x) out[x] = in[x / f];
     uint32_t* o = out + first * f;
-    for (int sx = first; sx < end; ++sx, o += f)
+    int sx = first;
+#ifdef __SSE2__
+    // Four source pixels at a time, shuffled into whole runs: 320 to 960 across is the
+    // usual window's.
+    if constexpr (kFactor == 2 || kFactor == 3 || kFactor == 4) {
+        for (; sx + 4 <= end; sx += 4, o += 4 * kFactor) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx));
+            auto* to = reinterpret_cast<__m128i*>(o);
+            if constexpr (kFactor == 2) {
+                _mm_storeu_si128(to, _mm_unpacklo_epi32(v, v));
+                _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(v, v));
+            } else if constexpr (kFactor == 3) {
+                _mm_storeu_si128(to, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
+                _mm_storeu_si128(to + 1, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
+                _mm_storeu_si128(to + 2, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
+            } else {
+                _mm_storeu_si128(to, _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 0, 0, 0)));
+                _mm_storeu_si128(to + 1, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1)));
+                _mm_storeu_si128(to + 2, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 2, 2)));
+                _mm_storeu_si128(to + 3, _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)));
+            }
+        }
+    }
+#endif
+    for (; sx < end; ++sx, o += f)
         for (int k = 0; k < f; ++k) o[k] = in[sx];
     for (int x = end * f; x < x1; ++x) out[x] = in[x / f];
 }
@@ -189,17 +218,30 @@ PixelRect CrispScaleRect(CrispScaler& s, const uint32_t* source, uint32_t* targe
     s.acrossRow[0] = s.acrossRow[1] = -1;  // the source changed since the last call
     const int last = s.sourceH - 1;
     const int x0 = to.x, x1 = to.x + to.w;
+    auto sourceRow = [&](int row) { return source + static_cast<size_t>(row) * static_cast<size_t>(s.sourceW); };
     for (int y = to.y; y < to.y + to.h; ++y) {
         const ScaleTap t = s.rows[static_cast<size_t>(y)];
-        uint32_t* out = target + static_cast<size_t>(y) * static_cast<size_t>(targetPitch) + x0;
+        uint32_t* row = target + static_cast<size_t>(y) * static_cast<size_t>(targetPitch);
+        const int next = std::min<int>(t.from + 1, last);
+        if (s.columnFactor > 0) {
+            // Each pixel repeated across, straight into the target; a seam's two rows are
+            // mixed first, at the source's width (mixing and repeating commute).
+            if (t.weight == 0) {
+                RepeatRow(s.columnFactor, sourceRow(t.from), row, x0, x1);
+                continue;
+            }
+            const int sx0 = x0 / s.columnFactor, sx1 = (x1 - 1) / s.columnFactor + 1;
+            MixRows(sourceRow(t.from) + sx0, sourceRow(next) + sx0, s.mixed.data() + sx0, sx1 - sx0, t.weight);
+            RepeatRow(s.columnFactor, s.mixed.data(), row, x0, x1);
+            continue;
+        }
+        uint32_t* out = row + x0;
         const uint32_t* a = Across(s, source, t.from, x0, x1) + x0;
         if (t.weight == 0) {
             std::memcpy(out, a, static_cast<size_t>(to.w) * sizeof(uint32_t));
             continue;
         }
-        const int next = std::min<int>(t.from + 1, last);
-        const uint32_t* b = Across(s, source, next, x0, x1) + x0;
-        MixRows(a, b, out, to.w, t.weight);
+        MixRows(a, Across(s, source, next, x0, x1) + x0, out, to.w, t.weight);
     }
     return to;
 }

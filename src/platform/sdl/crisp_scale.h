@@ -33,6 +33,7 @@ struct CrispScaler {
     // Source rows scaled across, the last two used.
     std::vector<uint32_t> across[2];
     int acrossRow[2] = {-1, -1};
+    std::vector<uint32_t> mixed;  // with columnFactor: two source rows mixed, at the source's width
 };
 
 // The taps of one axis: `target` places from `source` pixels.
