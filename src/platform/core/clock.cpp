@@ -37,7 +37,8 @@ void LogRetrace(int64_t frame, bool presented) {
     }
     if (!retraceLog.file) return;
     long sums[3] = {0, 0, 0};
-    for (size_t i = 3; i < 201 * 3; ++i) sums[i % 3] += machine.dac[i];
+    for (size_t entry = 1; entry <= 200; ++entry)
+        for (size_t c = 0; c < 3; ++c) sums[c] += machine.dac[entry * 3 + c];
     // The seconds with six decimals, in whole numbers: formatting doubles costs more
     // than the rest of a quiet retrace.
     const int64_t clock = Microseconds(machine.wallClock ? BackendWallTicks() : machine.now),

@@ -12,7 +12,7 @@
 #include "platform/ports.h"
 
 Machine machine;
-thread_local bool insideInterrupt = false;
+constinit thread_local bool insideInterrupt = false;
 CountedMutex<0> deviceMutex;
 CountedMutex<1> interruptMutex;
 std::atomic<bool> hostStopRequested{false};

@@ -173,7 +173,9 @@ struct Machine {
 
 extern Machine machine;
 // True on the thread that is running an interrupt routine.
-extern thread_local bool insideInterrupt;
+// (constinit: its initial value is a constant, so other files read it directly, without a
+// call that would look for a thread's initialisation first.)
+extern constinit thread_local bool insideInterrupt;
 // A recursive mutex whose thread counts how deep it holds it, so that taking it again
 // costs an increment, not a call to the system's mutex: the interrupt routines RenderAudio
 // runs take the device lock it already holds for each port they touch, thousands of
