@@ -103,9 +103,17 @@ void RenderAudio(float* samples, int count) {
         // out, without the rest of its work.
         const double step = inputOf(levels ? out.levels[0] : held) - synth.previousIn;
         double last = synth.previousOut;
-        for (size_t i = 0; i < n; ++i) {
-            last = step + r * last;
-            samples[i] = static_cast<float>(std::clamp(last, -1.0, 1.0));
+        if (std::fabs(last) <= 1.0) {
+            // A decay from within the output's range stays within it: nothing to clamp.
+            for (size_t i = 0; i < n; ++i) {
+                last = step + r * last;
+                samples[i] = static_cast<float>(last);
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                last = step + r * last;
+                samples[i] = static_cast<float>(std::clamp(last, -1.0, 1.0));
+            }
         }
         synth.previousOut = last;
         out.synth = synth;
