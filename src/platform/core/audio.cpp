@@ -120,8 +120,29 @@ void RenderAudio(float* samples, int count) {
         return;
     }
     // Each card sample is held until the next, as the card's DAC holds it: output sample
-    // i holds card sample i * levels / count, stepped here without a division.
-    size_t at = 0, part = 0;  // at = i * levels / n, part = i * levels % n
+    // i holds card sample i * levels / count.
+    if (hz <= 0.0 && levels > 0) {
+        // Without the speaker's tone, card sample j's run of output samples, i from
+        // ceil(j * n / levels) up to the next run's first, one input through the high-pass
+        // as NextSample works it out.
+        double previousIn = synth.previousIn, previousOut = synth.previousOut;
+        size_t i = 0;
+        for (size_t j = 0; j < levels; ++j) {
+            const size_t end = ((j + 1) * n + levels - 1) / levels;
+            const double in = CardInput(out.levels[j], speakerOn);
+            for (; i < end; ++i) {
+                const double o = in - previousIn + r * previousOut;
+                previousIn = in;
+                previousOut = o;
+                samples[i] = static_cast<float>(std::clamp(o, -1.0, 1.0));
+            }
+        }
+        synth.previousIn = previousIn;
+        synth.previousOut = previousOut;
+        out.synth = synth;
+        return;
+    }
+    size_t at = 0, part = 0;  // at = i * levels / n, part = i * levels % n, stepped without a division
     for (size_t i = 0; i < n; ++i) {
         const uint8_t level = levels ? out.levels[std::min(levels - 1, at)] : held;
         samples[i] = NextSample(synth, level, speakerOn, hz, r);

@@ -1,5 +1,6 @@
 // Machine time: the clock every wait, retrace and timer interrupt runs on.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,14 +40,33 @@ void LogRetrace(int64_t frame, bool presented) {
     long sums[3] = {0, 0, 0};
     for (size_t entry = 1; entry <= 200; ++entry)
         for (size_t c = 0; c < 3; ++c) sums[c] += machine.dac[entry * 3 + c];
-    // The seconds with six decimals, in whole numbers: formatting doubles costs more
-    // than the rest of a quiet retrace.
+    // The seconds with six decimals, from whole microseconds, and the rest written with
+    // to_chars: a formatted print costs more than the rest of a quiet retrace.
     const int64_t clock = Microseconds(machine.wallClock ? BackendWallTicks() : machine.now),
                   now = Microseconds(machine.now);
-    std::fprintf(retraceLog.file, "%lld.%06lld %lld.%06lld %lld %d %ld %ld %ld\n",
-                 static_cast<long long>(clock / 1000000), static_cast<long long>(clock % 1000000),
-                 static_cast<long long>(now / 1000000), static_cast<long long>(now % 1000000),
-                 static_cast<long long>(frame), presented ? 1 : 0, sums[0], sums[1], sums[2]);
+    char line[160];
+    char* at = line;
+    char* const end = line + sizeof line;
+    auto number = [&](long long v) { at = std::to_chars(at, end, v).ptr; };
+    auto seconds = [&](int64_t us) {
+        number(us / 1000000);
+        *at++ = '.';
+        char digits[8];
+        char* last = std::to_chars(digits, digits + sizeof digits, us % 1000000).ptr;
+        const auto n = static_cast<size_t>(last - digits);
+        for (size_t k = n; k < 6; ++k) *at++ = '0';
+        at = std::copy(digits, last, at);
+    };
+    seconds(clock);
+    *at++ = ' ';
+    seconds(now);
+    for (long long v : {static_cast<long long>(frame), presented ? 1LL : 0LL, static_cast<long long>(sums[0]),
+                        static_cast<long long>(sums[1]), static_cast<long long>(sums[2])}) {
+        *at++ = ' ';
+        number(v);
+    }
+    *at++ = '\n';
+    std::fwrite(line, 1, static_cast<size_t>(at - line), retraceLog.file);
     if (clock - retraceLog.flushed >= kRetraceLogFlushMicroseconds) {
         std::fflush(retraceLog.file);
         retraceLog.flushed = clock;
