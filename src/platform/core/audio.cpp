@@ -103,8 +103,16 @@ void RenderAudio(float* samples, int count) {
         // out, without the rest of its work.
         const double step = inputOf(levels ? out.levels[0] : held) - synth.previousIn;
         double last = synth.previousOut;
-        if (std::fabs(last) <= 1.0) {
+        if (std::fabs(last) <= 1.0 && std::fabs(last) * std::pow(r, static_cast<double>(n)) > 1e-290) {
             // A decay from within the output's range stays within it: nothing to clamp.
+            // And `step` is +0.0 (the input less itself), which changes a sum only when
+            // the product is zero: a product that stays far from the smallest double
+            // through the buffer is the sample.
+            for (size_t i = 0; i < n; ++i) {
+                last = r * last;
+                samples[i] = static_cast<float>(last);
+            }
+        } else if (std::fabs(last) <= 1.0) {
             for (size_t i = 0; i < n; ++i) {
                 last = step + r * last;
                 samples[i] = static_cast<float>(last);

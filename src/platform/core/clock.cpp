@@ -44,10 +44,9 @@ void LogRetrace(int64_t frame, bool presented) {
     // to_chars: a formatted print costs more than the rest of a quiet retrace.
     const int64_t clock = Microseconds(machine.wallClock ? BackendWallTicks() : machine.now),
                   now = Microseconds(machine.now);
-    char line[160];
+    char line[192];  // seven numbers of at most 20 characters, the rest between them
     char* at = line;
-    char* const end = line + sizeof line;
-    auto number = [&](long long v) { at = std::to_chars(at, end, v).ptr; };
+    auto number = [&](long long v) { at = std::to_chars(at, at + 20, v).ptr; };
     auto seconds = [&](int64_t us) {
         number(us / 1000000);
         *at++ = '.';
