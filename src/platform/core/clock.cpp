@@ -37,9 +37,13 @@ void LogRetrace(int64_t frame, bool presented) {
         if (const char* path = std::getenv("CORVANTA_RETRACE_LOG")) retraceLog.file = std::fopen(path, "w");
     }
     if (!retraceLog.file) return;
+    // Entries 1..200 eight at a time: 24 bytes, each added to its place's own sum (the
+    // compiler adds a block at once), the places then gathered by colour.
+    uint32_t places[24] = {};
+    for (size_t block = 0; block < 25; ++block)
+        for (size_t k = 0; k < 24; ++k) places[k] += machine.dac[3 + block * 24 + k];
     long sums[3] = {0, 0, 0};
-    for (size_t entry = 1; entry <= 200; ++entry)
-        for (size_t c = 0; c < 3; ++c) sums[c] += machine.dac[entry * 3 + c];
+    for (size_t k = 0; k < 24; ++k) sums[k % 3] += places[k];
     // The seconds with six decimals, from whole microseconds, and the rest written with
     // to_chars: a formatted print costs more than the rest of a quiet retrace.
     const int64_t clock = Microseconds(machine.wallClock ? BackendWallTicks() : machine.now),
