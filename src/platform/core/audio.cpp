@@ -94,36 +94,31 @@ void RenderAudio(float* samples, int count) {
     AudioSynth synth = out.synth;
     const double r = HighPassPole(synth);
     const size_t levels = out.levels.size(), n = static_cast<size_t>(std::max(count, 0));
+    // While the input stands still (the speaker silent, one card level held), a sample is
+    // the input less itself (+0.0) plus the pole times the last output, as NextSample
+    // works it out. `count` such samples from `last`: a decay from within the output's
+    // range stays within it, nothing to clamp; and the +0.0 changes a sum only when the
+    // product is zero, so a product that stays far from the smallest double through the
+    // buffer is the sample.
+    const double leastDecay = std::pow(r, static_cast<double>(n));  // the pole to the buffer's length
+    auto decay = [&](float* to, size_t samplesThere, double& last) {
+        if (std::fabs(last) <= 1.0 && std::fabs(last) * leastDecay > 1e-290) {
+            for (size_t i = 0; i < samplesThere; ++i) {
+                last = r * last;
+                to[i] = static_cast<float>(last);
+            }
+            return;
+        }
+        for (size_t i = 0; i < samplesThere; ++i) {
+            last = 0.0 + r * last;
+            to[i] = static_cast<float>(std::clamp(last, -1.0, 1.0));
+        }
+    };
     auto inputOf = [&](uint8_t level) { return CardInput(level, speakerOn); };
     bool still = hz <= 0.0 && inputOf(levels ? out.levels[0] : held) == synth.previousIn;
     for (size_t k = 1; still && k < levels; ++k) still = inputOf(out.levels[k]) == inputOf(out.levels[0]);
     if (still) {
-        // The input stands where it stood (one level held, the speaker silent): each
-        // sample is the high-pass's last output times its pole, as NextSample works it
-        // out, without the rest of its work.
-        const double step = inputOf(levels ? out.levels[0] : held) - synth.previousIn;
-        double last = synth.previousOut;
-        if (std::fabs(last) <= 1.0 && std::fabs(last) * std::pow(r, static_cast<double>(n)) > 1e-290) {
-            // A decay from within the output's range stays within it: nothing to clamp.
-            // And `step` is +0.0 (the input less itself), which changes a sum only when
-            // the product is zero: a product that stays far from the smallest double
-            // through the buffer is the sample.
-            for (size_t i = 0; i < n; ++i) {
-                last = r * last;
-                samples[i] = static_cast<float>(last);
-            }
-        } else if (std::fabs(last) <= 1.0) {
-            for (size_t i = 0; i < n; ++i) {
-                last = step + r * last;
-                samples[i] = static_cast<float>(last);
-            }
-        } else {
-            for (size_t i = 0; i < n; ++i) {
-                last = step + r * last;
-                samples[i] = static_cast<float>(std::clamp(last, -1.0, 1.0));
-            }
-        }
-        synth.previousOut = last;
+        decay(samples, n, synth.previousOut);
         out.synth = synth;
         return;
     }
@@ -131,22 +126,20 @@ void RenderAudio(float* samples, int count) {
     // i holds card sample i * levels / count.
     if (hz <= 0.0 && levels > 0) {
         // Without the speaker's tone, card sample j's run of output samples, i from
-        // ceil(j * n / levels) up to the next run's first, one input through the high-pass
-        // as NextSample works it out.
-        double previousIn = synth.previousIn, previousOut = synth.previousOut;
+        // ceil(j * n / levels) up to the next run's first: its first sample takes the new
+        // input, the rest decay.
         size_t i = 0;
         for (size_t j = 0; j < levels; ++j) {
             const size_t end = ((j + 1) * n + levels - 1) / levels;
+            if (i >= end) continue;
             const double in = CardInput(out.levels[j], speakerOn);
-            for (; i < end; ++i) {
-                const double o = in - previousIn + r * previousOut;
-                previousIn = in;
-                previousOut = o;
-                samples[i] = static_cast<float>(std::clamp(o, -1.0, 1.0));
-            }
+            const double o = in - synth.previousIn + r * synth.previousOut;
+            synth.previousIn = in;
+            synth.previousOut = o;
+            samples[i] = static_cast<float>(std::clamp(o, -1.0, 1.0));
+            decay(samples + i + 1, end - i - 1, synth.previousOut);
+            i = end;
         }
-        synth.previousIn = previousIn;
-        synth.previousOut = previousOut;
         out.synth = synth;
         return;
     }
