@@ -49,42 +49,36 @@ void RenderAudio(float* samples, int count) {
     auto& out = machine.audioOut;
     std::lock_guard interrupts(interruptMutex);
     bool installed;
-    double rate;
-    {
-        std::lock_guard devices(deviceMutex);
-        installed = TimerInterruptInstalled();
-        rate = static_cast<double>(kTimerClock) / static_cast<double>(TimerInterruptPeriod());
-    }
-    out.levels.clear();
-    if (installed && machine.interruptsEnabled) {
-        out.interruptsOwed += count * rate / out.synth.rate;
-        const int n = static_cast<int>(out.interruptsOwed);
-        out.interruptsOwed -= n;
-        try {
-            // The devices stay locked through the whole run of interrupts: each port the
-            // routines touch then only counts up a lock this thread holds (some fifty
-            // interrupts a buffer, several ports each), and the foreground waits at most
-            // that long.
-            std::lock_guard devices(deviceMutex);
-            for (int i = 0; i < n; ++i) {
-                RunTimerInterrupt();
-                out.levels.push_back(machine.blaster.dacLevel);
-            }
-            out.counts.interrupts += static_cast<uint64_t>(n);
-            out.counts.samplesWithInterrupts += static_cast<uint64_t>(count);
-        } catch (...) {
-            // An interrupt routine must not end the run from here; the music stops.
-            std::lock_guard devices(deviceMutex);
-            pc::SetInterruptVector(kTimerVector, kBiosTimerHandler);
-        }
-    } else if (!installed) {
-        out.interruptsOwed = 0.0;
-    }
-    double hz;
+    double rate, hz;
     bool speakerOn;
     uint8_t held;
     {
+        // The devices stay locked from the look at the timer through the whole run of
+        // interrupts to the state the synth reads after them: each port the routines
+        // touch then only counts up a lock this thread holds (some fifty interrupts a
+        // buffer, several ports each), and the foreground waits at most that long.
         std::lock_guard devices(deviceMutex);
+        installed = TimerInterruptInstalled();
+        rate = static_cast<double>(kTimerClock) / static_cast<double>(TimerInterruptPeriod());
+        out.levels.clear();
+        if (installed && machine.interruptsEnabled) {
+            out.interruptsOwed += count * rate / out.synth.rate;
+            const int n = static_cast<int>(out.interruptsOwed);
+            out.interruptsOwed -= n;
+            try {
+                for (int i = 0; i < n; ++i) {
+                    RunTimerInterrupt();
+                    out.levels.push_back(machine.blaster.dacLevel);
+                }
+                out.counts.interrupts += static_cast<uint64_t>(n);
+                out.counts.samplesWithInterrupts += static_cast<uint64_t>(count);
+            } catch (...) {
+                // An interrupt routine must not end the run from here; the music stops.
+                pc::SetInterruptVector(kTimerVector, kBiosTimerHandler);
+            }
+        } else if (!installed) {
+            out.interruptsOwed = 0.0;
+        }
         hz = SpeakerFrequency();
         speakerOn = machine.blaster.speakerOn;
         held = machine.blaster.dacLevel;
@@ -100,7 +94,14 @@ void RenderAudio(float* samples, int count) {
     // range stays within it, nothing to clamp; and the +0.0 changes a sum only when the
     // product is zero, so a product that stays far from the smallest double through the
     // buffer is the sample.
-    const double leastDecay = std::pow(r, static_cast<double>(n));  // the pole to the buffer's length
+    // The pole to the buffer's length, worked out again only for another length or rate.
+    static thread_local double decayPole = 0.0, leastDecay = 0.0;
+    static thread_local size_t decayLength = 0;
+    if (decayPole != r || decayLength != n) {
+        decayPole = r;
+        decayLength = n;
+        leastDecay = std::pow(r, static_cast<double>(n));
+    }
     auto decay = [&](float* to, size_t samplesThere, double& last) {
         if (std::fabs(last) <= 1.0 && std::fabs(last) * leastDecay > 1e-290) {
             for (size_t i = 0; i < samplesThere; ++i) {

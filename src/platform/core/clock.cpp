@@ -38,10 +38,11 @@ void LogRetrace(int64_t frame, bool presented) {
     }
     if (!retraceLog.file) return;
     // Entries 1..200 eight at a time: 24 bytes, each added to its place's own sum (the
-    // compiler adds a block at once), the places then gathered by colour.
-    uint32_t places[24] = {};
+    // compiler adds a block at once; 25 levels of 6 bits fit 16), the places then
+    // gathered by colour.
+    uint16_t places[24] = {};
     for (size_t block = 0; block < 25; ++block)
-        for (size_t k = 0; k < 24; ++k) places[k] += machine.dac[3 + block * 24 + k];
+        for (size_t k = 0; k < 24; ++k) places[k] = static_cast<uint16_t>(places[k] + machine.dac[3 + block * 24 + k]);
     long sums[3] = {0, 0, 0};
     for (size_t k = 0; k < 24; ++k) sums[k % 3] += places[k];
     // The seconds with six decimals, from whole microseconds, and the rest written with
