@@ -86,6 +86,54 @@ TEST(CrispScale, AWholeMultipleCopiesAndAStretchBlendsOnlySeams) {
     EXPECT_EQ(stretched[2], 0u);  // the pitch's spare pixels are left alone
 }
 
+// The scaler's short cuts (a whole multiple across repeats pixels; rows are mixed many
+// bytes at a time) give what the taps say, pixel for pixel, at the window sizes a reader
+// meets: the usual window, whole multiples, fullscreen, odd sizes, the text screen, and
+// rectangles that begin and end inside a repeated pixel.
+TEST(CrispScale, EveryPixelIsWhatItsTapsSay) {
+    struct Case {
+        int sourceW, sourceH, targetW, targetH;
+    };
+    const Case cases[] = {{320, 200, 960, 720}, {320, 200, 1280, 960}, {320, 200, 1440, 1080}, {320, 200, 2880, 2160},
+                          {320, 200, 701, 499}, {640, 400, 960, 720},  {320, 200, 320, 240},   {3, 2, 7, 5}};
+    uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> source(static_cast<size_t>(c.sourceW * c.sourceH));
+        for (auto& p : source) p = next();
+        CrispScaler scaler;
+        PrepareCrispScale(scaler, c.sourceW, c.sourceH, c.targetW, c.targetH);
+        auto across = [&](int row, int x) {
+            const ScaleTap t = scaler.columns[static_cast<size_t>(x)];
+            const uint32_t* in = source.data() + static_cast<size_t>(row * c.sourceW);
+            return t.weight == 0 ? in[t.from]
+                                 : MixPixels(in[t.from], in[std::min(t.from + 1, c.sourceW - 1)], t.weight);
+        };
+        auto expected = [&](int x, int y) {
+            const ScaleTap t = scaler.rows[static_cast<size_t>(y)];
+            return t.weight == 0
+                       ? across(t.from, x)
+                       : MixPixels(across(t.from, x), across(std::min(t.from + 1, c.sourceH - 1), x), t.weight);
+        };
+        const int pitch = c.targetW + 3;
+        std::vector<uint32_t> target(static_cast<size_t>(pitch * c.targetH), 0xDEADBEEFu);
+        CrispScale(scaler, source.data(), target.data(), pitch);
+        for (int y = 0; y < c.targetH; ++y)
+            for (int x = 0; x < pitch; ++x)
+                ASSERT_EQ(target[static_cast<size_t>(y * pitch + x)], x < c.targetW ? expected(x, y) : 0xDEADBEEFu)
+                    << c.sourceW << "x" << c.sourceH << " to " << c.targetW << "x" << c.targetH << " at " << x << ","
+                    << y;
+        // A rectangle one pixel wide, and one that starts and ends part way into pixels.
+        for (const PixelRect r : {PixelRect{c.sourceW / 2, 0, 1, 1}, PixelRect{1, 1, c.sourceW - 2, 1}}) {
+            std::fill(target.begin(), target.end(), 0u);
+            const PixelRect to = CrispScaleRect(scaler, source.data(), target.data(), pitch, r);
+            for (int y = to.y; y < to.y + to.h; ++y)
+                for (int x = to.x; x < to.x + to.w; ++x)
+                    ASSERT_EQ(target[static_cast<size_t>(y * pitch + x)], expected(x, y)) << x << "," << y;
+        }
+    }
+}
+
 // A present of only the changed rectangles leaves the window as a whole present of the
 // new frame would: every changed pixel lies in a rectangle, and the scaled rectangles
 // cover every target pixel that a changed source pixel reaches, seams included.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +125,31 @@ TEST(AudioRest, ComesAfterASecondOfSilenceAndASoundPutsItOff) {
     EXPECT_FALSE(RestDue(count, sound.data(), 480, rate));
     for (int i = 0; i < 99; ++i) EXPECT_FALSE(RestDue(count, silence.data(), 480, rate)) << i;
     EXPECT_TRUE(RestDue(count, silence.data(), 480, rate));
+}
+
+// One sample in a run of silence is heard wherever it lies (the blocks looked at together
+// and the samples after the last whole block), from the least step up, either sign; NaN
+// is not a sound.
+TEST(AudioRest, OneSampleAtOrAboveTheLeastStepAnywhereIsHeard) {
+    struct Case {
+        float level;
+        bool heard;
+    };
+    const Case cases[] = {{1.0f / 32768, true},
+                          {-1.0f / 32768, true},
+                          {1.0f / 32769, false},
+                          {-0.5f, true},
+                          {std::nanf(""), false},
+                          {std::numeric_limits<float>::infinity(), true},
+                          {-std::numeric_limits<float>::infinity(), true}};
+    for (const Case& c : cases) {
+        for (int at = 0; at < 37; ++at) {
+            std::vector<float> samples(37, 1.0f / 40000);
+            samples[static_cast<size_t>(at)] = c.level;
+            EXPECT_EQ(AllSilent(samples.data(), 37), !c.heard) << c.level << " at " << at;
+            EXPECT_TRUE(AllSilent(samples.data(), at)) << c.level << " just past " << at << " samples";
+        }
+    }
 }
 
 TEST(AudioRest, RendersWhatMachineTimePassesAndDropsAStallBeyondAQuarterSecond) {

@@ -2,7 +2,10 @@
 // (RenderAudio), on the headless back end with small stand-in programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 #include "platform/core/backend_services.h"
 #include "platform/headless/headless.h"
@@ -126,4 +129,77 @@ TEST(RenderAudio, RunsTheInterruptsItsSamplesSpanButNoneHeldOff) {
     pc::PortOut(0x21, 0xFD);  // IRQ 0 masked at the controller
     render();
     EXPECT_EQ(timerCalls, 518);
+}
+
+namespace {
+// A routine that sends the card one sample an interrupt: changing levels, or `heldLevel`
+// (the output's still input), as `changing` says.
+bool changing = true;
+uint8_t heldLevel = 90, lastLevel = 0;
+std::vector<uint8_t> levelsSent;
+void CardTimer() {
+    lastLevel = changing ? static_cast<uint8_t>(lastLevel + 37) : heldLevel;
+    pc::PortOut(0x22C, 0x10);
+    pc::PortOut(0x22C, lastLevel);
+    levelsSent.push_back(lastLevel);
+}
+}  // namespace
+
+// The real-time output is the card's samples, each held until the next, through the same
+// high-pass as every other output (SynthSample): with the levels changing, with one level
+// held (the filter then only decays: from beyond the output's range after a jump, and on
+// until near the smallest double), with the speaker's tone over it, and with the DSP's
+// speaker off.
+TEST(RenderAudio, GivesTheCardsSamplesHeldThroughTheHighPass) {
+    HeadlessReset();
+    pc::PortOut(0x226, 1);
+    pc::PortOut(0x226, 0);
+    pc::PortOut(0x22C, 0xD1);  // the DSP's speaker on
+    pc::PortOut(0x21, 0xFC);
+    pc::SetInterruptVector(0x08, pc::RoutineAddress(CardTimer));
+    pc::PortOut(0x43, 0x36);
+    pc::PortOut(0x40, 253);
+    pc::PortOut(0x40, 0);
+    AudioSynth reference;  // 44,100 samples a second, as the machine's
+    std::vector<float> samples;
+    struct Block {
+        const char* what;
+        int count, size;
+        bool changing;
+        uint8_t held;
+        bool tone, speakerOff;
+    };
+    const Block blocks[] = {
+        {"changing levels", 6, 441, true, 0, false, false},
+        {"one level held", 40, 441, false, 90, false, false},
+        {"the lowest level held", 20, 441, false, 0, false, false},
+        {"a jump to the highest, beyond the output's range", 30, 16, false, 255, false, false},
+        {"the decay on until near the smallest double", 1700, 441, false, 255, false, false},
+        {"a tone over the held level", 3, 441, false, 255, true, false},
+        {"held again", 10, 441, false, 90, false, false},
+        {"the DSP's speaker off", 5, 441, true, 0, false, true},
+    };
+    for (const Block& b : blocks) {
+        changing = b.changing;
+        heldLevel = b.held;
+        if (b.tone) pc::Tone(440);
+        if (b.speakerOff) pc::PortOut(0x22C, 0xD3);
+        samples.assign(static_cast<size_t>(b.size), 0.0f);
+        for (int k = 0; k < b.count; ++k) {
+            levelsSent.clear();
+            const uint8_t before = lastLevel;
+            RenderAudio(samples.data(), b.size);
+            const size_t n = levelsSent.size();
+            const double hz = b.tone ? 1193180.0 / (1193180 / 440) : 0.0;
+            for (size_t i = 0; i < samples.size(); ++i) {
+                const uint8_t level = n ? levelsSent[std::min(n - 1, i * n / samples.size())] : before;
+                ASSERT_EQ(samples[i], SynthSample(reference, level, !b.speakerOff, hz))
+                    << b.what << ", buffer " << k << ", sample " << i;
+            }
+        }
+        if (b.tone) pc::Silence();
+        if (b.count > 1000) {
+            EXPECT_LT(std::fabs(reference.previousOut), 1e-280) << b.what;
+        }
+    }
 }

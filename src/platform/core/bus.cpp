@@ -19,6 +19,13 @@ void LogPort(uint16_t port, uint8_t value, bool write) {
 
 bool BlasterPort(uint16_t port) { return port >= kDspFirstBase && port <= kDspLastBase + 0x0F; }
 
+// A port's bus cycle. An interrupt routine's accesses charge nothing (ChargeTicks says so
+// too): the music's routine touches five ports at each of its thousands of interrupts a
+// second, and is spared the call.
+void ChargePort() {
+    if (!insideInterrupt) ChargeTicks(kPortTicks);
+}
+
 }  // namespace
 
 void pc::Interrupt(uint8_t number, pc::Registers& regs) {
@@ -40,7 +47,7 @@ uint8_t pc::PortIn(uint16_t port) {
         LogPort(port, v, false);
         return v;
     }
-    ChargeTicks(kPortTicks);
+    ChargePort();
     std::lock_guard lock(deviceMutex);
     uint8_t v = 0xFF;
     switch (port) {
@@ -63,7 +70,7 @@ uint8_t pc::PortIn(uint16_t port) {
 }
 
 void pc::PortOut(uint16_t port, uint8_t value) {
-    ChargeTicks(kPortTicks);
+    ChargePort();
     std::lock_guard lock(deviceMutex);
     LogPort(port, value, true);
     switch (port) {

@@ -1,5 +1,6 @@
 // Machine time: the clock every wait, retrace and timer interrupt runs on.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,16 +37,40 @@ void LogRetrace(int64_t frame, bool presented) {
         if (const char* path = std::getenv("CORVANTA_RETRACE_LOG")) retraceLog.file = std::fopen(path, "w");
     }
     if (!retraceLog.file) return;
+    // Entries 1..200 eight at a time: 24 bytes, each added to its place's own sum (the
+    // compiler adds a block at once; 25 levels of 6 bits fit 16), the places then
+    // gathered by colour.
+    uint16_t places[24] = {};
+    for (size_t block = 0; block < 25; ++block)
+        for (size_t k = 0; k < 24; ++k) places[k] = static_cast<uint16_t>(places[k] + machine.dac[3 + block * 24 + k]);
     long sums[3] = {0, 0, 0};
-    for (size_t i = 3; i < 201 * 3; ++i) sums[i % 3] += machine.dac[i];
-    // The seconds with six decimals, in whole numbers: formatting doubles costs more
-    // than the rest of a quiet retrace.
+    for (size_t k = 0; k < 24; ++k) sums[k % 3] += places[k];
+    // The seconds with six decimals, from whole microseconds, and the rest written with
+    // to_chars: a formatted print costs more than the rest of a quiet retrace.
     const int64_t clock = Microseconds(machine.wallClock ? BackendWallTicks() : machine.now),
                   now = Microseconds(machine.now);
-    std::fprintf(retraceLog.file, "%lld.%06lld %lld.%06lld %lld %d %ld %ld %ld\n",
-                 static_cast<long long>(clock / 1000000), static_cast<long long>(clock % 1000000),
-                 static_cast<long long>(now / 1000000), static_cast<long long>(now % 1000000),
-                 static_cast<long long>(frame), presented ? 1 : 0, sums[0], sums[1], sums[2]);
+    char line[192];  // seven numbers of at most 20 characters, the rest between them
+    char* at = line;
+    auto number = [&](long long v) { at = std::to_chars(at, at + 20, v).ptr; };
+    auto seconds = [&](int64_t us) {
+        number(us / 1000000);
+        *at++ = '.';
+        char digits[8];
+        char* last = std::to_chars(digits, digits + sizeof digits, us % 1000000).ptr;
+        const auto n = static_cast<size_t>(last - digits);
+        for (size_t k = n; k < 6; ++k) *at++ = '0';
+        at = std::copy(digits, last, at);
+    };
+    seconds(clock);
+    *at++ = ' ';
+    seconds(now);
+    for (long long v : {static_cast<long long>(frame), presented ? 1LL : 0LL, static_cast<long long>(sums[0]),
+                        static_cast<long long>(sums[1]), static_cast<long long>(sums[2])}) {
+        *at++ = ' ';
+        number(v);
+    }
+    *at++ = '\n';
+    std::fwrite(line, 1, static_cast<size_t>(at - line), retraceLog.file);
     if (clock - retraceLog.flushed >= kRetraceLogFlushMicroseconds) {
         std::fflush(retraceLog.file);
         retraceLog.flushed = clock;

@@ -12,9 +12,9 @@
 #include "platform/ports.h"
 
 Machine machine;
-thread_local bool insideInterrupt = false;
-std::recursive_mutex deviceMutex;
-std::recursive_mutex interruptMutex;
+constinit thread_local bool insideInterrupt = false;
+CountedMutex<0> deviceMutex;
+CountedMutex<1> interruptMutex;
 std::atomic<bool> hostStopRequested{false};
 
 namespace {

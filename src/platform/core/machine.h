@@ -174,13 +174,33 @@ struct Machine {
 
 extern Machine machine;
 // True on the thread that is running an interrupt routine.
-extern thread_local bool insideInterrupt;
+// (constinit: its initial value is a constant, so other files read it directly, without a
+// call that would look for a thread's initialisation first.)
+extern constinit thread_local bool insideInterrupt;
+// A recursive mutex whose thread counts how deep it holds it, so that taking it again
+// costs an increment, not a call to the system's mutex: the interrupt routines RenderAudio
+// runs take the device lock it already holds for each port they touch, thousands of
+// times a second. `kWhich` gives each mutex its own count.
+template <int kWhich>
+struct CountedMutex {
+    std::mutex mutex;
+    static thread_local int depth;  // how deep this thread holds it
+    void lock() {
+        if (depth == 0) mutex.lock();
+        ++depth;
+    }
+    void unlock() {
+        if (--depth == 0) mutex.unlock();
+    }
+};
+template <int kWhich>
+thread_local int CountedMutex<kWhich>::depth = 0;
 // Guards device state shared with the audio thread of a back end.
-extern std::recursive_mutex deviceMutex;
+extern CountedMutex<0> deviceMutex;
 // Taken by DisableInterrupts in the foreground and by RenderAudio around the interrupts
 // it runs: recursive, so that a back end without threads may render its audio on the
 // program's own thread inside an interrupts-off section (its interrupts then wait).
-extern std::recursive_mutex interruptMutex;
+extern CountedMutex<1> interruptMutex;
 // Set by RequestStop from any thread (signal, window close): the foreground stops at its
 // next platform call.
 extern std::atomic<bool> hostStopRequested;

@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 #include "platform/core/backend_services.h"
 
 namespace {
@@ -11,7 +16,19 @@ constexpr float kSilentLevel = 1.0f / 32768;
 }  // namespace
 
 bool AllSilent(const float* samples, int count) {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+#ifdef __SSE2__
+    // Sixteen samples at a time, four to a comparison (false for NaN, as fabs(NaN) >=
+    // kSilentLevel is), with no early way out of a block.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), level = _mm_set1_ps(kSilentLevel);
+    for (; i + 16 <= count; i += 16) {
+        __m128 heard = _mm_setzero_ps();
+        for (int k = 0; k < 16; k += 4)
+            heard = _mm_or_ps(heard, _mm_cmpge_ps(_mm_and_ps(_mm_loadu_ps(samples + i + k), magnitude), level));
+        if (_mm_movemask_ps(heard) != 0) return false;
+    }
+#endif
+    for (; i < count; ++i)
         if (std::fabs(samples[i]) >= kSilentLevel) return false;
     return true;
 }

@@ -26,9 +26,14 @@ struct CrispScaler {
     // For each source column (row), the target columns (rows) made from it, at least in
     // part: first, and one past the last.
     std::vector<int> columnFirst, columnEnd, rowFirst, rowEnd;
+    // When each source column makes exactly `columnFactor` whole target columns (a
+    // window an integer multiple of the picture across), else 0: rows are then scaled
+    // across by repeating pixels instead of through the taps.
+    int columnFactor = 0;
     // Source rows scaled across, the last two used.
     std::vector<uint32_t> across[2];
     int acrossRow[2] = {-1, -1};
+    std::vector<uint32_t> mixed;  // with columnFactor: two source rows mixed, at the source's width
 };
 
 // The taps of one axis: `target` places from `source` pixels.

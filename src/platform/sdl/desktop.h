@@ -95,8 +95,9 @@ int ClaimDesktopFolder();
 
 // ----- sdl_input.cpp
 
-// One look at the window system a displayed frame, then the events it had.
-void PollEvents();
+// One look at the window system a displayed frame, then the events it had: `wallTicks`,
+// a reading of BackendWallTicks just taken, tells the frame.
+void PollEvents(int64_t wallTicks);
 // After the run: the window goes on showing the screen the run ended on (the closing
 // text, or the error screen) until a key, a click, the window's close or a stop
 // signal. Keys and clicks from before it began do not count.

@@ -300,9 +300,9 @@ void HandleQueuedEvents() {
 // look costs a dozen system calls, and the program sees input only at its next poll,
 // which an idle program makes once a frame, after its sleep to the retrace. After a long
 // sleep at a still screen the events wait until machine time has caught up.
-void PollEvents() {
+void PollEvents(int64_t wallTicks) {
     if (CatchingUp()) return;
-    const int64_t frame = FrameAt(BackendWallTicks());
+    const int64_t frame = FrameAt(wallTicks);
     if (frame == input.lastInputFrame) return;
     input.lastInputFrame = frame;
     SDL_PumpEvents();

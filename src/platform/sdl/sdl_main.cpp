@@ -21,6 +21,10 @@
 namespace {
 
 uint64_t counterStart = 0;  // the performance counter at power-on
+// BackendWallTicks' last reading on this thread: the program's looks at the clock come
+// thousands of times a frame, and the input's look at the window system needs only the
+// frame they fall in, not a reading of its own.
+constinit thread_local int64_t lastWallTicks = 0;
 
 // Whether SIGINT, SIGTERM or SIGHUP came: PowerOn clears the stop request, so a signal
 // taken during the start-up is asked for again after it.
@@ -123,12 +127,13 @@ bool ReadArguments(int argc, char** argv, Arguments& a, std::string& error) {
 
 int64_t BackendWallTicks() {
     uint64_t elapsed = SDL_GetPerformanceCounter() - counterStart;
-    return static_cast<int64_t>(static_cast<double>(elapsed) * kTimerClock /
-                                static_cast<double>(SDL_GetPerformanceFrequency()));
+    lastWallTicks = static_cast<int64_t>(static_cast<double>(elapsed) * kTimerClock /
+                                         static_cast<double>(SDL_GetPerformanceFrequency()));
+    return lastWallTicks;
 }
 
 void BackendRetrace() {
-    PollEvents();
+    PollEvents(BackendWallTicks());
     LookAtWatchedIssue();
     // A host too slow to present every frame presents every other one: a present that
     // would begin a whole frame late is left to a later retrace (the screen stays marked
@@ -142,8 +147,10 @@ void BackendSleepUntil(int64_t t) { SleepUntilWall(t); }
 
 int64_t BackendNextInput() { return kNever; }
 
+// Called at every look at the clock (each port the program touches, each wait), just
+// after machine time has been set by the wall: that look's reading tells the frame.
 void BackendTakeInput() {
-    PollEvents();
+    PollEvents(lastWallTicks);
     LookAtWatchedIssue();
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +56,10 @@ struct DesktopVideo {
     PresentedScreen presented;
     bool fullscreen = false;
     WindowTitle title;
-    std::string titleShown;       // what the window's title says now
+    std::string titleShown;  // what the window's title says now
+    // The title shown is the one `title` gives until `title` changes: no confirmation's
+    // end is to come (RefreshTitle, at every wake, then does nothing).
+    bool titleSettled = false;
     bool rawScreenshots = false;  // F12 saves the screen's own pixels, not the window's picture
     // CORVANTA_PRESENT_LOG: each present's window pixels and rectangles, for the bench.
     bool presentLogOpened = false;
@@ -74,7 +78,12 @@ void LogPresent(long pixels, int rects) {
         if (const char* path = std::getenv("CORVANTA_PRESENT_LOG")) desktop.presentLog = std::fopen(path, "we");
     }
     if (!desktop.presentLog) return;
-    std::fprintf(desktop.presentLog, "%ld %d\n", pixels, rects);
+    char line[48];  // two numbers of at most 20 characters each, a space and a line end
+    char* at = std::to_chars(line, line + 20, pixels).ptr;
+    *at++ = ' ';
+    at = std::to_chars(at, at + 20, rects).ptr;
+    *at++ = '\n';
+    std::fwrite(line, 1, static_cast<size_t>(at - line), desktop.presentLog);
     if (++desktop.presentsUnflushed >= kRetraceHz / 2) {
         std::fflush(desktop.presentLog);
         desktop.presentsUnflushed = 0;
@@ -467,6 +476,7 @@ void SaveScreenshot() {
 
 void ConfirmSaved(const std::string& name) {
     Confirm(desktop.title, "Saved " + name, SDL_GetTicks64());
+    desktop.titleSettled = false;
     RefreshTitle();
 }
 
@@ -476,6 +486,7 @@ void ShowClosingTitle() {
     // went wrong, for a reader who has no terminal to read standard error in.
     if (const unsigned code = pc::RuntimeErrorCode())
         desktop.title.error = RuntimeErrorWords(code, RuntimeErrorDetail());
+    desktop.titleSettled = false;
     RefreshTitle();
 }
 
@@ -486,8 +497,10 @@ int SleepBeforeTitleChange(int mostMs) {
 }
 
 void RefreshTitle() {
-    if (!desktop.window) return;
-    std::string text = TitleText(desktop.title, SDL_GetTicks64());
+    if (!desktop.window || desktop.titleSettled) return;
+    const uint64_t now = SDL_GetTicks64();
+    desktop.titleSettled = TitleChangeDue(desktop.title, now) == 0;
+    std::string text = TitleText(desktop.title, now);
     if (text == desktop.titleShown) return;
     desktop.titleShown = std::move(text);
     SDL_SetWindowTitle(desktop.window, desktop.titleShown.c_str());
